@@ -1,0 +1,35 @@
+// The graphics library's shared state: the screen services, the vector font and the text cursor.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/screen_services.h"
+
+inline constexpr int kGlyphCount = 96;  // codes 32 to 127
+
+struct VectorFont {
+  std::array<std::string, kGlyphCount> GlyphCommands{};
+  std::array<float, kGlyphCount> GlyphWidth{};
+  std::array<float, kGlyphCount> GlyphTop{};
+  float LineHeight = 0;
+  float LineGap = 0;
+  float MaxGlyphWidth = 0;
+};
+
+struct TextCursor {
+  float TextX = 0;
+  float TextY = 0;
+  float TextColour = 0;
+  float TextBold = 0;
+};
+
+// Everything the graphics library draws with. The game's aggregate extends it, so every library
+// routine can be called with the game itself: DrawText(game, "SCORE >>").
+struct Gfx : ScreenServices {
+  explicit Gfx(Backend& backendToUse) : ScreenServices(backendToUse) {}
+
+  VectorFont Font;
+  TextCursor Text;
+  std::string EditText;  // the line editor's text, shared with its callers
+};

@@ -1,0 +1,14 @@
+// Vector picture files: a header, then one drawing-command field per row or column.
+#pragma once
+
+#include <string>
+
+#include "platform/screen_services.h"
+#include "platform/text_file.h"
+
+// The file of a picture name such as "pic\TITLE" or "PIC/ready": name + ".TXT" found in the
+// pic/ folder whatever the letter case. Throws FatalError when there is none.
+std::string ResolvePicturePath(const std::string& name);
+void DrawPicture(ScreenServices& screen, const std::string& name, double x, double y);
+// Draws a picture file already opened.
+void DrawPictureFile(ScreenServices& screen, TextFile& file, double x, double y);

@@ -1,0 +1,29 @@
+// Reading a whole asset file into memory, refusing what is not a regular file of sane size.
+#include "platform/asset_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/fatal_error.h"
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(status)) {
+    throw FatalError(path + ": not a regular file");
+  }
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) throw FatalError(path + ": cannot read the file size");
+  if (size > kMaxAssetFileBytes) {
+    throw FatalError(path + ": file too large (" + std::to_string(size) + " bytes, at most " +
+                     std::to_string(kMaxAssetFileBytes) + ")");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FatalError(path + ": cannot open the file");
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw FatalError(path + ": read error");
+  return data;
+}

@@ -1,0 +1,24 @@
+// What differs between a real window and a test: time, waiting, keys and showing the frame.
+#pragma once
+
+struct ScreenServices;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Seconds on the back end's clock: the time of day when the run started, then growing without
+  // falling back at midnight (the screen services fold it into a time of day).
+  virtual double Now() = 0;
+
+  // Lets time pass until `until` (a Now() value), putting arriving keys into the screen's key
+  // buffer and showing its frame at each retrace. With wakeOnKey it returns as soon as a key
+  // waits in the buffer. May throw ProgramExit (window closed, script ended).
+  virtual void Wait(ScreenServices& screen, double until, bool wakeOnKey) = 0;
+
+  // Delivers what is due at the present moment (keys, script lines) without letting time pass.
+  virtual void Pump(ScreenServices& screen) = 0;
+
+  // The display leaves graphics for the text screen (the window closes).
+  virtual void LeaveGraphics() = 0;
+};

@@ -1,0 +1,46 @@
+// Byte files read at positions, for the bitmap loader.
+#include "platform/byte_file.h"
+
+#include "platform/asset_file.h"
+#include "platform/fatal_error.h"
+
+ByteFile OpenByteFile(const std::string& name) {
+  auto data = ReadWholeFile(name);
+  return ByteFileFromString(name, data ? std::move(*data) : std::string());
+}
+
+ByteFile ByteFileFromString(std::string name, std::string data) {
+  return ByteFile{std::move(name), std::move(data), 0};
+}
+
+std::string ReadBytes(ByteFile& file, std::uint64_t count) {
+  const std::uint64_t size = file.data.size();
+  if (file.position > size || count > size - file.position) {
+    throw FatalError(file.name + ": input past end of file (reading " + std::to_string(count) +
+                     " bytes at offset " + std::to_string(file.position) + " of " +
+                     std::to_string(size) + ")");
+  }
+  std::string bytes = file.data.substr(static_cast<std::size_t>(file.position),
+                                       static_cast<std::size_t>(count));
+  file.position += count;
+  return bytes;
+}
+
+std::string ReadBytes(ByteFile& file, std::uint64_t count, std::uint64_t positionFromOne) {
+  SeekFile(file, positionFromOne);
+  return ReadBytes(file, count);
+}
+
+void SeekFile(ByteFile& file, std::uint64_t positionFromOne) {
+  file.position = positionFromOne == 0 ? 0 : positionFromOne - 1;
+}
+
+std::uint64_t FilePosition(const ByteFile& file) { return file.position + 1; }
+
+std::uint64_t FileSize(const ByteFile& file) { return file.data.size(); }
+
+void CloseFile(ByteFile& file) {
+  file.data.clear();
+  file.data.shrink_to_fit();
+  file.position = 0;
+}

@@ -1,0 +1,262 @@
+// Pixels, lines, boxes, fills and blocks on the frame in memory, clipped to the viewport.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "platform/rounding.h"
+#include "platform/screen_services.h"
+
+namespace {
+
+int ToColour(double colour) { return RoundHalfEven(colour) & 255; }
+
+int ClampCursor(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, -kCursorLimit, kCursorLimit));
+}
+
+void PlaceCursor(ScreenServices& screen, int x, int y) {
+  screen.cursor = GraphicsCursor{ClampCursor(x), ClampCursor(y), 128, 128};
+}
+
+bool InsideClip(const ScreenServices& screen, long long sx, long long sy) {
+  return sx >= screen.clipLeft && sx <= screen.clipRight && sy >= screen.clipTop &&
+         sy <= screen.clipBottom;
+}
+
+void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, long long y2,
+              int colour) {
+  const long long left = std::max<long long>(std::min(x1, x2) + screen.originX, screen.clipLeft);
+  const long long right = std::min<long long>(std::max(x1, x2) + screen.originX, screen.clipRight);
+  const long long top = std::max<long long>(std::min(y1, y2) + screen.originY, screen.clipTop);
+  const long long bottom =
+      std::min<long long>(std::max(y1, y2) + screen.originY, screen.clipBottom);
+  for (long long y = top; y <= bottom; ++y) {
+    for (long long x = left; x <= right; ++x) {
+      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+          static_cast<std::uint8_t>(colour);
+    }
+  }
+}
+
+}  // namespace
+
+void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colour) {
+  if (InsideClip(screen, screenX, screenY)) {
+    screen.frame[static_cast<std::size_t>(screenY * kScreenWidth + screenX)] =
+        static_cast<std::uint8_t>(colour & 255);
+  }
+}
+
+void PlotPixel(ScreenServices& screen, double x, double y) { PlotPixel(screen, x, y, 15); }
+
+void PlotPixel(ScreenServices& screen, double x, double y, double colour) {
+  screen.colour = ToColour(colour);
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  PutClippedPixel(screen, screen.cursor.x + screen.originX, screen.cursor.y + screen.originY,
+                  screen.colour);
+}
+
+// Bresenham's line, visited only over the part that can meet the clipping rectangle: the
+// major axis is restricted to the rectangle first, so a line a million pixels long costs no
+// more than one across the screen.
+void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long long x2,
+                     long long y2) {
+  x1 += screen.originX;
+  x2 += screen.originX;
+  y1 += screen.originY;
+  y2 += screen.originY;
+  const long long dx = std::llabs(x2 - x1);
+  const long long dy = std::llabs(y2 - y1);
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy;
+  const long long minor = xMajor ? dy : dx;
+  const long long majorStart = xMajor ? x1 : y1;
+  const long long minorStart = xMajor ? y1 : x1;
+  const int majorStep = (xMajor ? x2 - x1 : y2 - y1) >= 0 ? 1 : -1;
+  const int minorStep = (xMajor ? y2 - y1 : x2 - x1) >= 0 ? 1 : -1;
+  const long long low = xMajor ? screen.clipLeft : screen.clipTop;
+  const long long high = xMajor ? screen.clipRight : screen.clipBottom;
+  // Step range [first, last] of the major axis that lies inside the clip on that axis.
+  long long first = 0;
+  long long last = major;
+  if (majorStep > 0) {
+    first = std::max(first, low - majorStart);
+    last = std::min(last, high - majorStart);
+  } else {
+    first = std::max(first, majorStart - high);
+    last = std::min(last, majorStart - low);
+  }
+  for (long long i = first; i <= last; ++i) {
+    // The minor offset of step i, rounded to nearest with halves away from the start.
+    const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const long long a = majorStart + majorStep * i;
+    const long long b = minorStart + minorStep * offset;
+    const long long sx = xMajor ? a : b;
+    const long long sy = xMajor ? b : a;
+    if (InsideClip(screen, sx, sy)) {
+      screen.frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
+          static_cast<std::uint8_t>(screen.colour);
+    }
+  }
+}
+
+void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2, double colour,
+              LineKind kind) {
+  screen.colour = ToColour(colour);
+  const long long ax = ClampCursor(RoundHalfEven(x1));
+  const long long ay = ClampCursor(RoundHalfEven(y1));
+  const long long bx = ClampCursor(RoundHalfEven(x2));
+  const long long by = ClampCursor(RoundHalfEven(y2));
+  switch (kind) {
+    case LineKind::Line:
+      DrawClippedLine(screen, ax, ay, bx, by);
+      break;
+    case LineKind::Box:
+      DrawClippedLine(screen, ax, ay, bx, ay);
+      DrawClippedLine(screen, bx, ay, bx, by);
+      DrawClippedLine(screen, bx, by, ax, by);
+      DrawClippedLine(screen, ax, by, ax, ay);
+      break;
+    case LineKind::FilledBox:
+      FillRect(screen, ax, ay, bx, by, screen.colour);
+      break;
+  }
+  PlaceCursor(screen, static_cast<int>(bx), static_cast<int>(by));
+}
+
+// Scan-line fill over the 4-connected region of non-border pixels inside the clipping
+// rectangle. A visited map, not the paint colour, marks what is done, so a region that already
+// holds the paint colour is filled whole, and memory is bounded by the screen.
+void FloodFill(ScreenServices& screen, double x, double y, double paint, double border) {
+  screen.colour = ToColour(paint);
+  const int borderColour = ToColour(border);
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  const long long startX = static_cast<long long>(screen.cursor.x) + screen.originX;
+  const long long startY = static_cast<long long>(screen.cursor.y) + screen.originY;
+  if (!InsideClip(screen, startX, startY)) return;
+  auto at = [&](int px, int py) -> std::uint8_t& {
+    return screen.frame[static_cast<std::size_t>(py * kScreenWidth + px)];
+  };
+  if (at(static_cast<int>(startX), static_cast<int>(startY)) == borderColour) return;
+  std::vector<bool> visited(kScreenWidth * kScreenHeight, false);
+  std::vector<std::pair<int, int>> stack;
+  stack.reserve(1024);
+  stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
+  auto fillable = [&](int px, int py) {
+    return !visited[static_cast<std::size_t>(py * kScreenWidth + px)] &&
+           at(px, py) != borderColour;
+  };
+  while (!stack.empty()) {
+    auto [px, py] = stack.back();
+    stack.pop_back();
+    if (!fillable(px, py)) continue;
+    int left = px;
+    while (left - 1 >= screen.clipLeft && fillable(left - 1, py)) --left;
+    int right = px;
+    while (right + 1 <= screen.clipRight && fillable(right + 1, py)) ++right;
+    for (int i = left; i <= right; ++i) {
+      visited[static_cast<std::size_t>(py * kScreenWidth + i)] = true;
+      at(i, py) = static_cast<std::uint8_t>(screen.colour);
+    }
+    for (int ny : {py - 1, py + 1}) {
+      if (ny < screen.clipTop || ny > screen.clipBottom) continue;
+      bool inRun = false;
+      for (int i = left; i <= right; ++i) {
+        const bool open = fillable(i, ny);
+        if (open && !inRun) stack.emplace_back(i, ny);
+        inRun = open;
+      }
+    }
+  }
+}
+
+int ReadPixel(const ScreenServices& screen, double x, double y) {
+  const long long sx = static_cast<long long>(RoundHalfEven(x)) + screen.originX;
+  const long long sy = static_cast<long long>(RoundHalfEven(y)) + screen.originY;
+  if (sx < 0 || sy < 0 || sx >= kScreenWidth || sy >= kScreenHeight) return 0;
+  return screen.frame[static_cast<std::size_t>(sy * kScreenWidth + sx)];
+}
+
+void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, double y2,
+                  SpriteBlock& block) {
+  const int ax = ClampCursor(RoundHalfEven(x1));
+  const int ay = ClampCursor(RoundHalfEven(y1));
+  const int bx = ClampCursor(RoundHalfEven(x2));
+  const int by = ClampCursor(RoundHalfEven(y2));
+  const long long left = std::min(ax, bx);
+  const long long right = std::max(ax, bx);
+  const long long top = std::min(ay, by);
+  const long long bottom = std::max(ay, by);
+  const long long width = right - left + 1;
+  const long long height = bottom - top + 1;
+  if (width * height > block.capacity) {
+    throw FatalError("capture of " + std::to_string(width) + "x" + std::to_string(height) +
+                     " pixels does not fit a block of " + std::to_string(block.capacity));
+  }
+  block.width = static_cast<int>(width);
+  block.height = static_cast<int>(height);
+  block.pixels.resize(static_cast<std::size_t>(width * height));
+  std::size_t i = 0;
+  for (long long y = top; y <= bottom; ++y) {
+    for (long long x = left; x <= right; ++x) {
+      block.pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
+                                                              static_cast<double>(y)));
+    }
+  }
+  PlaceCursor(screen, bx, by);
+}
+
+void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& block,
+                PasteMode mode) {
+  const long long left = static_cast<long long>(RoundHalfEven(x)) + screen.originX;
+  const long long top = static_cast<long long>(RoundHalfEven(y)) + screen.originY;
+  const long long right = left + block.width - 1;
+  const long long bottom = top + block.height - 1;
+  if (block.width <= 0 || block.height <= 0) return;
+  if (left < screen.clipLeft || top < screen.clipTop || right > screen.clipRight ||
+      bottom > screen.clipBottom) {
+    throw FatalError("a block of " + std::to_string(block.width) + "x" +
+                     std::to_string(block.height) + " pasted at (" + std::to_string(left) + "," +
+                     std::to_string(top) + ") lies outside the clipping rectangle");
+  }
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  std::size_t i = 0;
+  for (long long py = top; py <= bottom; ++py) {
+    for (long long px = left; px <= right; ++px) {
+      std::uint8_t& pixel = screen.frame[static_cast<std::size_t>(py * kScreenWidth + px)];
+      const std::uint8_t value = block.pixels[i++];
+      switch (mode) {
+        case PasteMode::Copy: pixel = value; break;
+        case PasteMode::And: pixel = static_cast<std::uint8_t>(pixel & value); break;
+        case PasteMode::Or: pixel = static_cast<std::uint8_t>(pixel | value); break;
+      }
+    }
+  }
+}
+
+void SetViewport(ScreenServices& screen, double x1, double y1, double x2, double y2,
+                 bool relative) {
+  const int left = std::clamp(std::min(RoundHalfEven(x1), RoundHalfEven(x2)), 0, kScreenWidth - 1);
+  const int right = std::clamp(std::max(RoundHalfEven(x1), RoundHalfEven(x2)), 0, kScreenWidth - 1);
+  const int top = std::clamp(std::min(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
+  const int bottom =
+      std::clamp(std::max(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
+  screen.clipLeft = left;
+  screen.clipRight = right;
+  screen.clipTop = top;
+  screen.clipBottom = bottom;
+  screen.originX = relative ? left : 0;
+  screen.originY = relative ? top : 0;
+}
+
+void ResetViewport(ScreenServices& screen) {
+  SetViewport(screen, 0, 0, kScreenWidth - 1, kScreenHeight - 1, false);
+}
+
+void ClearScreen(ScreenServices& screen) {
+  screen.frame.fill(0);
+  screen.textRow = 0;
+  screen.textColumn = 0;
+}

@@ -1,0 +1,1 @@
+// The window back end (SDL2): to be written.

@@ -1,0 +1,121 @@
+// Text files read line by line or field by field, as the asset formats need.
+#include "platform/text_file.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/asset_file.h"
+#include "platform/fatal_error.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void PastEnd(const TextFile& file) {
+  throw FatalError(file.name + ": input past end of file (line " + std::to_string(file.line) +
+                   ")");
+}
+
+// Consumes a line end at the current position, if there is one.
+void SkipLineEnd(TextFile& file) {
+  if (file.position < file.data.size() && file.data[file.position] == '\r') ++file.position;
+  if (file.position < file.data.size() && file.data[file.position] == '\n') {
+    ++file.position;
+    ++file.line;
+  }
+}
+
+bool AtLineEnd(const TextFile& file) {
+  const char c = file.data[file.position];
+  return c == '\n' || (c == '\r' && (file.position + 1 == file.data.size() ||
+                                     file.data[file.position + 1] == '\n'));
+}
+
+}  // namespace
+
+TextFile OpenTextFile(const std::string& name) {
+  auto data = ReadWholeFile(name);
+  if (!data) throw FatalError(name + ": file not found");
+  return TextFileFromString(name, std::move(*data));
+}
+
+TextFile TextFileFromString(std::string name, std::string data) {
+  return TextFile{std::move(name), std::move(data), 0, 1};
+}
+
+std::string ReadLine(TextFile& file) {
+  if (AtEndOfFile(file)) PastEnd(file);
+  std::string line;
+  while (file.position < file.data.size() && !AtLineEnd(file)) {
+    line += file.data[file.position++];
+  }
+  SkipLineEnd(file);
+  return line;
+}
+
+std::string ReadField(TextFile& file) {
+  if (AtEndOfFile(file)) PastEnd(file);
+  while (file.position < file.data.size() && IsBlank(file.data[file.position])) ++file.position;
+  std::string field;
+  if (file.position < file.data.size() && file.data[file.position] == '"') {
+    ++file.position;
+    while (file.position < file.data.size() && file.data[file.position] != '"') {
+      if (file.data[file.position] == '\n') ++file.line;
+      field += file.data[file.position++];
+    }
+    if (file.position < file.data.size()) ++file.position;  // the closing quote
+    while (file.position < file.data.size() && file.data[file.position] != ',' &&
+           !AtLineEnd(file)) {
+      ++file.position;
+    }
+  } else {
+    while (file.position < file.data.size() && file.data[file.position] != ',' &&
+           !AtLineEnd(file)) {
+      field += file.data[file.position++];
+    }
+    while (!field.empty() && IsBlank(field.back())) field.pop_back();
+  }
+  if (file.position < file.data.size() && file.data[file.position] == ',') {
+    ++file.position;
+  } else {
+    SkipLineEnd(file);
+  }
+  return field;
+}
+
+float ReadNumber(TextFile& file) { return LeadingNumber(ReadField(file)); }
+
+bool AtEndOfFile(const TextFile& file) { return file.position >= file.data.size(); }
+
+void CloseFile(TextFile& file) {
+  file.data.clear();
+  file.data.shrink_to_fit();
+  file.position = 0;
+}
+
+float LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool digits = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    number += text[i++];
+    digits = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      number += text[i++];
+      digits = true;
+    }
+  }
+  if (!digits) return 0.0f;
+  const double value = std::strtod(number.c_str(), nullptr);
+  constexpr double kFloatMax = std::numeric_limits<float>::max();
+  if (!std::isfinite(value) || value > kFloatMax) return value < 0 ? -3.0e38f : 3.0e38f;
+  if (value < -kFloatMax) return -3.0e38f;
+  return static_cast<float>(value);
+}

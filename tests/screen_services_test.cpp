@@ -1,0 +1,90 @@
+// The screen services: pixels, lines, fills, blocks, viewport, keys, clock and retrace.
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+#include "gfx/palette.h"
+#include "test_screen.h"
+
+TEST(ScreenServices, DefaultPaletteHasTheVgaColours) {
+  TestGame t;
+  EXPECT_EQ(t.game.palette[15].red, 63);
+  EXPECT_EQ(t.game.palette[1].blue, 42);
+  EXPECT_EQ(t.game.palette[40].red, 63);
+  EXPECT_EQ(t.game.palette[40].green, 0);
+  EXPECT_EQ(t.game.palette[255].red, 0);
+  EXPECT_EQ(LevelTo8Bit(42), 170);
+}
+
+TEST(ScreenServices, LineClipsAndBoxesFill) {
+  TestGame t;
+  DrawLine(t.game, -1000000, 50, 1000000, 50, 7, LineKind::Line);
+  EXPECT_EQ(PixelAt(t.game, 0, 50), 7);
+  EXPECT_EQ(PixelAt(t.game, 319, 50), 7);
+  DrawLine(t.game, 10, 10, 12, 12, 9, LineKind::FilledBox);
+  EXPECT_EQ(PixelAt(t.game, 11, 11), 9);
+  EXPECT_EQ(PixelAt(t.game, 13, 11), 0);
+  EXPECT_EQ(t.game.cursor.x, 12);
+}
+
+TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
+  TestGame t;
+  DrawLine(t.game, 10, 10, 20, 20, 15, LineKind::Box);
+  PlotPixel(t.game, 15, 15, 4);
+  FloodFill(t.game, 12, 12, 4, 15);
+  EXPECT_EQ(PixelAt(t.game, 19, 19), 4);
+  EXPECT_EQ(PixelAt(t.game, 21, 21), 0);
+  FloodFill(t.game, 0, 0, 3, 15);  // the whole screen outside the box
+  EXPECT_EQ(PixelAt(t.game, 319, 199), 3);
+  EXPECT_EQ(PixelAt(t.game, 15, 15), 4);
+}
+
+TEST(ScreenServices, CaptureOffScreenAndPasteOutsideClipFails) {
+  TestGame t;
+  SpriteBlock block(100);
+  PlotPixel(t.game, 319, 199, 5);
+  CaptureBlock(t.game, 315, 195, 324, 204, block);
+  EXPECT_EQ(block.width, 10);
+  EXPECT_EQ(block.pixels[4 * 10 + 4], 5);
+  EXPECT_THROW(PasteBlock(t.game, 315, 195, block, PasteMode::Copy), FatalError);
+  SpriteBlock tiny(4);
+  EXPECT_THROW(CaptureBlock(t.game, 0, 0, 2, 2, tiny), FatalError);
+}
+
+TEST(ScreenServices, RetraceDelayCountsWholeRetraces) {
+  const struct { double seconds; int retraces; } cases[] = {
+      {0.0, 1}, {0.01, 1}, {0.02, 2}, {0.03, 3}, {0.04, 3}, {0.08, 6}, {-0.5, 0}};
+  for (const auto& c : cases) {
+    TestGame t;
+    WaitForRetraceStart(t.game);
+    WaitForRetraceEnd(t.game);
+    const double before = t.backend.Elapsed();
+    RetraceDelay(t.game, c.seconds);
+    // Each retrace after the first costs one 1/70 s frame.
+    const double frames = (t.backend.Elapsed() - before) * kRetracesPerSecond;
+    EXPECT_NEAR(frames, c.retraces, 0.2) << c.seconds;
+  }
+}
+
+TEST(ScreenServices, ClockAdvancesInWholeTicksAndSurvivesMidnight) {
+  HeadlessBackend backend(86399.9);
+  ScreenServices screen(backend);
+  const float before = ClockSeconds(screen);
+  while (ClockSeconds(screen) == before) backend.Wait(screen, backend.Now() + 0.001, false);
+  const float first = ClockSeconds(screen);  // a tick has just begun
+  backend.Wait(screen, backend.Now() + 0.05, false);
+  EXPECT_EQ(ClockSeconds(screen), first);  // still inside the same tick
+  backend.Wait(screen, backend.Now() + 0.16, false);
+  EXPECT_LT(ClockSeconds(screen), 1.0f);
+  EXPECT_NEAR(ElapsedSeconds(ClockSeconds(screen), first), 0.21f, 0.06f);
+}
+
+TEST(ScreenServices, KeyBufferHoldsFifteenAndSplitsExtendedKeys) {
+  TestGame t;
+  for (int i = 0; i < 20; ++i) PushKey(t.game, "a");
+  EXPECT_EQ(t.game.keys.size(), 15u);
+  t.game.keys.clear();
+  PushKey(t.game, std::string("\0H", 2));
+  EXPECT_EQ(WaitKey(t.game), std::string(1, '\0'));
+  EXPECT_EQ(WaitKey(t.game), "H");
+  EXPECT_EQ(PollKey(t.game), "");
+}
