@@ -14,9 +14,6 @@ void LimitSpritePosition(PlayState& play) {
   play.CharSpriteY = std::clamp(play.CharSpriteY, 1.0f, 178.0f);
 }
 
-std::size_t ChosenIndex(const Game& game) {
-  return static_cast<std::size_t>(std::clamp(RoundHalfEven(game.ChosenCharacter), 1, 10));
-}
 
 }  // namespace
 
@@ -34,11 +31,7 @@ void DrawCharacter(Game& game) {
   const PlayState& play = game.Play;
   CaptureBlock(game, play.CharSpriteX - 1, play.CharSpriteY - 1, play.CharSpriteX + 20,
                play.CharSpriteY + 20, game.Sprites.CharacterBackground);
-  const std::size_t k = ChosenIndex(game);
-  PasteBlock(game, play.CharSpriteX, play.CharSpriteY, game.Sprites.CharacterMasks[k],
-             PasteMode::And);
-  PasteBlock(game, play.CharSpriteX, play.CharSpriteY, game.Sprites.CharacterSprites[k],
-             PasteMode::Or);
+  PasteCharacter(game, RoundHalfEven(game.ChosenCharacter), play.CharSpriteX, play.CharSpriteY);
 }
 
 void EraseCharacter(Game& game) {
@@ -46,4 +39,10 @@ void EraseCharacter(Game& game) {
   LimitSpritePosition(game.Play);
   PasteBlock(game, game.Play.CharSpriteX - 1, game.Play.CharSpriteY - 1,
              game.Sprites.CharacterBackground, PasteMode::Copy);
+}
+
+void PasteCharacter(Game& game, int k, float x, float y) {
+  const auto index = static_cast<std::size_t>(std::clamp(k, 1, 10));
+  PasteBlock(game, x, y, game.Sprites.CharacterMasks[index], PasteMode::And);
+  PasteBlock(game, x, y, game.Sprites.CharacterSprites[index], PasteMode::Or);
 }

@@ -1,8 +1,6 @@
 // Start-up, the main-menu loop, the play loop, and the polling loop of one play.
 #include "game/main_loop.h"
 
-#include <cctype>
-
 #include "game/board.h"
 #include "game/character.h"
 #include "game/countdown_score.h"
@@ -19,16 +17,6 @@
 #include "screens/title.h"
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// An extended key: the byte 0 and then its scan code, compared after upper-casing.
-bool SecondCharacterIs(const std::string& key, char code) {
-  return key.size() >= 2 && key[1] == code;
-}
 
 void MoveCursor(Game& game, float dx, float dy) {
   EraseCursor(game);

@@ -92,6 +92,9 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
 std::string PollKey(ScreenServices& screen);
 std::string WaitKey(ScreenServices& screen);
 void PushKey(ScreenServices& screen, std::string keyText);  // dropped when the buffer is full
+// Key texts are compared upper-cased; an extended key is named by its second character.
+std::string UpperCase(std::string text);
+bool SecondCharacterIs(const std::string& key, char code);
 
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
 float ClockSeconds(ScreenServices& screen);

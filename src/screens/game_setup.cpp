@@ -1,0 +1,268 @@
+// The game set-up: the scenario list with its custom entry, the character pick, the countdown
+// slider and the ready screen.
+#include "screens/game_setup.h"
+
+#include <string>
+
+#include "game/character.h"
+#include "gfx/draw_commands.h"
+#include "gfx/palette.h"
+#include "gfx/picture.h"
+#include "gfx/scroll_bar.h"
+#include "gfx/text_field.h"
+#include "gfx/vector_font.h"
+#include "platform/rounding.h"
+#include "screens/custom_scenario.h"
+#include "screens/title.h"
+
+namespace {
+
+constexpr char kEnter[] = "\r";
+constexpr char kEscape[] = "\x1b";
+constexpr char kWhitePanel[] = "c0 r170 fr2f2d2f d50 gd2g2l2g l170 hl2h2u2h u50 eu2e2r2e bd1 p15,0";
+
+enum class Stage { Next, Cancel };
+
+void Wrap(int& v, int low, int high) {
+  if (v < low) v = high;
+  if (v > high) v = low;
+}
+
+// The scenario stage's own blocks and cursor.
+struct ScenarioList {
+  int column = 1;
+  int row = 1;
+  SpriteBlock iconSlot{289};   // 17 by 17 of background at (0, 65)
+  SpriteBlock fieldCover{240};  // 15 by 16 of background at (198, 24)
+};
+
+int ScenarioIndex(const ScenarioList& list) { return 4 * list.column - 4 + list.row; }
+
+void DrawDifficultyRow(Game& game, const ScenarioList& list, int k) {
+  for (int m = 1; m <= 10; ++m) {
+    const int x = 16 * m + 12;
+    PasteBlock(game, x, 65, list.iconSlot, PasteMode::Copy);
+    if (game.Tables.ScenarioRating[static_cast<std::size_t>(k)] >= m) {
+      PasteBlock(game, x + 1, 66, game.Sprites.DifficultyIconMask, PasteMode::And);
+      PasteBlock(game, x, 65, game.Sprites.DifficultyIconMask, PasteMode::And);
+      PasteBlock(game, x, 65, game.Sprites.DifficultyIcon, PasteMode::Or);
+    }
+  }
+}
+
+void DrawScenarioCursor(Game& game, ScenarioList& list) {
+  Wrap(list.row, 1, 4);
+  Wrap(list.column, 1, 2);
+  const int x = 80 * list.column - 50;
+  const int y = 13 * list.row + 91;
+  CaptureBlock(game, x, y, x + 120, y + 12, game.Sprites.ScratchBlock);
+  PlotPixel(game, x, y);
+  DrawCommands(game, "c30 r80d12 c20 l80u12");
+  DrawDifficultyRow(game, list, ScenarioIndex(list));
+}
+
+void EraseScenarioCursor(Game& game, const ScenarioList& list) {
+  PasteBlock(game, 80 * list.column - 50, 13 * list.row + 91, game.Sprites.ScratchBlock,
+             PasteMode::Copy);
+}
+
+void MoveScenarioCursor(Game& game, ScenarioList& list, int dColumn, int dRow) {
+  EraseScenarioCursor(game, list);
+  list.column += dColumn;
+  list.row += dRow;
+  DrawScenarioCursor(game, list);
+}
+
+void RemoveNameField(Game& game, const ScenarioList& list) {
+  for (int x = 121; x <= 181; x += 15) PasteBlock(game, x, 24, list.fieldCover, PasteMode::Copy);
+}
+
+// Tells the player why a typed name was refused, then clears the message again.
+void ShowRefusal(Game& game, const ScenarioList& list, const std::string& message) {
+  game.Text.TextBold = 0;
+  SetTextColour(game, 12);
+  DrawShadowText(game, 123, 29, message, 0);
+  RetraceDelay(game, 1.0);
+  RemoveNameField(game, list);
+}
+
+// The hidden custom entry: returns the accepted index 11, or 0 to stay in the list.
+int EnterCustomScenario(Game& game, ScenarioList& list) {
+  game.Text.TextBold = 0;
+  CaptureBlock(game, 198, 24, 212, 39, list.fieldCover);
+  float width = -1;
+  float count = 8;
+  DrawFieldFrame(game, 121, 26, width, count, 201);
+  game.EditText.clear();
+  std::string name = TextField(game, 121, 26, width, count, 218);
+  RemoveNameField(game, list);
+  name.erase(0, name.find_first_not_of(' '));
+  if (name.empty() || name == kEscape || name == kEnter) return 0;
+  const std::string refusal = CheckCustomPicture(name);
+  if (!refusal.empty()) {
+    ShowRefusal(game, list, refusal);
+    return 0;
+  }
+  game.Tables.ScenarioTitle[11] = "[" + name + "]";
+  game.Tables.ScenarioPicture[11] = name;
+  return 11;
+}
+
+Stage ChooseScenario(Game& game) {
+  BlindsWipe(game, 0);
+  DrawPicture(game, "pic/title2", 10, 2);
+  DrawTitlePlate(game, 12, 25, "SELECT SCENARIO", 100);
+  PlotPixel(game, 25, 100);
+  DrawCommands(game, kWhitePanel);
+  game.Text.TextBold = 1;
+  SetTextColour(game, 38);
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= 4; ++i) {
+      DrawShadowText(game, 80 * j - 40, 13 * i + 94,
+                     game.Tables.ScenarioTitle[static_cast<std::size_t>(4 * j - 4 + i)], 30);
+    }
+  }
+  SetTextColour(game, 15);
+  game.Text.TextBold = 1;
+  DrawShadowText(game, 20, 50, "Difficulty", 0);
+  ScenarioList list;
+  CaptureBlock(game, 0, 65, 16, 81, list.iconSlot);
+  DrawScenarioCursor(game, list);
+  int accepted = 0;
+  while (accepted == 0) {
+    const std::string key = UpperCase(PollKey(game));
+    if (SecondCharacterIs(key, 'H')) MoveScenarioCursor(game, list, 0, -1);
+    if (SecondCharacterIs(key, 'P')) MoveScenarioCursor(game, list, 0, 1);
+    if (SecondCharacterIs(key, 'K')) MoveScenarioCursor(game, list, -1, 0);
+    if (SecondCharacterIs(key, 'M')) MoveScenarioCursor(game, list, 1, 0);
+    if (key.find('X') != std::string::npos) accepted = EnterCustomScenario(game, list);
+    if (key == kEnter) accepted = ScenarioIndex(list);
+    if (key == kEscape) return Stage::Cancel;
+  }
+  BlindsWipe(game, 50);
+  game.ChosenScenario = static_cast<float>(accepted);
+  game.Text.TextBold = 1;
+  SetTextColour(game, 14);
+  DrawShadowText(game, 117, 29, game.Tables.ScenarioTitle[static_cast<std::size_t>(accepted)], 0);
+  return Stage::Next;
+}
+
+Stage ChooseCharacter(Game& game) {
+  DrawTitlePlate(game, 12, 45, "PICK CHARACTER", 100);
+  for (int i = 1; i <= 2; ++i) {
+    for (int m = 1; m <= 5; ++m) {
+      PasteBlock(game, 35 * m - 4, 30 * i + 46,
+                 game.Sprites.CharacterMasks[static_cast<std::size_t>(5 * i - 5 + m)],
+                 PasteMode::And);
+    }
+  }
+  int column = 1;
+  int row = 1;
+  auto drawCursor = [&] {
+    Wrap(row, 1, 2);
+    Wrap(column, 1, 5);
+    const int x = 35 * column - 5;
+    const int y = 30 * row + 45;
+    CaptureBlock(game, x - 2, y - 2, x + 21, y + 21, game.Sprites.ScratchBlock);
+    PasteCharacter(game, 5 * row - 5 + column, x, y);
+  };
+  auto move = [&](int dColumn, int dRow) {
+    PasteBlock(game, 35 * column - 7, 30 * row + 43, game.Sprites.ScratchBlock, PasteMode::Copy);
+    column += dColumn;
+    row += dRow;
+    drawCursor();
+  };
+  drawCursor();
+  while (true) {
+    const std::string key = UpperCase(PollKey(game));
+    if (SecondCharacterIs(key, 'H')) move(0, -1);
+    if (SecondCharacterIs(key, 'P')) move(0, 1);
+    if (SecondCharacterIs(key, 'K')) move(-1, 0);
+    if (SecondCharacterIs(key, 'M')) move(1, 0);
+    if (key == kEnter) break;
+    if (key == kEscape) return Stage::Cancel;
+  }
+  const int k = 5 * row - 5 + column;
+  BlindsWipe(game, 70);
+  game.ChosenCharacter = static_cast<float>(k);
+  PasteBlock(game, 118, 42, game.Sprites.CharacterMasks[static_cast<std::size_t>(k)], PasteMode::And);
+  PasteCharacter(game, k, 117, 41);
+  return Stage::Next;
+}
+
+std::string SecondsText(float n) { return std::to_string(RoundHalfEven(n)) + " Seconds"; }
+
+void ShowSeconds(Game& game, float& n) {
+  if (n < 5) {
+    n = 5;
+    return;
+  }
+  if (n > 30) {
+    n = 30;
+    return;
+  }
+  DrawSliderThumb(game, 30, 120, 160, 43, 45, 5, 30, n);
+  DrawLine(game, 30, 103, 190, 118, 15, LineKind::FilledBox);
+  game.Text.TextBold = 1;
+  SetTextColour(game, 29);
+  DrawCentredText(game, 41, 108, SecondsText(n), 130);
+  SetTextColour(game, 34);
+  DrawCentredText(game, 40, 107, SecondsText(n), 130);
+}
+
+Stage ChooseCountdown(Game& game, float& n) {
+  DrawTitlePlate(game, 12, 65, "SET COUNTER", 100);
+  n = 10;
+  PlotPixel(game, 25, 100);
+  DrawCommands(game, kWhitePanel);
+  DrawScrollBar(game, 30, 120, 160, 43);
+  game.Text.TextBold = 0;
+  SetTextColour(game, 12);
+  SetTextPosition(game, 30, 138);
+  DrawText(game, "Number of seconds before your");
+  SetTextPosition(game, 30, 150);
+  DrawText(game, "character move into the map");
+  ShowSeconds(game, n);
+  while (true) {
+    const std::string key = UpperCase(PollKey(game));
+    if (SecondCharacterIs(key, 'K')) {
+      n -= 1;
+      ShowSeconds(game, n);
+    }
+    if (SecondCharacterIs(key, 'M')) {
+      n += 1;
+      ShowSeconds(game, n);
+    }
+    if (key == kEnter) return Stage::Next;
+    if (key == kEscape) return Stage::Cancel;
+  }
+}
+
+Stage ReadyScreen(Game& game, float n) {
+  BlindsWipe(game, 90);
+  game.CountdownSetting = n;
+  game.Text.TextBold = 1;
+  SetTextColour(game, 14);
+  DrawShadowText(game, 117, 69, SecondsText(n), 0);
+  DrawPicture(game, "PIC/READY", 50, 90);
+  SetTextColour(game, 15);
+  game.Text.TextBold = 1;
+  DrawShadowText(game, 53, 150, "Press ENTER to Start", 0);
+  while (true) {
+    const std::string key = PollKey(game);
+    if (key == kEnter) return Stage::Next;
+    if (key == kEscape) return Stage::Cancel;
+  }
+}
+
+}  // namespace
+
+void RunGameSetup(Game& game, float& result) {
+  result = 0;
+  float seconds = 10;
+  if (ChooseScenario(game) == Stage::Cancel) return;
+  if (ChooseCharacter(game) == Stage::Cancel) return;
+  if (ChooseCountdown(game, seconds) == Stage::Cancel) return;
+  if (ReadyScreen(game, seconds) == Stage::Cancel) return;
+  result = 1;
+}
