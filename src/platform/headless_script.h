@@ -1,0 +1,28 @@
+// Reading a pathloom-headless script into the headless back end's timeline of events.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_backend.h"
+
+// The longest a script may run, in seconds of game time.
+inline constexpr double kMaxScriptSeconds = 10000000.0;
+
+// One event per key, shot and state line, at the time the waits before it add up to, and a
+// final End event at the time of the last wait. Lines:
+//   wait S       S seconds pass (decimals allowed, at most six of them)
+//   key NAME     one printable character, or ENTER ESC SPACE BACKSPACE TAB UP DOWN LEFT RIGHT
+//                HOME END PGUP PGDN INSERT DELETE F1..F10 (names in any case)
+//   type TEXT    every character of the rest of the line after one blank, blanks included
+//   shot FILE    the screen as a PNG
+//   state FILE   the game state as lines
+// A line whose first non-blank character is '#' is a comment; blank lines are skipped. A line
+// that cannot be read throws FatalError "script line N: ...".
+std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text);
+
+// Seconds written as a plain decimal number ("12", "0.25", ".5"; no sign, no exponent, at most
+// six decimals, at most kMaxScriptSeconds) as whole microseconds; nothing for any other text.
+std::optional<std::int64_t> ParseMicroseconds(std::string_view text);

@@ -1,0 +1,152 @@
+// Reading pathloom-headless scripts: each line's events and times, and the lines refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "platform/headless_script.h"
+
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+std::string Ext(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+struct Expected {
+  double time;
+  Kind kind;
+  std::string argument;
+  int line;
+};
+
+void ExpectEvents(const std::string& script, const std::vector<Expected>& expected) {
+  SCOPED_TRACE("script: " + script);
+  const std::vector<ScriptEvent> events = ParseHeadlessScript(script);
+  ASSERT_EQ(events.size(), expected.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_DOUBLE_EQ(events[i].time, expected[i].time);
+    EXPECT_EQ(events[i].kind, expected[i].kind);
+    EXPECT_EQ(events[i].argument, expected[i].argument);
+    EXPECT_EQ(events[i].line, expected[i].line);
+  }
+}
+
+std::string ErrorOf(const std::string& script) {
+  try {
+    ParseHeadlessScript(script);
+  } catch (const FatalError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST(HeadlessScript, EachKeyNameGivesItsKeyText) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"x", "x"},          {"X", "X"},          {"7", "7"},          {"#", "#"},
+      {"ENTER", "\r"},     {"ESC", "\x1b"},     {"SPACE", " "},      {"BACKSPACE", "\b"},
+      {"TAB", "\t"},       {"UP", Ext(72)},     {"DOWN", Ext(80)},   {"LEFT", Ext(75)},
+      {"RIGHT", Ext(77)},  {"HOME", Ext(71)},   {"END", Ext(79)},    {"PGUP", Ext(73)},
+      {"PGDN", Ext(81)},   {"INSERT", Ext(82)}, {"DELETE", Ext(83)}, {"F1", Ext(59)},
+      {"F2", Ext(60)},     {"F5", Ext(63)},     {"F9", Ext(67)},     {"F10", Ext(68)},
+      {"enter", "\r"},     {"Up", Ext(72)},     {"f10", Ext(68)},
+  };
+  for (const auto& c : cases) {
+    ExpectEvents(std::string("key ") + c.name,
+                 {{0, Kind::Key, c.text, 1}, {0, Kind::End, "", 1}});
+  }
+}
+
+TEST(HeadlessScript, WaitsMoveTheTimelineAndOtherLinesHappenAtItsTime) {
+  ExpectEvents("wait 1\nkey ENTER\nwait 0.25\nshot a.png\nstate s.txt\nwait 2.5\n",
+               {{1, Kind::Key, "\r", 2},
+                {1.25, Kind::Shot, "a.png", 4},
+                {1.25, Kind::State, "s.txt", 5},
+                {3.75, Kind::End, "", 6}});
+  // Many short waits add up exactly, with no drift from binary fractions.
+  std::string tenths;
+  for (int i = 0; i < 1000; ++i) tenths += "wait 0.1\n";
+  ExpectEvents(tenths + "key a", {{100, Kind::Key, "a", 1001}, {100, Kind::End, "", 1001}});
+}
+
+TEST(HeadlessScript, WaitAcceptsPlainDecimals) {
+  const struct {
+    const char* seconds;
+    double value;
+  } cases[] = {{"0", 0}, {"5", 5}, {"0.5", 0.5}, {".5", 0.5}, {"2.", 2}, {"0.000001", 0.000001},
+               {"  3  ", 3}, {"10000000", 10000000}, {"007.250", 7.25}};
+  for (const auto& c : cases) {
+    ExpectEvents(std::string("wait ") + c.seconds, {{c.value, Kind::End, "", 1}});
+  }
+}
+
+TEST(HeadlessScript, TypeGivesEveryCharacterBlanksIncluded) {
+  ExpectEvents("type Hi  there \n",
+               {{0, Kind::Key, "H", 1},
+                {0, Kind::Key, "i", 1},
+                {0, Kind::Key, " ", 1},
+                {0, Kind::Key, " ", 1},
+                {0, Kind::Key, "t", 1},
+                {0, Kind::Key, "h", 1},
+                {0, Kind::Key, "e", 1},
+                {0, Kind::Key, "r", 1},
+                {0, Kind::Key, "e", 1},
+                {0, Kind::Key, " ", 1},
+                {0, Kind::End, "", 1}});
+  // After the one blank that ends the command, further blanks and a '#' are part of the text.
+  ExpectEvents("type  #1", {{0, Kind::Key, " ", 1},
+                             {0, Kind::Key, "#", 1},
+                             {0, Kind::Key, "1", 1},
+                             {0, Kind::End, "", 1}});
+}
+
+TEST(HeadlessScript, CommentsBlankLinesAndLineEndsAreSkipped) {
+  ExpectEvents("# a comment\r\n\r\n   \n  # indented comment\n  wait 1\r\nshot  out dir/x.png \r\n",
+               {{1, Kind::Shot, "out dir/x.png", 6}, {1, Kind::End, "", 6}});
+  ExpectEvents("", {{0, Kind::End, "", 0}});
+}
+
+TEST(HeadlessScript, UnreadableLinesAreErrorsNamingTheLine) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"jump 3", "script line 1: unknown command 'jump'"},
+      {"wait 1\nWAIT 1", "script line 2: unknown command 'WAIT'"},
+      {"wait", "script line 1: wait needs seconds"},
+      {"wait -1", "script line 1: wait needs seconds"},
+      {"wait 1e3", "script line 1: wait needs seconds"},
+      {"wait 1.2.3", "script line 1: wait needs seconds"},
+      {"wait .", "script line 1: wait needs seconds"},
+      {"wait 1 # one second", "script line 1: wait needs seconds"},
+      {"wait 0.0000001", "at most six decimals"},
+      {"wait 10000001", "script line 1: wait needs seconds"},
+      {"wait 99999999999999999999", "script line 1: wait needs seconds"},
+      {"wait 9000000\nwait 1000000\nwait 1", "script line 3: the script runs longer"},
+      {"key", "script line 1: key needs"},
+      {"key ENTR", "script line 1: key needs"},
+      {"key F11", "script line 1: key needs"},
+      {"key ab", "script line 1: key needs"},
+      {"key \x01", "script line 1: key needs"},
+      {"type", "script line 1: type needs a text"},
+      {"type ", "script line 1: type needs a text"},
+      {"type caf\xc3\xa9", "script line 1: type: character 4 '\\xC3' is not a printable"},
+      {"type a\tb", "script line 1: type: character 2"},
+      {"shot", "script line 1: shot needs a file name"},
+      {"state   ", "script line 1: state needs a file name"},
+      {"shot a\x01.png", "script line 1: shot: the file name holds a control character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_NE(ErrorOf(c.script).find(c.message), std::string::npos) << ErrorOf(c.script);
+  }
+  // A zero byte is no key either.
+  EXPECT_NE(ErrorOf(std::string("key a\nkey ") + '\0').find("script line 2: key needs"),
+            std::string::npos);
+}
