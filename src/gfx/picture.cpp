@@ -1,0 +1,138 @@
+// Vector picture files: finding them by name in any letter case, and drawing them field by field.
+#include "gfx/picture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "gfx/draw_commands.h"
+#include "platform/fatal_error.h"
+#include "platform/rounding.h"
+#include "platform/sprite_block.h"
+
+namespace {
+
+constexpr std::string_view kSizedHeader = "<DTXT>";
+constexpr float kDefaultSize = 70;
+constexpr int kStripCapacity = 800;
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The entry of folder whose name equals wanted ignoring letter case, preferring the exact
+// spelling and otherwise the first in name order, so the choice never depends on the order the
+// file system lists its entries in. Only real entries match, so "." and ".." never do.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& wanted,
+                                     bool wantFolder) {
+  const std::filesystem::path where = folder.empty() ? "." : folder;
+  const std::string wantedLower = LowerCase(wanted);
+  std::vector<std::string> matches;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(where, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (LowerCase(entry) != wantedLower) continue;
+    std::error_code kindError;
+    const bool isFolder = it->is_directory(kindError);
+    const bool isFile = it->is_regular_file(kindError);
+    if (wantFolder ? isFolder : isFile) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  if (std::find(matches.begin(), matches.end(), wanted) != matches.end()) return wanted;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+std::string JoinPath(const std::string& folder, const std::string& entry) {
+  return folder.empty() ? entry : folder + "/" + entry;
+}
+
+// The part of the one-pixel strip beside the picture that lies inside the clipping rectangle,
+// in viewport coordinates; only that part can be drawn over, so only that part is kept.
+struct Strip {
+  long long left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left || bottom < top; }
+};
+
+Strip VisibleStrip(const ScreenServices& screen, double x1, double y1, double x2, double y2) {
+  Strip strip{RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2)};
+  strip.left = std::max<long long>(strip.left, screen.clipLeft - screen.originX);
+  strip.right = std::min<long long>(strip.right, screen.clipRight - screen.originX);
+  strip.top = std::max<long long>(strip.top, screen.clipTop - screen.originY);
+  strip.bottom = std::min<long long>(strip.bottom, screen.clipBottom - screen.originY);
+  return strip;
+}
+
+}  // namespace
+
+std::string ResolvePicturePath(const std::string& name) {
+  std::string path = name + ".TXT";
+  std::replace(path.begin(), path.end(), '\\', '/');
+  // Every folder on the way and the file itself are matched ignoring letter case.
+  std::string found;
+  std::size_t start = 0;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       start = slash + 1, slash = path.find('/', start)) {
+    const std::string folder = path.substr(start, slash - start);
+    if (folder.empty()) continue;
+    const auto entry = FindEntry(found, folder, true);
+    if (!entry) throw FatalError(path + ": file not found");
+    found = JoinPath(found, *entry);
+  }
+  const auto entry = FindEntry(found, path.substr(start), false);
+  if (!entry) throw FatalError(path + ": file not found");
+  return JoinPath(found, *entry);
+}
+
+void DrawPicture(ScreenServices& screen, const std::string& name, double x, double y) {
+  TextFile file = OpenTextFile(ResolvePicturePath(name));
+  DrawPictureFile(screen, file, x, y);
+  CloseFile(file);
+}
+
+void DrawPictureFile(ScreenServices& screen, TextFile& file, double x, double y) {
+  const std::string header = ReadField(file);
+  float width = kDefaultSize;
+  float height = kDefaultSize;
+  if (header.starts_with(kSizedHeader)) {
+    width = ReadNumber(file);
+    height = ReadNumber(file);
+  }
+  // Row order draws one field per row and spills into the column to its right; column order
+  // one field per column, spilling into the row below. That strip is saved and put back.
+  const bool rowOrder = !header.empty() && header.back() == '+';
+  const float fields = rowOrder ? height : width;
+  const Strip strip = rowOrder ? VisibleStrip(screen, x + width, y, x + width, y + height - 1)
+                               : VisibleStrip(screen, x, y + height, x + width - 1, y + height);
+  SpriteBlock saved(kStripCapacity);
+  if (!strip.Empty()) {
+    CaptureBlock(screen, static_cast<double>(strip.left), static_cast<double>(strip.top),
+                 static_cast<double>(strip.right), static_cast<double>(strip.bottom), saved);
+  }
+
+  const int topLeftColour = ReadPixel(screen, x, y);
+  PlotPixel(screen, x, y);
+  // A count read from the file is bounded by the file itself: every field read consumes input,
+  // and running out of fields stops with an input-past-end message.
+  for (long long i = 1; static_cast<double>(i) <= fields; ++i) {
+    const std::string field = ReadField(file);
+    try {
+      DrawCommands(screen, field);
+    } catch (const FatalError& error) {
+      throw FatalError(file.name + ": field " + std::to_string(i) + ": " + error.what());
+    }
+  }
+  PlotPixel(screen, x, y, topLeftColour);
+
+  if (!strip.Empty()) {
+    PasteBlock(screen, static_cast<double>(strip.left), static_cast<double>(strip.top), saved,
+               PasteMode::Copy);
+  }
+}

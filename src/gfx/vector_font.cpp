@@ -1,0 +1,157 @@
+// The vector font: loading its glyph lines, and drawing, measuring, centring and shadowing text.
+#include "gfx/vector_font.h"
+
+#include <string>
+
+#include "gfx/draw_commands.h"
+#include "platform/fatal_error.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr int kFirstGlyphCode = 33;
+constexpr int kLastGlyphCode = 127;
+constexpr int kFirstGlyphLine = 4;  // line 4 holds code 33
+constexpr float kSpaceWidth = 5;
+constexpr float kLineGap = 2;
+
+void RemoveTrailingBlanks(std::string& line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+}
+
+std::string ReadTrimmedLine(TextFile& file) {
+  std::string line = ReadLine(file);
+  RemoveTrailingBlanks(line);
+  return line;
+}
+
+[[noreturn]] void BadGlyphLine(const TextFile& file, int lineNumber, const std::string& what) {
+  throw FatalError(file.name + ": line " + std::to_string(lineNumber) + ": " + what);
+}
+
+void StoreGlyphLine(VectorFont& font, const TextFile& file, int code, const std::string& line) {
+  const int lineNumber = kFirstGlyphLine + code - kFirstGlyphCode;
+  if (line.size() < 2) {
+    BadGlyphLine(file, lineNumber, "a glyph line needs a width and a top character");
+  }
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 128) {
+      BadGlyphLine(file, lineNumber, "a glyph line holds only ASCII characters");
+    }
+  }
+  const auto k = static_cast<std::size_t>(code - 32);
+  font.GlyphWidth[k] = static_cast<float>(line[0] - 64);
+  font.GlyphTop[k] = static_cast<float>(line[1] - 64);
+  font.GlyphCommands[k] = line.substr(2);
+  if (font.GlyphWidth[k] > font.MaxGlyphWidth) font.MaxGlyphWidth = font.GlyphWidth[k];
+}
+
+// The text as drawn and measured: characters without a table entry (codes below 32 or above
+// 127) are left out, so they neither draw nor take room.
+std::string DrawableCharacters(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code <= kLastGlyphCode) kept += c;
+  }
+  return kept;
+}
+
+std::size_t GlyphIndex(char c) { return static_cast<std::size_t>(c - 32); }
+
+}  // namespace
+
+void LoadVectorFont(Gfx& gfx, const std::string& name) {
+  TextFile file = OpenTextFile(name + ".FNT");
+  ReadVectorFont(gfx, file);
+  CloseFile(file);
+}
+
+void ReadVectorFont(Gfx& gfx, TextFile& file) {
+  VectorFont& font = gfx.Font;
+  font.MaxGlyphWidth = 0;
+  font.GlyphWidth[0] = kSpaceWidth;
+  font.LineGap = kLineGap;
+  ReadLine(file);
+  ReadLine(file);
+  font.LineHeight = LeadingNumber(ReadTrimmedLine(file));
+  // Glyph lines in code order up to "[END]". Without "[END]" the last line read is dropped: it
+  // ends the data rather than describing a glyph. Lines past code 127 have no entry and are
+  // ignored, so reading ends there too.
+  for (int code = kFirstGlyphCode; code <= kLastGlyphCode && !AtEndOfFile(file); ++code) {
+    const std::string line = ReadTrimmedLine(file);
+    if (line == "[END]" || AtEndOfFile(file)) break;
+    StoreGlyphLine(font, file, code, line);
+  }
+}
+
+void SetTextPosition(Gfx& gfx, double x, double y) {
+  gfx.Text.TextX = static_cast<float>(x);
+  gfx.Text.TextY = static_cast<float>(y);
+}
+
+void SetTextColour(Gfx& gfx, double colour) { gfx.Text.TextColour = static_cast<float>(colour); }
+
+void DrawText(Gfx& gfx, std::string_view text) {
+  const VectorFont& font = gfx.Font;
+  TextCursor& cursor = gfx.Text;
+  const std::string s = DrawableCharacters(text);
+  float pen = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    float advance = 0;
+    if (s[i] == '&') {
+      // Underlines the next character, which is then drawn where it would be without the "&".
+      if (i + 1 == s.size()) {
+        throw FatalError("DrawText: \"&\" at the end of \"" + s + "\"");
+      }
+      const float left = cursor.TextX + pen;
+      const float row = cursor.TextY - 1 + font.LineHeight;
+      const float length = font.GlyphWidth[GlyphIndex(s[i + 1])] - 1 + cursor.TextBold;
+      DrawLine(gfx, left, row, left + length, row, cursor.TextColour, LineKind::Line);
+      advance = -1;
+    } else if (s[i] == ' ') {
+      advance = 6 + cursor.TextBold;
+    } else {
+      const std::size_t k = GlyphIndex(s[i]);
+      advance = font.GlyphWidth[k] + cursor.TextBold;
+      const float top = cursor.TextY - 1 + font.GlyphTop[k];
+      PlotPixel(gfx, cursor.TextX + pen, top, cursor.TextColour);
+      DrawCommands(gfx, font.GlyphCommands[k]);
+      if (cursor.TextBold > 0) {
+        PlotPixel(gfx, cursor.TextX + pen + 1, top, cursor.TextColour);
+        DrawCommands(gfx, font.GlyphCommands[k]);
+      }
+    }
+    pen = static_cast<float>(RoundHalfEven(pen + advance + 1));
+  }
+  cursor.TextY += font.LineHeight + font.LineGap;
+}
+
+// One pixel between characters, plus each glyph's width; "&" still counts in the length term
+// although DrawText gives it no room, and a space measures its table width, one less than the
+// pen advance it gets when drawn.
+float TextWidth(const Gfx& gfx, std::string_view text) {
+  const std::string s = DrawableCharacters(text);
+  float width = static_cast<float>(s.size()) - 1;
+  for (const char c : s) {
+    if (c != '&') width += gfx.Font.GlyphWidth[GlyphIndex(c)] + gfx.Text.TextBold;
+  }
+  return width;
+}
+
+void DrawCentredText(Gfx& gfx, double x, double y, std::string_view text, double width) {
+  const int shift = RoundHalfEven((width - TextWidth(gfx, text)) / 2);
+  SetTextPosition(gfx, x + shift, y);
+  DrawText(gfx, text);
+}
+
+void DrawShadowText(Gfx& gfx, double x, double y, std::string_view text, double shadow) {
+  const float colour = gfx.Text.TextColour;
+  SetTextColour(gfx, shadow);
+  SetTextPosition(gfx, x + 1, y + 1);
+  DrawText(gfx, text);
+  SetTextColour(gfx, colour);
+  SetTextPosition(gfx, x, y);
+  DrawText(gfx, text);
+}
