@@ -29,6 +29,7 @@ struct Rgb6 {
   std::uint8_t red = 0;  // 6-bit levels: only the low 6 bits count
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
 enum class PasteMode { Or = 0, And = 1, Copy = 3 };

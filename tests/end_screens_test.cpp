@@ -1,0 +1,195 @@
+// The lose and win screens: animation, stripes, flashing letters, the jump loop and the top ten.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "picture_encoder.h"
+#include "platform/fatal_error.h"
+#include "play_fixture.h"
+#include "raster.h"
+#include "records/lose_screen.h"
+#include "records/win_screen.h"
+#include "temp_folder.h"
+#include "test_assets.h"
+
+namespace {
+
+constexpr int kPointX[8] = {0, 60, 90, 120, 105, 130, 160, 175};
+constexpr int kPointY[8] = {0, 70, 70, 70, 110, 110, 110, 110};
+
+// Seven closed colour-15 boxes with dark interiors, one round each fill point of the lose screen.
+std::string LetterBoxesPicture() {
+  IndexedImage image(160, 70, 0);
+  for (int i = 1; i <= 7; ++i) {
+    const int cx = kPointX[i] - 40;
+    const int cy = kPointY[i] - 50;
+    FillRect(image, cx - 6, cy - 6, 13, 13, 16);
+    FrameRect(image, cx - 6, cy - 6, 13, 13, 15);
+  }
+  return EncodePicture(image, 0);
+}
+
+std::set<int> LitLetters(const Game& game) {
+  std::set<int> lit;
+  for (int i = 1; i <= 7; ++i) {
+    const int colour = PixelAt(game, kPointX[i], kPointY[i]);
+    if (colour == 28 || colour == 29) lit.insert(i);
+  }
+  return lit;
+}
+
+// Observes the screen every 10 ms of game time through the run's hook.
+void ObserveEvery10ms(HeadlessBackend& backend, const std::vector<std::string>& keys,
+                      double keyTime, double endTime) {
+  std::vector<ScriptEvent> events;
+  for (double t = 0.005; t < endTime; t += 0.01) events.push_back({t, ScriptEvent::Kind::Shot, "", 0});
+  for (const auto& key : keys) events.push_back({keyTime, ScriptEvent::Kind::Key, key, 0});
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+  events.push_back({endTime, ScriptEvent::Kind::End, "", 0});
+  backend.Schedule(std::move(events));
+}
+
+struct EndScreenFixture : PlayFixture {
+  EndScreenFixture() {
+    LoadTestFont(game);
+    folder.Write("pic/youLOSE.TXT", LetterBoxesPicture());
+    folder.Write("pic/youwin.txt", SolidPictureText(20, 20, 5));
+    for (int j = 0; j <= 54; ++j) game.Tables.GradientCycle[static_cast<std::size_t>(j)] = {float(j), 1, 2};
+    for (int i = 0; i <= 18; ++i) SetPaletteEntryForTest(200 + i, 18 + i);
+    game.Play.LastCharacterPointX = 100;
+    game.Play.LastCharacterPointY = 100;
+    game.Play.CharSpriteX = 90;
+    game.Play.CharSpriteY = 90;
+    CaptureBlock(game, 89, 89, 110, 110, game.Sprites.CharacterBackground);
+  }
+  void SetPaletteEntryForTest(int index, int cycleIndex) {
+    game.palette[static_cast<std::size_t>(index)] = Rgb6{static_cast<std::uint8_t>(cycleIndex), 1, 2};
+  }
+  TempFolder folder;
+};
+
+}  // namespace
+
+TEST(LoseScreen, LossAnimationLeavesTheScreenAsItFoundIt) {
+  for (float x : {100.0f, 5.0f}) {
+    EndScreenFixture f;
+    for (SpriteBlock* frame : {&f.game.Sprites.LossImage[1], &f.game.Sprites.LossImage[2]}) {
+      frame->width = frame->height = 30;
+      frame->pixels.assign(900, 77);
+    }
+    for (SpriteBlock* mask : {&f.game.Sprites.LossMask[1], &f.game.Sprites.LossMask[2]}) {
+      mask->width = mask->height = 30;
+      mask->pixels.assign(900, 0);
+    }
+    DrawLine(f.game, 0, 0, 319, 199, 9, LineKind::Box);
+    const auto before = f.game.frame;
+    PlayLossAnimation(f.game, x, 8);  // near the edges the corner is clamped to 0
+    EXPECT_EQ(f.game.frame, before);
+  }
+}
+
+TEST(LoseScreen, StripePanelsPaintEvenRowsInsideTheirViewports) {
+  EndScreenFixture f;
+  DrawStripePanels(f.game, 221);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool upper = y >= 10 && y <= 38 && x >= 10 && x <= 209;
+      const bool lower = y >= 40 && y <= 188 && x >= 30 && x <= 209;
+      const bool painted = y % 2 == 0 && (upper || lower);
+      ASSERT_EQ(PixelAt(f.game, x, y), painted ? 221 : 0) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(f.game.clipRight, 319);  // the viewport is reset afterwards
+}
+
+TEST(LoseScreen, EnterWaitingDuringTheAnimationEndsItBeforeAnyLetterLights) {
+  EndScreenFixture f;
+  ObserveEvery10ms(f.backend, {"\r"}, 0.02, 20);
+  ShowLoseScreen(f.game);
+  EXPECT_TRUE(LitLetters(f.game).empty());
+  EXPECT_EQ(PixelAt(f.game, 45, 140), 15);  // the white message box
+}
+
+TEST(LoseScreen, LettersFlashInTurnWithBothCursorsWrapping) {
+  EndScreenFixture f;
+  std::vector<std::set<int>> seen;
+  f.backend.SetActionHook([&](const ScriptEvent&) {
+    const auto lit = LitLetters(f.game);
+    if (!lit.empty() && (seen.empty() || seen.back() != lit)) seen.push_back(lit);
+  });
+  // Other keys are consumed and change nothing; ENTER ends it.
+  ObserveEvery10ms(f.backend, {"a", " "}, 0.3, 3.0);
+  EXPECT_THROW(ShowLoseScreen(f.game), ProgramExit);
+  // Passes light (2,5) (1,6) (3,7) (2,1) (1,2) (3,3) (2,4) (1,5): the fourth and fifth light
+  // the same pair, and the sixth lights one letter twice.
+  const std::vector<std::set<int>> expected = {{2, 5}, {1, 6}, {3, 7}, {1, 2}, {3}, {2, 4}, {1, 5}};
+  ASSERT_GE(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << i;
+}
+
+TEST(WinScreen, EntryPositionRule) {
+  const struct { std::vector<float> scores; float score; int position; } cases[] = {
+      {{90, 80, 80, 70, 60, 50, 40, 30, 20, 10}, 80, 4},
+      {{90, 80, 80, 70, 60, 50, 40, 30, 20, 10}, 85, 2},
+      {{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 0, 0},
+      {{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 10, 10},
+      {{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 100, 1},
+      {{90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, 5, 0},
+  };
+  for (const auto& c : cases) {
+    TopTen table;
+    for (int i = 1; i <= 10; ++i) table.TopScores[static_cast<std::size_t>(i)] = c.scores[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(TopTenEntryPosition(table, c.score), c.position) << c.score;
+  }
+}
+
+TEST(WinScreen, EnterWaitingEndsTheJumpBeforeTheFirstFrame) {
+  EndScreenFixture f;
+  f.game.Play.Score = 0;  // enters nowhere
+  const auto palette = f.game.palette;
+  PushKey(f.game, "\r");
+  const double start = f.backend.Elapsed();
+  ShowWinScreen(f.game);
+  EXPECT_LT(f.backend.Elapsed() - start, 0.02);  // no frame was waited for
+  EXPECT_EQ(f.game.palette, palette);
+  EXPECT_EQ(f.game.Play.CharSpriteY, 90);
+}
+
+TEST(WinScreen, JumpEndsOnAWholeColourCycle) {
+  for (const std::string& key : {std::string("\r"), std::string("\x1b")}) {
+    EndScreenFixture f;
+    f.game.Play.Score = 0;
+    const auto palette = f.game.palette;
+    ScheduleKeys(f.backend, {"q", key}, 60);
+    const double start = f.backend.Elapsed();
+    ShowWinScreen(f.game);
+    const double frames = (f.backend.Elapsed() - start) / (3.0 / 70.0);
+    EXPECT_NEAR(frames, 36, 1.5);  // one whole cycle of 36 frames of three retraces
+    EXPECT_EQ(f.game.palette, palette);
+    EXPECT_EQ(f.game.Play.CharSpriteY, 90);  // back on the ground
+  }
+}
+
+TEST(WinScreen, ANewBestScoreTakesANameThatMustNotBeBlank) {
+  EndScreenFixture f;
+  f.game.Play.Score = 95;
+  // ENTER stops the jump; the name keys come once the jump's colour cycle is over. A blank name
+  // and ESC both reopen the field, ESC keeping what was typed.
+  std::vector<ScriptEvent> events = {{0.05, ScriptEvent::Kind::Key, "\r", 0}};
+  double t = 3.0;
+  for (const char* key : {" ", "\r", "\b", "A", "l", "\x1b", "i", "c", "e", "\r"}) {
+    events.push_back({t, ScriptEvent::Kind::Key, key, 0});
+    t += 0.05;
+  }
+  events.push_back({60, ScriptEvent::Kind::End, "", 0});
+  f.backend.Schedule(events);
+  ShowWinScreen(f.game);
+  const TopTen& table = f.game.TopTen;
+  EXPECT_EQ(table.TopScores[1], 95);
+  EXPECT_EQ(table.TopNames[1], "Alice");
+  EXPECT_EQ(table.TopScores[2], 90);
+  EXPECT_EQ(table.TopNames[2], "Name A");
+  EXPECT_EQ(table.TopScores[10], 10);  // the old tenth is gone
+  EXPECT_EQ(table.TopNames[10], "Name I");
+}

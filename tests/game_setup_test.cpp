@@ -1,0 +1,127 @@
+// The game set-up: scenario list and its custom entry, character pick, countdown and ready screen.
+#include <gtest/gtest.h>
+
+#include "platform/fatal_error.h"
+#include "play_fixture.h"
+#include "screens/game_setup.h"
+#include "temp_folder.h"
+#include "test_assets.h"
+
+namespace {
+
+const std::string kUp("\0H", 2);
+const std::string kDown("\0P", 2);
+const std::string kLeft("\0K", 2);
+const std::string kRight("\0M", 2);
+
+struct SetupRun {
+  float result = -1;
+  bool finished = false;  // false: the keys ran out before the set-up returned
+};
+
+SetupRun RunSetup(PlayFixture& f, const std::vector<std::string>& keys,
+                  const std::string& customPicture = "") {
+  TempFolder folder;
+  folder.Write("pic/title2.txt", SolidPictureText(4, 4, 3));
+  folder.Write("pic/READY.TXT", SolidPictureText(4, 4, 3));
+  if (!customPicture.empty()) folder.Write("pic/MyMap.txt", customPicture);
+  ScheduleKeys(f.backend, keys);
+  SetupRun run;
+  try {
+    RunGameSetup(f.game, run.result);
+    run.finished = true;
+  } catch (const ProgramExit&) {
+  }
+  return run;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> keys;
+  for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+}  // namespace
+
+TEST(GameSetup, EscapeAtEveryStageReturnsZero) {
+  const std::vector<std::string> stages[] = {
+      {"\x1b"}, {"\r", "\x1b"}, {"\r", "\r", "\x1b"}, {"\r", "\r", "\r", "\x1b"}};
+  for (const auto& keys : stages) {
+    PlayFixture f;
+    LoadTestFont(f.game);
+    const SetupRun run = RunSetup(f, keys);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.result, 0) << keys.size();
+  }
+}
+
+TEST(GameSetup, ChoicesAreStoredAndEnterOnTheReadyScreenStarts) {
+  const struct { std::vector<std::string> keys; float scenario, character, seconds; } cases[] = {
+      {{"\r", "\r", "\r", "\r"}, 1, 1, 10},
+      {{kDown, kDown, kDown, kDown, kDown, kRight, "\r", kLeft, "\r", kRight, kRight, kRight, "\r", "\r"}, 6, 5, 13},
+      {{kUp, kLeft, "\r", kUp, "\r", "\r", "\r"}, 8, 6, 10},
+      {{"\r", kLeft, kUp, kRight, "\r", kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, "\r", "\r"}, 1, 6, 5},
+      {Join({{"\r", "\r"}, std::vector<std::string>(30, kRight), {"\r", "\r"}}), 1, 1, 30},
+  };
+  for (const auto& c : cases) {
+    PlayFixture f;
+    LoadTestFont(f.game);
+    const SetupRun run = RunSetup(f, c.keys);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(f.game.ChosenScenario, c.scenario);
+    EXPECT_EQ(f.game.ChosenCharacter, c.character);
+    EXPECT_EQ(f.game.CountdownSetting, c.seconds);
+  }
+}
+
+TEST(GameSetup, DifficultyRowShowsTheRating) {
+  PlayFixture f;
+  LoadTestFont(f.game);
+  // An icon of colour 40 with an all-opaque mask shows where icons are drawn.
+  for (SpriteBlock* block : {&f.game.Sprites.DifficultyIcon, &f.game.Sprites.DifficultyIconMask}) {
+    block->width = block->height = 15;
+    block->pixels.assign(225, block == &f.game.Sprites.DifficultyIcon ? 40 : 0);
+  }
+  f.game.Tables.ScenarioRating[1] = 3.5f;
+  RunSetup(f, {});
+  for (int m = 1; m <= 10; ++m) {
+    EXPECT_EQ(PixelAt(f.game, 16 * m + 12 + 7, 72), m <= 3 ? 40 : PixelAt(f.game, 2, 72)) << m;
+  }
+}
+
+TEST(GameSetup, CustomScenarioIsCheckedBeforeItIsAccepted) {
+  const std::string good = SolidPictureText(150, 120, 5);
+  const struct { const char* what; std::string typed; std::string picture; float scenario; } cases[] = {
+      {"an existing picture, any letter case", "mymap", good, 11},
+      {"a missing picture", "other", good, 1},
+      {"a path instead of a name", "../MyMap", good, 1},
+      {"a picture with a broken field", "MyMap", "<DTXT>+\n2,2\nc5 q3\nr1\n", 1},
+      {"a picture that ends too early", "MyMap", "<DTXT>+\n2,5\nr1\n", 1},
+  };
+  for (const auto& c : cases) {
+    PlayFixture f;
+    LoadTestFont(f.game);
+    std::vector<std::string> keys = {"x"};
+    for (char ch : c.typed) keys.emplace_back(1, ch);
+    // ENTER in the field, then ENTER again: the list takes entry 1 if the name was refused.
+    keys.insert(keys.end(), {"\r", "\r", "\r", "\r", "\r"});
+    const SetupRun run = RunSetup(f, keys, c.picture);
+    ASSERT_TRUE(run.finished) << c.what;
+    EXPECT_EQ(f.game.ChosenScenario, c.scenario) << c.what;
+    if (c.scenario == 11) {
+      EXPECT_EQ(f.game.Tables.ScenarioTitle[11], "[" + c.typed + "]");
+      EXPECT_EQ(f.game.Tables.ScenarioPicture[11], c.typed);
+    }
+  }
+}
+
+TEST(GameSetup, EscapeOrEnterInTheEmptyCustomFieldReturnsToTheList) {
+  for (const std::string& leave : {std::string("\x1b"), std::string("\r")}) {
+    PlayFixture f;
+    LoadTestFont(f.game);
+    const SetupRun run = RunSetup(f, {kDown, "x", leave, "\r", "\r", "\r", "\r"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(f.game.ChosenScenario, 2);  // the cursor stayed on row 2
+  }
+}
