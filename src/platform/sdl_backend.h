@@ -1,0 +1,56 @@
+// The window back end: the frame shown in a window, keys from the keyboard, the real time of day.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+
+// Where the 320x200 frame goes in a window output of the given size: the largest 4:3 area,
+// centred with black around it, and the largest whole factor by which the frame is enlarged
+// with sharp pixels before it is filtered to that area.
+struct ShownArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int factor = 1;
+};
+ShownArea AreaForOutput(int outputWidth, int outputHeight);
+
+// What the window shows, as 0xAARRGGBB pixels row by row.
+struct ShownImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+class SdlBackend : public Backend {
+ public:
+  // Opens the window; throws FatalError when the display cannot be used. The video driver
+  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen).
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // The local time of day at start-up plus the monotonic time since then.
+  double Now() override;
+  // Handles window and keyboard events, presents the frame at each retrace boundary it passes
+  // and sleeps in the event wait in between, so that a polling game stays nearly idle.
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  void Pump(ScreenServices& screen) override;
+  void LeaveGraphics() override;
+
+  // The window's last presented picture (empty once the window is closed), for tests.
+  ShownImage ReadShownImage();
+
+ private:
+  struct Window;  // everything of SDL's, kept out of this header
+  std::unique_ptr<Window> window_;
+  double startTimeOfDay_;
+  std::chrono::steady_clock::time_point start_;
+  int lastRetrace_ = -1;  // the retrace the frame was last looked at in
+};

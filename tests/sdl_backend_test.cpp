@@ -1,0 +1,136 @@
+// The window back end on SDL's dummy video driver: placement, palette lookup, time and waits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "platform/screen_services.h"
+#include "platform/sdl_backend.h"
+
+namespace {
+
+struct WindowScreen {
+  WindowScreen() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    backend = std::make_unique<SdlBackend>();
+    screen = std::make_unique<ScreenServices>(*backend);
+    SelectGraphicsMode(*screen);
+  }
+  std::unique_ptr<SdlBackend> backend;
+  std::unique_ptr<ScreenServices> screen;
+};
+
+std::uint32_t Shown(const Rgb6& colour) {
+  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.red)) << 16 |
+         static_cast<std::uint32_t>(LevelTo8Bit(colour.green)) << 8 | LevelTo8Bit(colour.blue);
+}
+
+// Blocks of 4x4 game pixels in sixteen colours, so that the middle of every block shows its
+// colour exactly whatever the filtering between blocks.
+int BlockColour(int x, int y) { return 16 + (x / 4 + 3 * (y / 4)) % 16; }
+
+void FillWithBlocks(ScreenServices& screen) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+          static_cast<std::uint8_t>(BlockColour(x, y));
+    }
+  }
+}
+
+// Every block's middle shows its colour through the palette; outside the 4:3 area all is black.
+void ExpectBlocksShown(const ShownImage& image, const ScreenServices& screen) {
+  ASSERT_GT(image.width, 0);
+  ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width * image.height));
+  const ShownArea area = AreaForOutput(image.width, image.height);
+  auto at = [&](int x, int y) {
+    return image.pixels[static_cast<std::size_t>(y * image.width + x)];
+  };
+  int wrong = 0;
+  for (int by = 0; by < kScreenHeight; by += 4) {
+    for (int bx = 0; bx < kScreenWidth; bx += 4) {
+      const int x = area.x + (2 * bx + 4) * area.width / (2 * kScreenWidth);
+      const int y = area.y + (2 * by + 4) * area.height / (2 * kScreenHeight);
+      const std::uint32_t expected =
+          Shown(screen.palette[static_cast<std::size_t>(BlockColour(bx, by))]);
+      if (at(x, y) != expected && ++wrong <= 5) {
+        ADD_FAILURE() << "block " << bx << "," << by << " at " << x << "," << y << " shows "
+                      << std::hex << at(x, y) << " instead of " << expected;
+      }
+    }
+  }
+  for (int y = 0; y < image.height; y += 7) {
+    for (int x = 0; x < image.width; x += 7) {
+      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
+                          y < area.y + area.height;
+      if (!inside) {
+        EXPECT_EQ(at(x, y), 0xFF000000u) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(SdlBackend, FrameGoesToTheLargestCentredFourByThreeArea) {
+  const struct {
+    int width, height;
+    ShownArea area;
+  } cases[] = {
+      {1280, 960, {0, 0, 1280, 960, 4}},   {1920, 1080, {240, 0, 1440, 1080, 4}},
+      {640, 480, {0, 0, 640, 480, 2}},     {1000, 1000, {0, 125, 1000, 750, 3}},
+      {960, 720, {0, 0, 960, 720, 3}},     {320, 240, {0, 0, 320, 240, 1}},
+      {300, 100, {83, 0, 133, 100, 1}},    {2000, 600, {600, 0, 800, 600, 2}},
+      {0, 0, {0, 0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const ShownArea area = AreaForOutput(c.width, c.height);
+    EXPECT_EQ(area.x, c.area.x);
+    EXPECT_EQ(area.y, c.area.y);
+    EXPECT_EQ(area.width, c.area.width);
+    EXPECT_EQ(area.height, c.area.height);
+    EXPECT_EQ(area.factor, c.area.factor);
+  }
+}
+
+TEST(SdlBackend, WindowShowsTheFrameThroughThePaletteAndFollowsPaletteChanges) {
+  WindowScreen w;
+  FillWithBlocks(*w.screen);
+  w.backend->Pump(*w.screen);
+  ExpectBlocksShown(w.backend->ReadShownImage(), *w.screen);
+  // A palette change alone, with the same frame, reaches the window at the next retrace.
+  w.screen->palette[20] = Rgb6{63, 0, 21};
+  w.screen->palette[31] = Rgb6{5, 50, 40};
+  w.backend->Wait(*w.screen, w.backend->Now() + 0.03, false);
+  ExpectBlocksShown(w.backend->ReadShownImage(), *w.screen);
+}
+
+TEST(SdlBackend, ClockIsTheLocalTimeOfDayAndWaitsLastUntilTheirEnd) {
+  WindowScreen w;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double timeOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  double difference = w.backend->Now() - timeOfDay;
+  if (difference > 43200) difference -= 86400;  // the test ran across midnight
+  EXPECT_LT(std::abs(difference), 2.0);
+  for (bool wakeOnKey : {false, true}) {
+    const double until = w.backend->Now() + 0.02;
+    w.backend->Wait(*w.screen, until, wakeOnKey);
+    EXPECT_GE(w.backend->Now(), until);
+  }
+  EXPECT_EQ(PollKey(*w.screen), "");
+}
+
+TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
+  WindowScreen w;
+  w.backend->Pump(*w.screen);
+  EXPECT_FALSE(w.backend->ReadShownImage().pixels.empty());
+  SwitchToTextMode(*w.screen);
+  EXPECT_TRUE(w.backend->ReadShownImage().pixels.empty());
+  const double until = w.backend->Now() + 0.01;
+  w.backend->Wait(*w.screen, until, false);
+  EXPECT_GE(w.backend->Now(), until);
+}
