@@ -1,0 +1,85 @@
+// Whole games with random keys on the real assets: the Board and the top ten stay sound after
+// every key, and nothing stops the program. PATHLOOM_SOAK_RUNS sets how many runs (default 40).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "game/main_loop.h"
+#include "platform/fatal_error.h"
+#include "platform/headless_backend.h"
+
+namespace {
+
+// Keys as a player mashing at random would press them, weighted towards the play.
+std::string RandomKey(std::mt19937& rng) {
+  static const std::string kKeys[] = {
+      std::string("\0H", 2), std::string("\0P", 2), std::string("\0K", 2), std::string("\0M", 2),
+      std::string("\0H", 2), std::string("\0P", 2), std::string("\0K", 2), std::string("\0M", 2),
+      " ", " ", " ", "\r", "\r", "\r", "\r", "x", "X", "\x1b", "c", "a", "Z", "\b", "&",
+      std::string("\0;", 2)};
+  return kKeys[std::uniform_int_distribution<std::size_t>(0, std::size(kKeys) - 1)(rng)];
+}
+
+// One run of the game: random keys at random moments, a check before each of them.
+std::vector<ScriptEvent> RandomScript(std::mt19937& rng, double seconds) {
+  std::vector<ScriptEvent> events;
+  std::exponential_distribution<double> gap(8.0);
+  for (double t = 0.2; t < seconds; t += gap(rng)) {
+    events.push_back({t, ScriptEvent::Kind::State, "", 0});
+    events.push_back({t, ScriptEvent::Kind::Key, RandomKey(rng), 0});
+  }
+  events.push_back({seconds, ScriptEvent::Kind::End, "", 0});
+  return events;
+}
+
+void CheckGame(const Game& game) {
+  for (int i = 1; i < 10; ++i) {
+    ASSERT_GE(game.TopTen.TopScores[static_cast<std::size_t>(i)],
+              game.TopTen.TopScores[static_cast<std::size_t>(i + 1)]);
+  }
+  if (game.Board(0, 0) != kBorderCode || game.Play.ExitX == 0) return;  // not dealt yet
+  int empties = 0;
+  int exits = 0;
+  for (int x = 0; x <= 7; ++x) {
+    for (int y = 0; y <= 7; ++y) {
+      const int code = game.Board(x, y);
+      if (x == 0 || y == 0 || x == 7 || y == 7) {
+        ASSERT_EQ(code, kBorderCode);
+      } else {
+        empties += code == 0;
+        exits += code == 9 || code == 10;
+      }
+    }
+  }
+  ASSERT_EQ(empties, 1);
+  ASSERT_EQ(exits, 1);
+  ASSERT_EQ(game.Board(static_cast<int>(game.Play.EmptyX), static_cast<int>(game.Play.EmptyY)), 0);
+  const int exit = game.Board(static_cast<int>(game.Play.ExitX), static_cast<int>(game.Play.ExitY));
+  ASSERT_TRUE(exit == 9 || exit == 10);
+}
+
+}  // namespace
+
+TEST(Soak, RandomGamesKeepTheBoardAndTheTopTenSound) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(PATHLOOM_SOURCE_DIR "/assets");
+  const char* setting = std::getenv("PATHLOOM_SOAK_RUNS");
+  const int runs = setting != nullptr ? std::atoi(setting) : 40;
+  std::mt19937 rng(20261223);
+  for (int run = 0; run < runs && !HasFatalFailure(); ++run) {
+    HeadlessBackend backend(std::uniform_real_distribution<double>(0, 86399)(rng));
+    Game game(backend);
+    backend.Schedule(RandomScript(rng, 120));
+    backend.SetActionHook([&](const ScriptEvent&) { CheckGame(game); });
+    try {
+      RunGame(game);
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    } catch (const FatalError& error) {
+      ADD_FAILURE() << "run " << run << ": " << error.what();
+    }
+  }
+  std::filesystem::current_path(previous);
+}
