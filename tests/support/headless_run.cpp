@@ -1,0 +1,93 @@
+// Running the real pathloom-headless on a script (see headless_run.h).
+#include "headless_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder) {
+  TempFolder scratch;
+  scratch.Write("run.script", script);
+  const std::string base = scratch.path().string();
+  const std::string command = "cd '" + folder + "' && '" PATHLOOM_HEADLESS "' --clock " +
+                              std::to_string(clock) + " '" + base + "/run.script' > '" + base +
+                              "/out.txt' 2> '" + base + "/err.txt'";
+  HeadlessRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = Slurp(base + "/out.txt");
+  run.err = Slurp(base + "/err.txt");
+  return run;
+}
+
+PngImage ReadPng(const std::string& path) {
+  PngImage image;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    ADD_FAILURE() << path << ": cannot open";
+    return image;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    ADD_FAILURE() << path << ": not a readable PNG";
+    return PngImage{};
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.bitDepth = png_get_bit_depth(png, info);
+  image.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  png_bytepp rows = png_get_rows(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
+  }
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return image;
+}
+
+std::map<std::string, std::string> ReadState(const std::string& path) {
+  std::map<std::string, std::string> state;
+  std::istringstream lines(Slurp(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == "Board" || name == "Top") {
+      std::string index;
+      words >> index;
+      name += " " + index;
+    }
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    state[name] = rest;
+  }
+  return state;
+}

@@ -1,0 +1,34 @@
+// Running the real pathloom-headless on a script, and reading back what it wrote.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct HeadlessRun {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs pathloom-headless in folder (the game's asset folder by default) on script text.
+HeadlessRun RunHeadless(const std::string& script, double clock = 43200,
+                        const std::string& folder = PATHLOOM_SOURCE_DIR "/assets");
+
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  bool indexed = false;
+  std::vector<std::uint8_t> pixels;  // palette indices, row by row
+  std::vector<std::array<std::uint8_t, 3>> palette;
+  int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Reads an 8-bit indexed PNG; fails the test and returns an empty image otherwise.
+PngImage ReadPng(const std::string& path);
+
+// The lines "Name value" of a state file; "Board y" and "Top i" keep the rest of the line.
+std::map<std::string, std::string> ReadState(const std::string& path);
