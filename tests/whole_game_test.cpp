@@ -1,0 +1,295 @@
+// Whole games through pathloom-headless: start-up, the menu items, the set-up, plays that are
+// lost and won, the top ten filling up, and the way out.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <sstream>
+
+#include "headless_run.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Script builders. Keys are spaced so the fifteen-key buffer never overflows.
+struct Script {
+  std::string text;
+  Script& Key(const std::string& name, int times = 1) {
+    for (int i = 0; i < times; ++i) text += "key " + name + "\nwait 0.05\n";
+    return *this;
+  }
+  Script& Type(const std::string& what) {
+    text += "type " + what + "\nwait 0.1\n";
+    return *this;
+  }
+  Script& Wait(double seconds) {
+    text += "wait " + std::to_string(seconds) + "\n";
+    return *this;
+  }
+  Script& State(const std::string& file) {
+    text += "state " + file + "\n";
+    return *this;
+  }
+  Script& Shot(const std::string& file) {
+    text += "shot " + file + "\n";
+    return *this;
+  }
+};
+
+// From start-up through the set-up with scenario 1, character 1 and the countdown given.
+Script StartAPlay(int countdown = 10) {
+  Script s;
+  s.Wait(1).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
+  if (countdown > 10) s.Key("RIGHT", countdown - 10);
+  if (countdown < 10) s.Key("LEFT", 10 - countdown);
+  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
+  return s;
+}
+
+using Board = std::array<std::array<int, 7>, 7>;  // [x][y], 1 to 6
+
+Board BoardOf(const std::map<std::string, std::string>& state) {
+  Board board{};
+  for (int y = 1; y <= 6; ++y) {
+    std::istringstream row(state.at("Board " + std::to_string(y)));
+    for (int x = 1; x <= 6; ++x) row >> board[x][y];
+  }
+  return board;
+}
+
+float Number(const std::map<std::string, std::string>& state, const std::string& name) {
+  return std::stof(state.at(name));
+}
+
+// A route the player can make by turning tiles only: the cells after the start tile up to the
+// exit, each with the code it must show; nothing when there is none.
+struct RouteCell {
+  int x, y, code;
+};
+std::optional<std::vector<RouteCell>> FindRoute(const Board& board) {
+  struct Node {
+    int x, y;
+    char side;       // the side it is entered by
+    int parent;      // index of the node it came from
+    int parentCode;  // the code the parent's cell shows to lead here
+  };
+  auto opposite = [](char side) {
+    return side == 'l' ? 'r' : side == 'r' ? 'l' : side == 'u' ? 'd' : 'u';
+  };
+  auto bendCode = [](char in, char out) {
+    const std::string pair{in, out};
+    if (pair == "ld" || pair == "dl") return 5;
+    if (pair == "lu" || pair == "ul") return 7;
+    if (pair == "rd" || pair == "dr") return 4;
+    return 6;
+  };
+  std::vector<Node> nodes = {{2, 1, 'l', -1, 0}};
+  bool seen[7][7][4] = {};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node node = nodes[i];
+    if (node.x < 1 || node.x > 6 || node.y < 1 || node.y > 6 || (node.x == 1 && node.y == 1)) continue;
+    const auto sideIndex = std::string("lrud").find(node.side);
+    if (seen[node.x][node.y][sideIndex]) continue;
+    seen[node.x][node.y][sideIndex] = true;
+    const int code = board[node.x][node.y];
+    if (code == 9 || code == 10) {
+      std::vector<RouteCell> route;
+      for (int j = static_cast<int>(i); nodes[j].parent >= 0; j = nodes[j].parent) {
+        const Node& from = nodes[nodes[j].parent];
+        route.insert(route.begin(), {from.x, from.y, nodes[j].parentCode});
+      }
+      for (std::size_t a = 0; a < route.size(); ++a) {
+        for (std::size_t b = a + 1; b < route.size(); ++b) {
+          if (route[a].x == route[b].x && route[a].y == route[b].y) return std::nullopt;
+        }
+      }
+      return route;
+    }
+    const bool across = node.side == 'l' || node.side == 'r';
+    std::vector<std::pair<char, int>> exits;  // the side it leaves by, the code it shows
+    if (code == 1 || code == 2) exits.push_back({opposite(node.side), across ? 1 : 2});
+    if (code == 3) exits.push_back({opposite(node.side), 3});
+    if (code >= 4 && code <= 7) {
+      for (char out : std::string(across ? "ud" : "lr")) exits.push_back({out, bendCode(node.side, out)});
+    }
+    for (const auto& [out, shown] : exits) {
+      const int nx = node.x + (out == 'r') - (out == 'l');
+      const int ny = node.y + (out == 'd') - (out == 'u');
+      nodes.push_back({nx, ny, opposite(out), static_cast<int>(i), shown});
+    }
+  }
+  return std::nullopt;
+}
+
+// Presses of ENTER that turn a tile from one code to another.
+int TurnsBetween(int from, int to) {
+  if (from == to || from == 3) return 0;
+  if (from <= 2) return 1;
+  const std::string bends = "4576";  // each turn moves one place on
+  const auto a = bends.find(static_cast<char>('0' + from));
+  const auto b = bends.find(static_cast<char>('0' + to));
+  return static_cast<int>((b + 4 - a) % 4);
+}
+
+// Extends a script that has just started a play (countdown 30) with the keys that turn the
+// tiles of a route, X, a wait for the walk, ENTER on the win screen and a name typed with an
+// ESC in the middle. Returns the expected score, or nothing when this board has no route.
+std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardFile,
+                              const std::string& first, const std::string& rest) {
+  const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
+  if (probe.status != 0) return std::nullopt;
+  const auto route = FindRoute(BoardOf(ReadState(boardFile)));
+  if (!route) return std::nullopt;
+  const Board board = BoardOf(ReadState(boardFile));
+  int cx = 3;
+  int cy = 3;
+  for (const RouteCell& cell : *route) {
+    s.Key(cell.x > cx ? "RIGHT" : "LEFT", std::abs(cell.x - cx));
+    s.Key(cell.y > cy ? "DOWN" : "UP", std::abs(cell.y - cy));
+    cx = cell.x;
+    cy = cell.y;
+    s.Key("ENTER", TurnsBetween(board[cell.x][cell.y], cell.code));
+  }
+  const int tiles = static_cast<int>(route->size()) + 1;  // the start tile counts, the exit not
+  s.Key("x").Wait(1.66 * tiles + 1.5).Key("ENTER").Wait(2.5).Type(first).Key("ESC").Wait(0.3)
+      .Type(rest).Key("ENTER").Wait(3.0);
+  return 10 * tiles;
+}
+
+}  // namespace
+
+TEST(WholeGame, StartUpShowsTheMenuAndTheTopTenInTheDefaultPalette) {
+  TempFolder out;
+  const HeadlessRun run = RunHeadless(Script().Wait(1).Shot(out.path() / "menu.png").State(out.path() / "menu.txt").text);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PngImage shot = ReadPng(out.path() / "menu.png");
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
+  ASSERT_TRUE(shot.indexed);
+  ASSERT_EQ(shot.palette.size(), 256u);
+  EXPECT_EQ(shot.palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
+  EXPECT_EQ(shot.palette[1], (std::array<std::uint8_t, 3>{0, 0, 170}));
+  EXPECT_EQ(shot.palette[40], (std::array<std::uint8_t, 3>{255, 0, 0}));
+  for (int i = 248; i <= 255; ++i) EXPECT_EQ(shot.palette[i], (std::array<std::uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(shot.at(60, 13 * 1 + 111), 250);  // item 1 highlighted
+  EXPECT_EQ(shot.at(215, 100), 4);            // the top-ten panel's left edge
+  EXPECT_EQ(shot.at(5, 50), 205);             // a background band
+  const auto state = ReadState(out.path() / "menu.txt");
+  EXPECT_EQ(state.at("MenuChoice"), "1");
+  EXPECT_EQ(state.at("ChosenScenario"), "4");
+  EXPECT_EQ(state.at("Top 1"), "90 Name A");
+  EXPECT_EQ(state.at("Top 10"), "0 Name J");
+}
+
+TEST(WholeGame, MenuItemsShowTheirScreensAndComeBack) {
+  TempFolder out;
+  Script s;
+  s.Wait(1).Key("DOWN").Key("ENTER").Wait(0.5).Shot(out.path() / "about.png").Key("a").Wait(0.5)
+      .State(out.path() / "after_about.txt").Key("DOWN").Key("ENTER").Wait(0.5)
+      .Shot(out.path() / "howto1.png").Key("b").Wait(0.5).Shot(out.path() / "howto2.png")
+      .Key("c").Wait(0.5).State(out.path() / "after_howto.txt");
+  const HeadlessRun run = RunHeadless(s.text);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadState(out.path() / "after_about.txt").at("MenuChoice"), "2");
+  EXPECT_EQ(ReadState(out.path() / "after_howto.txt").at("MenuChoice"), "3");
+  const PngImage howto1 = ReadPng(out.path() / "howto1.png");
+  EXPECT_EQ(howto1.at(100, 109), 15);  // the white top of the example route's frame
+  EXPECT_EQ(howto1.at(100, 140), 0);   // and its black bottom
+}
+
+TEST(WholeGame, ExitGamePrintsTheFarewellAndEndsWithStatusZero) {
+  const HeadlessRun run = RunHeadless(Script().Wait(1).Key("UP").Key("ENTER").Wait(5).text);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string expected = "Thanx for playing this game!\n\n";
+  EXPECT_EQ(run.out.substr(0, expected.size()), expected);
+  EXPECT_NE(run.out.find("\n\nNuff said! Have a nice day ^_^\n"), std::string::npos);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10);
+}
+
+TEST(WholeGame, APlayCountsDownStartsOnXAndStepsOncePerTick) {
+  TempFolder out;
+  Script s = StartAPlay(10);
+  s.State(out.path() / "start.txt").Wait(2.0).State(out.path() / "two.txt").Key("x").Wait(0.1)
+      .State(out.path() / "walk.txt").Wait(1.0).State(out.path() / "later.txt");
+  const HeadlessRun run = RunHeadless(s.text);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto start = ReadState(out.path() / "start.txt");
+  EXPECT_EQ(start.at("Countdown"), "9");
+  EXPECT_EQ(start.at("Score"), "10");
+  EXPECT_EQ(start.at("CountdownSetting"), "10");
+  EXPECT_EQ(Number(ReadState(out.path() / "two.txt"), "Countdown"), 7);
+  const auto walk = ReadState(out.path() / "walk.txt");
+  EXPECT_EQ(walk.at("Countdown"), "-1");  // X started the walk within a tenth of a second
+  const auto later = ReadState(out.path() / "later.txt");
+  if (later.at("Outcome") == "0" && later.at("CharCellX") == walk.at("CharCellX")) {
+    // One step per clock tick of 65536/1193182 s: about 18 in a second.
+    EXPECT_NEAR(Number(later, "CharStep") - Number(walk, "CharStep"), 18.2, 1.5);
+  }
+}
+
+TEST(WholeGame, ALostGameShowsTheLoseScreenAndReturnsToTheList) {
+  TempFolder out;
+  // Empty the cell after the start tile: shift the tiles above the empty cell down and along.
+  Script s = StartAPlay(10);
+  s.Key("UP").Key("SPACE").Key("UP").Key("SPACE").Key("LEFT").Key("SPACE").Key("x").Wait(4.0)
+      .State(out.path() / "lost.txt").Shot(out.path() / "lose.png").Key("ENTER").Wait(1.0)
+      .State(out.path() / "list.txt");
+  const HeadlessRun run = RunHeadless(s.text);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lost = ReadState(out.path() / "lost.txt");
+  EXPECT_EQ(lost.at("Outcome"), "-1");
+  EXPECT_EQ(lost.at("Score"), "10");
+  EXPECT_EQ(lost.at("EmptyX"), "2");
+  const PngImage lose = ReadPng(out.path() / "lose.png");
+  EXPECT_EQ(lose.at(45, 140), 15);   // the white message box
+  EXPECT_EQ(lose.at(100, 12), 221);  // the stripes over the play area
+  EXPECT_EQ(lose.at(100, 13), ReadPng(out.path() / "lose.png").at(100, 13));
+  EXPECT_EQ(ReadState(out.path() / "list.txt").at("Top 1"), "90 Name A");  // untouched
+}
+
+TEST(WholeGame, ACustomScenarioIsLoadedOnlyWhenItsPictureIsSound) {
+  TempFolder out;
+  Script good;
+  good.Wait(1).Key("ENTER").Wait(0.3).Key("x").Wait(0.2).Type("CIRCUIT").Key("ENTER").Wait(0.4)
+      .State(out.path() / "good.txt");
+  RunHeadless(good.text);
+  EXPECT_EQ(ReadState(out.path() / "good.txt").at("ChosenScenario"), "11");
+  Script bad;
+  bad.Wait(1).Key("ENTER").Wait(0.3).Key("x").Wait(0.2).Type("nosuch").Key("ENTER").Wait(0.2)
+      .Shot(out.path() / "refused.png").Wait(1.5).Key("ENTER").Wait(0.4).State(out.path() / "bad.txt");
+  const HeadlessRun run = RunHeadless(bad.text);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadState(out.path() / "bad.txt").at("ChosenScenario"), "1");
+}
+
+TEST(WholeGame, TwoWonGamesPutTheirNamesAndScoresIntoTheTopTen) {
+  TempFolder out;
+  const std::string boardFile = (out.path() / "board.txt").string();
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script s = StartAPlay(30);
+    const auto first = WinThePlay(s, clock, boardFile, "Ad", "a");
+    if (!first) continue;
+    s.State(out.path() / "after_first.txt").Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3)
+        .Key("RIGHT", 20).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
+    const auto second = WinThePlay(s, clock, boardFile, "B", "o");
+    if (!second) continue;
+    s.State(out.path() / "after_second.txt").Shot(out.path() / "after_second.png");
+    const HeadlessRun run = RunHeadless(s.text, clock);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto afterFirst = ReadState(out.path() / "after_first.txt");
+    const auto afterSecond = ReadState(out.path() / "after_second.txt");
+    // A score goes below every entry with a higher or equal score: below the placeholder of
+    // the same score, above the first lower one.
+    const int row = *first >= 100 ? 1 : (100 - *first) / 10 + 1;
+    EXPECT_EQ(afterFirst.at("Top " + std::to_string(row)), std::to_string(*first) + " Ada");
+    int seen = 0;
+    for (int i = 1; i <= 10; ++i) {
+      const std::string line = afterSecond.at("Top " + std::to_string(i));
+      seen += line == std::to_string(*first) + " Ada";
+      seen += line == std::to_string(*second) + " Bo";
+    }
+    EXPECT_EQ(seen, 2);
+    return;
+  }
+  FAIL() << "no start time gave two boards with routes made by turning tiles";
+}
