@@ -1,13 +1,12 @@
 // Tests for the sprite sheet builder: layout, masks, and the messages for bad pixel art.
-#include "sprite_sheet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/fatal_error.h"
+#include "fatal_message.h"
+#include "sprite_sheet.h"
 #include "temp_folder.h"
 
 namespace {
@@ -60,15 +59,6 @@ std::string ReplaceLine(const std::string& text, int line, const std::string& wi
   for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
   const std::size_t end = text.find('\n', start);
   return text.substr(0, start) + with + text.substr(end);
-}
-
-std::string BuildError(const SourceText& legend, const std::vector<SourceText>& art) {
-  try {
-    BuildSpriteSheet(legend, art);
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 TEST(SpriteSheetLayout, SlotsLieWhereTheGameCutsThemFromTheSheetDrawnAtTenTen) {
@@ -236,7 +226,9 @@ std::vector<ArtFault> ArtFaults() {
 TEST(SpriteSheetBuild, BadArtIsReportedWithTextLineAndWhatIsWrong) {
   for (const ArtFault& fault : ArtFaults()) {
     SCOPED_TRACE(fault.what);
-    const std::string message = BuildError({"legend.txt", fault.legend}, fault.art);
+    const std::string message = FatalMessage([&] {
+      BuildSpriteSheet({"legend.txt", fault.legend}, fault.art);
+    });
     EXPECT_NE(message.find(fault.message), std::string::npos) << message;
   }
 }
@@ -255,25 +247,15 @@ TEST(SpriteSheetBuild, FolderReadsLegendAndOtherTextsInNameOrder) {
   EXPECT_EQ(fromFolder.pixels, BuildSpriteSheet(kLegend, {{"art.txt", art}}).pixels);
 
   folder.Write("art/c_again.txt", PictureText(SpriteSheetSlots()[0], 0));
-  try {
-    BuildSpriteSheet(std::string("art"));
-    ADD_FAILURE() << "a second character 1 was accepted";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(),
-                 "art/c_again.txt: line 1: character 1 is already drawn at "
-                 "art/a_characters.txt line 1");
-  }
+  EXPECT_EQ(FatalMessage([] { BuildSpriteSheet(std::string("art")); }),
+            "art/c_again.txt: line 1: character 1 is already drawn at art/a_characters.txt line 1");
 }
 
 TEST(SpriteSheetBuild, FolderWithoutLegendIsReported) {
   TempFolder folder;
   folder.Write("art/characters.txt", CompleteArt());
-  try {
-    BuildSpriteSheet(std::string("art"));
-    ADD_FAILURE() << "built without a legend";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(), "art/legend.txt: file not found");
-  }
+  EXPECT_EQ(FatalMessage([] { BuildSpriteSheet(std::string("art")); }),
+            "art/legend.txt: file not found");
 }
 
 }  // namespace
