@@ -1,0 +1,206 @@
+// Cutting the sprites from the sprite sheet and the tiles from a scenario picture: every block
+// holds exactly its rectangle, in the order and with the pastes the game relies on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bmp_writer.h"
+#include "game/sprite_loading.h"
+#include "game/tables.h"
+#include "picture_encoder.h"
+#include "platform/text_file.h"
+#include "temp_folder.h"
+#include "test_screen.h"
+
+namespace {
+
+// Every pixel differs from its neighbours in a way no shift or flip reproduces, so a block cut
+// one pixel off, or from the wrong rectangle, does not match.
+IndexedImage PatternImage(int width, int height, std::uint32_t seed) {
+  IndexedImage image(width, height);
+  std::uint32_t state = seed;
+  for (auto& pixel : image.pixels) {
+    state = state * 1664525u + 1013904223u;
+    pixel = static_cast<std::uint8_t>(state >> 24);
+  }
+  return image;
+}
+
+struct Rect {
+  int left, top, width, height;
+};
+
+// The pixels of block against the rectangle of image whose top left is (left, top).
+void ExpectBlockIs(const SpriteBlock& block, const IndexedImage& image, Rect r,
+                   const std::string& what) {
+  ASSERT_EQ(block.width, r.width) << what;
+  ASSERT_EQ(block.height, r.height) << what;
+  int wrong = 0;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const int got = block.pixels[static_cast<std::size_t>(y * r.width + x)];
+      const int expected = image.at(r.left + x, r.top + y);
+      if (got != expected && wrong++ < 3) {
+        ADD_FAILURE() << what << ": pixel (" << x << "," << y << ") is " << got << ", expected "
+                      << expected;
+      }
+    }
+  }
+}
+
+// A tile-set file naming picture "sceneK" for scenario K.
+std::string TileSetText() {
+  std::string text;
+  for (int k = 1; k <= 12; ++k) {
+    text += "scene" + std::to_string(k) + ",Scenario " + std::to_string(k) + "," +
+            std::to_string(k % 10) + "\n";
+  }
+  return text;
+}
+
+struct SpriteRect {
+  std::string name;
+  const SpriteBlock* block;
+  Rect screen;
+};
+
+std::vector<SpriteRect> SheetRects(const Sprites& s) {
+  std::vector<SpriteRect> rects;
+  for (int i = 1; i <= 10; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    rects.push_back({"character " + std::to_string(i), &s.CharacterSprites[index],
+                     {20 * i - 10, 10, 20, 20}});
+    rects.push_back({"character mask " + std::to_string(i), &s.CharacterMasks[index],
+                     {20 * i - 10, 30, 20, 20}});
+  }
+  rects.push_back({"cursor", &s.CursorImage, {10, 50, 30, 30}});
+  rects.push_back({"cursor mask", &s.CursorMask, {40, 50, 30, 30}});
+  rects.push_back({"loss 1", &s.LossImage[1], {70, 50, 30, 30}});
+  rects.push_back({"loss mask 1", &s.LossMask[1], {100, 50, 30, 30}});
+  rects.push_back({"loss 2", &s.LossImage[2], {130, 50, 30, 30}});
+  rects.push_back({"loss mask 2", &s.LossMask[2], {160, 50, 30, 30}});
+  rects.push_back({"difficulty icon", &s.DifficultyIcon, {190, 50, 15, 15}});
+  rects.push_back({"difficulty icon mask", &s.DifficultyIconMask, {190, 65, 15, 15}});
+  return rects;
+}
+
+// The tiles by code and the start marker, at their places in a scenario picture.
+std::vector<SpriteRect> TileRects(const Sprites& s) {
+  std::vector<SpriteRect> rects;
+  for (int k = 0; k <= 12; ++k) {
+    rects.push_back({"tile " + std::to_string(k), &s.TileImages[static_cast<std::size_t>(k)],
+                     {30 * (k % 5), 30 * (k / 5), 30, 30}});
+  }
+  rects.push_back({"start marker", &s.StartMarkerImage, {120, 90, 20, 30}});
+  return rects;
+}
+
+// The scenario picture as the screen shows it: its top-left pixel keeps the colour under it,
+// the white of the box LoadTileSet draws first.
+IndexedImage AsDrawnInTheBox(IndexedImage picture) {
+  picture.at(0, 0) = 15;
+  return picture;
+}
+
+struct Fixture {
+  Fixture() {
+    folder.Write("pic/pic.bmp", EncodeBmp(sheet, DefaultPalette(), 8, BmpCompression::None));
+    folder.Write("pic/scene4.txt", EncodePicture(scene4));
+    folder.Write("pic/scene7.txt", EncodePicture(scene7));
+    folder.Write("tileset.dat", TileSetText());
+    TextFile tileSet = OpenTextFile("tileset.dat");
+    ReadTileSet(t.game.Tables, tileSet);
+  }
+  TempFolder folder;
+  IndexedImage sheet = PatternImage(210, 80, 1);
+  IndexedImage scene4 = PatternImage(150, 120, 4);
+  IndexedImage scene7 = PatternImage(150, 120, 7);
+  TestGame t;
+};
+
+}  // namespace
+
+TEST(SpriteLoading, SpritesAreCutFromTheSheetAndIconAndCursorPastedOverIt) {
+  Fixture f;
+  f.t.game.ChosenScenario = 1;
+  LoadSprites(f.t.game);
+  // The sheet lies at (10, 10): a screen rectangle is the sheet's rectangle 10 pixels up and left.
+  for (const auto& r : SheetRects(f.t.game.Sprites)) {
+    ExpectBlockIs(*r.block, f.sheet, {r.screen.left - 10, r.screen.top - 10, r.screen.width,
+                                      r.screen.height},
+                  r.name);
+  }
+  // Icon and cursor drawn over the sheet through their masks: (screen AND mask) OR image.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      int expected = 0;
+      const bool onSheet = x >= 10 && y >= 10 && x < 220 && y < 90;
+      if (onSheet) expected = f.sheet.at(x - 10, y - 10);
+      if (x >= 21 && x < 36 && y >= 10 && y < 25) {
+        expected = (f.sheet.at(x - 10, y - 10) & f.sheet.at(180 + x - 21, 55 + y - 10)) |
+                   f.sheet.at(180 + x - 21, 40 + y - 10);
+      }
+      if (x >= 50 && x < 80 && y >= 10 && y < 40) {
+        expected = (f.sheet.at(x - 10, y - 10) & f.sheet.at(30 + x - 50, 40 + y - 10)) |
+                   f.sheet.at(x - 50, 40 + y - 10);
+      }
+      // The tile box covers (40, 30)-(200, 160), drawn after the pastes.
+      if (x >= 40 && x <= 200 && y >= 30 && y <= 160) continue;
+      ASSERT_EQ(PixelAt(f.t.game, x, y), expected) << "(" << x << "," << y << ")";
+    }
+  }
+  EXPECT_EQ(f.t.game.ChosenScenario, 4);
+  for (const auto& r : TileRects(f.t.game.Sprites)) {
+    ExpectBlockIs(*r.block, AsDrawnInTheBox(f.scene4), r.screen, r.name);
+  }
+}
+
+TEST(SpriteLoading, TileSetIsCutFromTheChosenScenarioInItsBox) {
+  Fixture f;
+  for (int scenario : {4, 7}) {
+    f.t.game.ChosenScenario = static_cast<float>(scenario);
+    f.t.game.frame.fill(33);
+    LoadTileSet(f.t.game);
+    const IndexedImage picture = AsDrawnInTheBox(scenario == 4 ? f.scene4 : f.scene7);
+    for (const auto& r : TileRects(f.t.game.Sprites)) {
+      ExpectBlockIs(*r.block, picture, r.screen, r.name + " of scenario " + std::to_string(scenario));
+    }
+    // The box: white inside, a black outline on its corners, the picture at (45, 35).
+    for (int y = 30; y <= 160; ++y) {
+      for (int x = 40; x <= 200; ++x) {
+        const bool outline = x == 40 || x == 200 || y == 30 || y == 160;
+        const bool inPicture = x >= 45 && x < 195 && y >= 35 && y < 155;
+        const int expected = outline ? 0 : inPicture ? picture.at(x - 45, y - 35) : 15;
+        ASSERT_EQ(PixelAt(f.t.game, x, y), expected) << "(" << x << "," << y << ")";
+      }
+    }
+    EXPECT_EQ(PixelAt(f.t.game, 39, 29), 33);
+    EXPECT_EQ(PixelAt(f.t.game, 201, 161), 33);
+  }
+}
+
+TEST(SpriteLoading, RefusedSheetStillFillsEveryBlockFromTheScreen) {
+  Fixture f;
+  std::string sheet = EncodeBmp(f.sheet, DefaultPalette(), 8, BmpCompression::None);
+  PatchBmpField(sheet, kBmpBitsField, 2, 24);
+  f.folder.Write("pic/pic.bmp", sheet);
+  const IndexedImage pattern = PatternImage(kScreenWidth, kScreenHeight, 9);
+  std::copy(pattern.pixels.begin(), pattern.pixels.end(), f.t.game.frame.begin());
+  // What the screen shows after the message: the pattern with the line printed over it.
+  TestGame reference;
+  std::copy(pattern.pixels.begin(), pattern.pixels.end(), reference.game.frame.begin());
+  PrintLine(reference.game, "File is NOT an 8-bit or 4-bit bitmap file!");
+  IndexedImage screenShown(kScreenWidth, kScreenHeight);
+  std::copy(reference.game.frame.begin(), reference.game.frame.end(), screenShown.pixels.begin());
+  LoadSprites(f.t.game);
+  for (const auto& r : SheetRects(f.t.game.Sprites)) {
+    ExpectBlockIs(*r.block, screenShown, r.screen, r.name);
+  }
+  for (std::size_t i = 0; i < 256; ++i) {
+    EXPECT_EQ(f.t.game.palette[i].red, DefaultPalette()[i].red) << i;
+    EXPECT_EQ(f.t.game.palette[i].green, DefaultPalette()[i].green) << i;
+    EXPECT_EQ(f.t.game.palette[i].blue, DefaultPalette()[i].blue) << i;
+  }
+}
