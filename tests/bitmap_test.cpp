@@ -193,6 +193,25 @@ TEST(Bitmap, ScreenSizedImageIsDrawnFromTheCornerWithoutItsBottomRow) {
   }
 }
 
+TEST(Bitmap, ImagesWiderThan318OrTallerThan198AreDrawnFromTheCorner) {
+  const struct {
+    int width, height;
+    bool atCorner;
+  } cases[] = {{318, 198, false}, {319, 10, true}, {10, 199, true}, {318, 2, false}, {2, 198, false}};
+  for (const auto& c : cases) {
+    const IndexedImage image = StretchImage(c.width, c.height, 256, 3);
+    Screen screen;
+    float x = 1;
+    float y = 1;
+    Show(screen.s(), EncodeBmp(image, TestPalette(), 8, BmpCompression::None), x, y);
+    const int place = c.atCorner ? 0 : 1;
+    EXPECT_EQ(x, static_cast<float>(place)) << c.width << "x" << c.height;
+    EXPECT_EQ(y, static_cast<float>(place)) << c.width << "x" << c.height;
+    ExpectImageShown(screen.s(), image, place, place, 255,
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+  }
+}
+
 TEST(Bitmap, PaletteTakesTheFirstEntriesOfTheTableDividedByFour) {
   for (int bits : {8, 4}) {
     Screen screen;
