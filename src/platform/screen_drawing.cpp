@@ -136,35 +136,33 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
   const long long startX = static_cast<long long>(screen.cursor.x) + screen.originX;
   const long long startY = static_cast<long long>(screen.cursor.y) + screen.originY;
   if (!InsideClip(screen, startX, startY)) return;
-  auto at = [&](int px, int py) -> std::uint8_t& {
-    return screen.frame[static_cast<std::size_t>(py * kScreenWidth + px)];
-  };
-  if (at(static_cast<int>(startX), static_cast<int>(startY)) == borderColour) return;
-  std::vector<bool> visited(kScreenWidth * kScreenHeight, false);
+  std::uint8_t* const frame = screen.frame.data();
+  const auto border8 = static_cast<std::uint8_t>(borderColour);
+  const auto paint8 = static_cast<std::uint8_t>(screen.colour);
+  if (frame[startY * kScreenWidth + startX] == border8) return;
+  // visited[i] is 1 once pixel i is painted; byte flags keep the inner loops tight.
+  std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
   std::vector<std::pair<int, int>> stack;
   stack.reserve(1024);
   stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
-  auto fillable = [&](int px, int py) {
-    return !visited[static_cast<std::size_t>(py * kScreenWidth + px)] &&
-           at(px, py) != borderColour;
-  };
+  auto fillable = [&](int index) { return visited[static_cast<std::size_t>(index)] == 0 && frame[index] != border8; };
   while (!stack.empty()) {
     auto [px, py] = stack.back();
     stack.pop_back();
-    if (!fillable(px, py)) continue;
+    const int row = py * kScreenWidth;
+    if (!fillable(row + px)) continue;
     int left = px;
-    while (left - 1 >= screen.clipLeft && fillable(left - 1, py)) --left;
+    while (left - 1 >= screen.clipLeft && fillable(row + left - 1)) --left;
     int right = px;
-    while (right + 1 <= screen.clipRight && fillable(right + 1, py)) ++right;
-    for (int i = left; i <= right; ++i) {
-      visited[static_cast<std::size_t>(py * kScreenWidth + i)] = true;
-      at(i, py) = static_cast<std::uint8_t>(screen.colour);
-    }
+    while (right + 1 <= screen.clipRight && fillable(row + right + 1)) ++right;
+    std::fill(visited.begin() + row + left, visited.begin() + row + right + 1, std::uint8_t{1});
+    std::fill(frame + row + left, frame + row + right + 1, paint8);
     for (int ny : {py - 1, py + 1}) {
       if (ny < screen.clipTop || ny > screen.clipBottom) continue;
+      const int neighbour = ny * kScreenWidth;
       bool inRun = false;
       for (int i = left; i <= right; ++i) {
-        const bool open = fillable(i, ny);
+        const bool open = fillable(neighbour + i);
         if (open && !inRun) stack.emplace_back(i, ny);
         inRun = open;
       }
