@@ -1,3 +1,16 @@
 // pathloom: the game in a real window.
-#include <cstdio>
-int main() { std::fputs("pathloom: not yet built\n", stderr); return 1; }
+#include <memory>
+
+#include "app/exit_status.h"
+#include "game/game.h"
+#include "game/main_loop.h"
+#include "platform/sdl_backend.h"
+
+int main() {
+  return RunToExitStatus("pathloom", [] {
+    SdlBackend backend;
+    // The game is large (the frame and every sprite block): it lives on the heap.
+    auto game = std::make_unique<Game>(backend);
+    RunGame(*game);
+  });
+}

@@ -1,0 +1,60 @@
+// Fuzzing the pathloom-headless script reader: any bytes give a sound timeline or an error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fatal_error.h"
+#include "platform/headless_script.h"
+
+namespace {
+
+constexpr std::size_t kLongestInput = 1 << 16;
+
+bool KeyIsSound(const std::string& text) {
+  if (text.size() == 1) return text[0] == 8 || text[0] == 9 || text[0] == 13 || text[0] == 27 ||
+                               (text[0] >= 32 && text[0] <= 126);
+  return text.size() == 2 && text[0] == '\0' && text[1] >= 59 && text[1] <= 83;
+}
+
+// Times never fall and stay within the script's limit, lines count upwards, keys are keys the
+// game can receive, files have names, and the End event comes last and only there.
+void CheckTimeline(const std::vector<ScriptEvent>& events) {
+  if (events.empty() || events.back().kind != ScriptEvent::Kind::End) std::abort();
+  double time = 0;
+  int line = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const ScriptEvent& event = events[i];
+    if (event.time < time || event.time > kMaxScriptSeconds || event.line < line) std::abort();
+    time = event.time;
+    line = event.line;
+    switch (event.kind) {
+      case ScriptEvent::Kind::Key:
+        if (!KeyIsSound(event.argument)) std::abort();
+        break;
+      case ScriptEvent::Kind::Shot:
+      case ScriptEvent::Kind::State:
+        if (event.argument.empty()) std::abort();
+        break;
+      case ScriptEvent::Kind::End:
+        if (i + 1 != events.size()) std::abort();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kLongestInput) return -1;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    CheckTimeline(ParseHeadlessScript(text));
+  } catch (const FatalError& error) {
+    // A refused script names its line.
+    if (std::string_view(error.what()).substr(0, 12) != "script line ") std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+// How both executables end: the status of a normal end, or a fatal message and status 1.
+#pragma once
+
+#include <exception>
+#include <iostream>
+
+#include "platform/fatal_error.h"
+
+// Runs body; a ProgramExit gives its status, a FatalError prints its message to standard error
+// and gives 1. Whatever the game printed to standard output goes out first.
+template <typename Body>
+int RunToExitStatus(const char* program, Body&& body) {
+  try {
+    body();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    std::cout.flush();
+    return exit.status;
+  } catch (const FatalError& error) {
+    std::cout.flush();
+    std::cerr << error.what() << '\n';
+    return 1;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << program << ": " << error.what() << '\n';
+    return 1;
+  }
+}
