@@ -63,10 +63,9 @@ class SourceReader {
       if (Skipped(line)) continue;
       const std::size_t blank = line.text.find_first_of(" \t");
       const std::string word = line.text.substr(0, blank);
-      const std::string rest =
-          blank == std::string::npos
-              ? std::string()
-              : line.text.substr(line.text.find_first_not_of(" \t", blank));
+      const std::string rest = blank == std::string::npos
+                                   ? std::string()
+                                   : line.text.substr(line.text.find_first_not_of(" \t", blank));
       if (word == "name") {
         if (sawName) Fail(line.number, "the name is given twice");
         font_.name = rest;
@@ -114,8 +113,8 @@ class SourceReader {
                         rest.find_first_not_of("0123456789") == std::string::npos;
     const int value = digits ? std::atoi(rest.c_str()) : 0;
     if (value < 1 || value > kLargestGlyphGrid) {
-      Fail(line.number, "line-height needs a whole number from 1 to " +
-                            std::to_string(kLargestGlyphGrid));
+      Fail(line.number,
+           "line-height needs a whole number from 1 to " + std::to_string(kLargestGlyphGrid));
     }
     font_.lineHeight = value;
   }
@@ -152,7 +151,7 @@ class SourceReader {
     while (static_cast<int>(glyph.rows.size()) < font_.lineHeight) {
       while (next_ < lines_.size() && Skipped(lines_[next_])) ++next_;
       const bool rowFollows = next_ < lines_.size() && (lines_[next_].text.front() == '.' ||
-                                                         lines_[next_].text.front() == '#');
+                                                        lines_[next_].text.front() == '#');
       if (!rowFollows) {
         Fail(header.number, name + " has " + std::to_string(glyph.rows.size()) +
                                 " rows, it needs " + std::to_string(font_.lineHeight));
@@ -160,8 +159,8 @@ class SourceReader {
       const SourceLine& row = lines_[next_++];
       if (!IsGridRow(row.text)) Fail(row.number, "a glyph row holds only '.' and '#'");
       if (static_cast<int>(row.text.size()) > kLargestGlyphGrid) {
-        Fail(row.number, "a glyph is at most " + std::to_string(kLargestGlyphGrid) +
-                             " pixels wide");
+        Fail(row.number,
+             "a glyph is at most " + std::to_string(kLargestGlyphGrid) + " pixels wide");
       }
       if (!glyph.rows.empty() && row.text.size() != glyph.rows.front().size()) {
         Fail(row.number, "this row is " + std::to_string(row.text.size()) +
@@ -288,11 +287,11 @@ class StrokeWriter {
       std::size_t bestIndex = candidates.size();
       std::size_t bestNew = 0;
       for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const std::size_t fresh = static_cast<std::size_t>(
-            std::count_if(candidates[i].begin(), candidates[i].end(),
-                          [&](Point p) { return !covered[Index(p)]; }));
-        if (fresh > bestNew ||
-            (fresh == bestNew && fresh > 0 && candidates[i].size() > candidates[bestIndex].size())) {
+        const std::size_t fresh =
+            static_cast<std::size_t>(std::count_if(candidates[i].begin(), candidates[i].end(),
+                                                   [&](Point p) { return !covered[Index(p)]; }));
+        if (fresh > bestNew || (fresh == bestNew && fresh > 0 &&
+                                candidates[i].size() > candidates[bestIndex].size())) {
           bestIndex = i;
           bestNew = fresh;
         }
@@ -322,8 +321,8 @@ class StrokeWriter {
     for (const auto& [first, second] : orders) {
       const Point corner{from.x + first.x, from.y + first.y};
       if (!AllInk(from, corner) || !AllInk(corner, to)) continue;
-      Step step{MoveText(first.x, first.y) + MoveText(second.x, second.y),
-                LinePixels(from, corner), to};
+      Step step{MoveText(first.x, first.y) + MoveText(second.x, second.y), LinePixels(from, corner),
+                to};
       const std::vector<Point> leg = LinePixels(corner, to);
       step.pixels.insert(step.pixels.end(), leg.begin(), leg.end());
       if (!best || step.text.size() < best->text.size()) best = std::move(step);

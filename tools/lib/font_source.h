@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kFirstFontCode = 33;  // the font file describes "!" ...
-inline constexpr int kLastFontCode = 127;  // ... up to code 127
+inline constexpr int kFirstFontCode = 33;     // the font file describes "!" ...
+inline constexpr int kLastFontCode = 127;     // ... up to code 127
 inline constexpr int kLargestGlyphGrid = 40;  // widest glyph and tallest line the source may give
 
 // One glyph as drawn in the source: rows top to bottom, '#' ink and '.' blank.
