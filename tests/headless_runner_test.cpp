@@ -1,0 +1,145 @@
+// pathloom-headless itself: its options, scripts from a file or standard input, what its shot
+// and state lines write, and how it reports scripts and files it cannot use.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_run.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string kAssets = PATHLOOM_SOURCE_DIR "/assets";
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs pathloom-headless in the asset folder with the given arguments, standard input from
+// a file when one is named; standard error goes to err.txt in scratch.
+HeadlessRun RunWithArguments(const TempFolder& scratch, const std::string& arguments,
+                             const std::string& input = "") {
+  const std::string base = scratch.path().string();
+  std::string command = "cd '" + kAssets + "' && '" PATHLOOM_HEADLESS "' " + arguments;
+  if (!input.empty()) command += " < '" + input + "'";
+  command += " > '" + base + "/out.txt' 2> '" + base + "/err.txt'";
+  const int raw = std::system(command.c_str());
+  HeadlessRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = Slurp(base + "/out.txt");
+  run.err = Slurp(base + "/err.txt");
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ShotAndStateScript(const TempFolder& out) {
+  return "wait 1\nshot " + (out.path() / "x.png").string() + "\nstate " +
+         (out.path() / "s.txt").string() + "\n";
+}
+
+}  // namespace
+
+TEST(HeadlessRunner, ShotIsTheIndexedScreenAndStateListsEveryFieldInOrder) {
+  TempFolder out;
+  const HeadlessRun run = RunHeadless(ShotAndStateScript(out));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PngImage shot = ReadPng((out.path() / "x.png").string());
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 200);
+  EXPECT_EQ(shot.bitDepth, 8);
+  EXPECT_TRUE(shot.indexed);
+  ASSERT_EQ(shot.palette.size(), 256u);
+  // The sprite sheet may rewrite entries 0 to 63, but with the same standard colours.
+  EXPECT_EQ(shot.palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
+  EXPECT_EQ(shot.palette[1], (std::array<std::uint8_t, 3>{0, 0, 170}));
+  EXPECT_EQ(shot.palette[40], (std::array<std::uint8_t, 3>{255, 0, 0}));
+  for (std::size_t i = 248; i <= 255; ++i) {
+    EXPECT_EQ(shot.palette[i], (std::array<std::uint8_t, 3>{0, 0, 0})) << "entry " << i;
+  }
+  std::vector<std::string> expected = {
+      "Outcome",   "Score",     "Countdown",      "CursorX",         "CursorY",
+      "EmptyX",    "EmptyY",    "ExitX",          "ExitY",           "CharCellX",
+      "CharCellY", "CharStep",  "ChosenScenario", "ChosenCharacter", "CountdownSetting",
+      "MenuChoice"};
+  for (int y = 1; y <= 6; ++y) expected.push_back("Board " + std::to_string(y));
+  for (int i = 1; i <= 10; ++i) expected.push_back("Top " + std::to_string(i));
+  const std::vector<std::string> lines = Lines(Slurp(out.path() / "s.txt"));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(expected[i] + " ", 0), 0u) << lines[i] << " for " << expected[i];
+  }
+  const auto state = ReadState((out.path() / "s.txt").string());
+  EXPECT_EQ(state.at("MenuChoice"), "1");
+  EXPECT_EQ(state.at("ChosenCharacter"), "1");
+}
+
+TEST(HeadlessRunner, SameScriptAndClockGiveTheSameGameFromAFileOrStandardInput) {
+  TempFolder first;
+  TempFolder second;
+  ASSERT_EQ(RunHeadless(ShotAndStateScript(first), 1234.5).status, 0);
+  second.Write("run.script", ShotAndStateScript(second));
+  const HeadlessRun fromInput =
+      RunWithArguments(second, "--clock 1234.5 -", (second.path() / "run.script").string());
+  ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+  EXPECT_EQ(Slurp(first.path() / "s.txt"), Slurp(second.path() / "s.txt"));
+  EXPECT_EQ(ReadPng((first.path() / "x.png").string()).pixels,
+            ReadPng((second.path() / "x.png").string()).pixels);
+}
+
+TEST(HeadlessRunner, AnUnreadableLineStopsBeforeTheGameStartsAndNamesTheLine) {
+  TempFolder out;
+  const HeadlessRun run = RunHeadless(ShotAndStateScript(out) + "wait 1\njump 2\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("script line 5: unknown command 'jump'"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out.path() / "x.png"));
+}
+
+TEST(HeadlessRunner, FilesThatCannotBeWrittenOrReadAreNamed) {
+  TempFolder out;
+  const std::string lost = (out.path() / "no_such_folder" / "x.png").string();
+  const HeadlessRun shot = RunHeadless("wait 1\nshot " + lost + "\n");
+  EXPECT_EQ(shot.status, 1);
+  EXPECT_NE(shot.err.find(lost + ": cannot write"), std::string::npos) << shot.err;
+  const std::string lostState = (out.path() / "no_such_folder" / "s.txt").string();
+  const HeadlessRun state = RunHeadless("state " + lostState + "\n");
+  EXPECT_EQ(state.status, 1);
+  EXPECT_NE(state.err.find(lostState + ": cannot write"), std::string::npos) << state.err;
+  const std::string missing = (out.path() / "missing.script").string();
+  const HeadlessRun script = RunWithArguments(out, "'" + missing + "'");
+  EXPECT_EQ(script.status, 1);
+  EXPECT_NE(script.err.find(missing + ": file not found"), std::string::npos) << script.err;
+}
+
+TEST(HeadlessRunner, BadOptionsShowTheUsage) {
+  TempFolder out;
+  out.Write("run.script", "wait 1\n");
+  const std::string script = (out.path() / "run.script").string();
+  const std::vector<std::string> refused = {
+      "", "--clock", "--clock 86400 " + script, "--clock -5 " + script,
+      "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script};
+  for (const std::string& arguments : refused) {
+    SCOPED_TRACE(arguments);
+    const HeadlessRun run = RunWithArguments(out, arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] SCRIPT"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(RunWithArguments(out, "--clock 86399.99 " + script).status, 0);
+}
