@@ -1,0 +1,48 @@
+// The game's fixed pictures (see fixed_pictures.h).
+#include "fixed_pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "picture_description.h"
+#include "picture_encoder.h"
+#include "platform/asset_file.h"
+#include "platform/fatal_error.h"
+
+std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceFolder) {
+  std::vector<std::filesystem::path> sources;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(sourceFolder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == ".pic") sources.push_back(it->path());
+  }
+  if (error) throw FatalError(sourceFolder + ": cannot list the folder: " + error.message());
+  std::sort(sources.begin(), sources.end());
+
+  std::map<std::string, std::string> files;
+  for (const auto& source : sources) {
+    const std::string name = source.generic_string();
+    const auto text = ReadWholeFile(name);
+    if (!text) throw FatalError(name + ": file not found");
+    const RenderedPicture picture = RenderPictureDescription(name, *text);
+    if (files.count(picture.fileName) != 0) {
+      throw FatalError(name + ": another description already makes " + picture.fileName);
+    }
+    files[picture.fileName] = EncodePicture(picture.image, picture.transparent);
+  }
+  return files;
+}
+
+void WriteFixedPictures(const std::map<std::string, std::string>& files,
+                        const std::string& outputFolder) {
+  for (const auto& [fileName, text] : files) {
+    const std::string path = outputFolder + "/" + fileName;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw FatalError(path + ": cannot write the file");
+  }
+}
