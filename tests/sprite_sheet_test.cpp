@@ -214,12 +214,12 @@ std::vector<ArtFault> ArtFaults() {
       {"a pixel character of two letters",
        Replace(kLegend.text, "e 104", "ee 104"),
        {{"art.txt", art}},
-       "legend.txt: line 8: expected a pixel character, its palette index and a note"});
+       "legend.txt: line 8: expected a pixel character and its palette index"});
   faults.push_back(
       {"a legend line without an index",
        Replace(kLegend.text, "f 105", "f"),
        {{"art.txt", art}},
-       "legend.txt: line 9: expected a pixel character, its palette index and a note"});
+       "legend.txt: line 9: expected a pixel character and its palette index"});
   return faults;
 }
 

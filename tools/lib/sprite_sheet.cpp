@@ -74,7 +74,7 @@ Legend ReadLegend(const SourceText& source) {
     if (IsSkippable(text)) continue;
     const std::vector<std::string> words = Words(text);
     if (words.size() < 2 || words[0].size() != 1) {
-      Fail(source.name, line, "expected a pixel character, its palette index and a note");
+      Fail(source.name, line, "expected a pixel character and its palette index");
     }
     const auto key = static_cast<unsigned char>(words[0][0]);
     const std::optional<int> index = SmallNumber(words[1]);
