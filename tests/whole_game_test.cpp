@@ -2,7 +2,9 @@
 // lost and won, the top ten filling up, and the way out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -10,6 +12,19 @@
 #include "temp_folder.h"
 
 namespace {
+
+// With PATHLOOM_TEST_SHOTS set to a folder, the screenshots of a test are kept there to look at.
+void KeepShots(const TempFolder& folder) {
+  const char* keep = std::getenv("PATHLOOM_TEST_SHOTS");
+  if (keep == nullptr) return;
+  std::filesystem::create_directories(keep);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().extension() == ".png") {
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+}
 
 // Script builders. Keys are spaced so the fifteen-key buffer never overflows.
 struct Script {
@@ -135,7 +150,8 @@ int TurnsBetween(int from, int to) {
 // tiles of a route, X, a wait for the walk, ENTER on the win screen and a name typed with an
 // ESC in the middle. Returns the expected score, or nothing when this board has no route.
 std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardFile,
-                              const std::string& first, const std::string& rest) {
+                              const std::string& first, const std::string& rest,
+                              const std::string& shots) {
   const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
   if (probe.status != 0) return std::nullopt;
   const auto route = FindRoute(BoardOf(ReadState(boardFile)));
@@ -151,8 +167,9 @@ std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardF
     s.Key("ENTER", TurnsBetween(board[cell.x][cell.y], cell.code));
   }
   const int tiles = static_cast<int>(route->size()) + 1;  // the start tile counts, the exit not
-  s.Key("x").Wait(1.66 * tiles + 1.5).Key("ENTER").Wait(2.5).Type(first).Key("ESC").Wait(0.3)
-      .Type(rest).Key("ENTER").Wait(3.0);
+  s.Key("x").Wait(1.66 * tiles + 1.5).Shot(shots + "_jump.png").Key("ENTER").Wait(2.5)
+      .Type(first).Key("ESC").Wait(0.3).Type(rest).Shot(shots + "_name.png").Key("ENTER").Wait(0.7)
+      .Shot(shots + "_sparkles.png").Wait(2.3);
   return 10 * tiles;
 }
 
@@ -209,7 +226,7 @@ TEST(WholeGame, ExitGamePrintsTheFarewellAndEndsWithStatusZero) {
 TEST(WholeGame, APlayCountsDownStartsOnXAndStepsOncePerTick) {
   TempFolder out;
   Script s = StartAPlay(10);
-  s.State(out.path() / "start.txt").Wait(2.0).State(out.path() / "two.txt").Key("x").Wait(0.1)
+  s.State(out.path() / "start.txt").Wait(2.0).State(out.path() / "two.txt").Key("x").Wait(0.25)
       .State(out.path() / "walk.txt").Wait(1.0).State(out.path() / "later.txt");
   const HeadlessRun run = RunHeadless(s.text);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -219,7 +236,8 @@ TEST(WholeGame, APlayCountsDownStartsOnXAndStepsOncePerTick) {
   EXPECT_EQ(start.at("CountdownSetting"), "10");
   EXPECT_EQ(Number(ReadState(out.path() / "two.txt"), "Countdown"), 7);
   const auto walk = ReadState(out.path() / "walk.txt");
-  EXPECT_EQ(walk.at("Countdown"), "-1");  // X started the walk within a tenth of a second
+  // X starts the walk at the next tenth-second tick, once the tab has slid away.
+  EXPECT_EQ(walk.at("Countdown"), "-1");
   const auto later = ReadState(out.path() / "later.txt");
   if (later.at("Outcome") == "0" && later.at("CharCellX") == walk.at("CharCellX")) {
     // One step per clock tick of 65536/1193182 s: about 18 in a second.
@@ -267,11 +285,11 @@ TEST(WholeGame, TwoWonGamesPutTheirNamesAndScoresIntoTheTopTen) {
   const std::string boardFile = (out.path() / "board.txt").string();
   for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
     Script s = StartAPlay(30);
-    const auto first = WinThePlay(s, clock, boardFile, "Ad", "a");
+    const auto first = WinThePlay(s, clock, boardFile, "Ad", "a", out.path() / "first");
     if (!first) continue;
     s.State(out.path() / "after_first.txt").Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3)
         .Key("RIGHT", 20).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
-    const auto second = WinThePlay(s, clock, boardFile, "B", "o");
+    const auto second = WinThePlay(s, clock, boardFile, "B", "o", out.path() / "second");
     if (!second) continue;
     s.State(out.path() / "after_second.txt").Shot(out.path() / "after_second.png");
     const HeadlessRun run = RunHeadless(s.text, clock);
@@ -289,6 +307,13 @@ TEST(WholeGame, TwoWonGamesPutTheirNamesAndScoresIntoTheTopTen) {
       seen += line == std::to_string(*second) + " Bo";
     }
     EXPECT_EQ(seen, 2);
+    const PngImage jump = ReadPng(out.path() / "first_jump.png");
+    EXPECT_EQ(jump.at(100, 12), 212);  // the stripes, in a cycling colour
+    const PngImage name = ReadPng(out.path() / "first_name.png");
+    EXPECT_EQ(name.at(65, 160), 15);   // the name field's white left edge
+    EXPECT_EQ(name.at(100, 158), 201);  // and its face
+    EXPECT_EQ(name.at(218, 13 * row + 8 + 6), 43);  // the new row's highlight, left edge
+    KeepShots(out);
     return;
   }
   FAIL() << "no start time gave two boards with routes made by turning tiles";
