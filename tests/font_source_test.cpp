@@ -209,7 +209,7 @@ TEST(FontSourceTest, FaultsNameTheSourceLine) {
       {replaceLine(7, "#x"), "src.txt: line 7: a glyph row holds only"},
       {replaceLine(7, "##"), "src.txt: line 7: this row is 2 pixels wide, the glyph's first row 1"},
       {replaceLine(6, "." + std::string(40, '#')), "src.txt: line 6: a glyph is at most 40"},
-      {removeLine(11), "src.txt: line 5: the glyph '!' has 5 rows, it needs 6"},
+      {removeLine(11), "src.txt: line 5: the glyph '!' ends after 5 of its 6 rows"},
       {replaceLine(5, "; no glyph"), "src.txt: line 6: \"#\" is not"},
   };
   for (const Case& c : cases) {

@@ -153,8 +153,8 @@ class SourceReader {
       const bool rowFollows = next_ < lines_.size() && (lines_[next_].text.front() == '.' ||
                                                         lines_[next_].text.front() == '#');
       if (!rowFollows) {
-        Fail(header.number, name + " has " + std::to_string(glyph.rows.size()) +
-                                " rows, it needs " + std::to_string(font_.lineHeight));
+        Fail(header.number, name + " ends after " + std::to_string(glyph.rows.size()) + " of its " +
+                                std::to_string(font_.lineHeight) + " rows");
       }
       const SourceLine& row = lines_[next_++];
       if (!IsGridRow(row.text)) Fail(row.number, "a glyph row holds only '.' and '#'");
