@@ -142,11 +142,14 @@ void DrawShape(IndexedImage& mask, char letter, const LetterStyle& style) {
       Box(mask, 0, 0, w, h, r, kBottomLeft | kBottomRight, 1);
       Cut(mask, t, -r - 1, w - 2 * t, h - t + r + 1, ri, kBottomLeft | kBottomRight);
       break;
-    case 'Y':
-      Stroke(mask, t / 2, 0, w / 2, m + t / 2, t);
-      Stroke(mask, w - t / 2, 0, w / 2, m + t / 2, t);
+    case 'Y': {
+      // The arms start above the box, so that the box's top edge cuts them flat and wide.
+      const double rise = (m + t / 2) / (w / 2 - t / 2);
+      Stroke(mask, t / 2 - t / rise, -t, w / 2, m + t / 2, t);
+      Stroke(mask, w - t / 2 + t / rise, -t, w / 2, m + t / 2, t);
       Bar(mask, std::floor((w - t) / 2), m, t, h - m);
       break;
+    }
     default:  // the blank
       break;
   }
