@@ -6,31 +6,10 @@
 #include "game/board.h"
 #include "game/character.h"
 #include "game/journey.h"
+#include "board_invariants.h"
 #include "play_fixture.h"
 
 namespace {
-
-// One empty cell; EmptyX/Y and ExitX/Y name the cells holding 0 and 9 or 10; the border stays.
-void ExpectInvariants(const Game& game) {
-  int empties = 0;
-  int exits = 0;
-  for (int x = 0; x <= 7; ++x) {
-    for (int y = 0; y <= 7; ++y) {
-      const int code = game.Board(x, y);
-      if (x == 0 || y == 0 || x == 7 || y == 7) {
-        ASSERT_EQ(code, 20) << x << "," << y;
-        continue;
-      }
-      empties += code == 0;
-      exits += code == 9 || code == 10;
-    }
-  }
-  ASSERT_EQ(empties, 1);
-  ASSERT_EQ(exits, 1);
-  ASSERT_EQ(game.Board(static_cast<int>(game.Play.EmptyX), static_cast<int>(game.Play.EmptyY)), 0);
-  const int exit = game.Board(static_cast<int>(game.Play.ExitX), static_cast<int>(game.Play.ExitY));
-  ASSERT_TRUE(exit == 9 || exit == 10);
-}
 
 int TileColourAt(const Game& game, int x, int y) {
   return PixelAt(game, CellLeft(x) + 3, CellTop(y) + 3);
@@ -49,7 +28,7 @@ TEST(Board, NewBoardDealsStartEmptyAndExitOverManySeeds) {
   for (int i = 0; i < deals; ++i) {
     f.backend.Wait(f.game, f.backend.Now() + 0.06, false);  // a new clock tick, a new seed
     NewBoard(f.game);
-    ExpectInvariants(f.game);
+    ExpectBoardInvariants(f.game);
     EXPECT_EQ(f.game.Board(1, 1), 1);
     EXPECT_EQ(f.game.Board(3, 3), 0);
     EXPECT_FALSE(f.game.Play.ExitX < 4 && f.game.Play.ExitY < 4);
@@ -209,7 +188,7 @@ TEST(Board, InvariantsHoldOverALongRandomSequenceOfMoves) {
       case 5: RotateTile(f.game); break;
       default: BlinkExit(f.game); break;
     }
-    ExpectInvariants(f.game);
+    ExpectBoardInvariants(f.game);
     if (testing::Test::HasFatalFailure()) return;
   }
   EraseCursor(f.game);

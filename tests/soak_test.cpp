@@ -1,11 +1,13 @@
 // Whole games with random keys on the real assets: the Board and the top ten stay sound after
-// every key, and nothing stops the program. PATHLOOM_SOAK_RUNS sets how many runs (default 40).
+// every key, and nothing stops the program. PATHLOOM_SOAK_RUNS sets how many runs of five minutes of game time (default 60).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
+#include "board_invariants.h"
 #include "game/main_loop.h"
 #include "platform/fatal_error.h"
 #include "platform/headless_backend.h"
@@ -17,7 +19,8 @@ std::string RandomKey(std::mt19937& rng) {
   static const std::string kKeys[] = {
       std::string("\0H", 2), std::string("\0P", 2), std::string("\0K", 2), std::string("\0M", 2),
       std::string("\0H", 2), std::string("\0P", 2), std::string("\0K", 2), std::string("\0M", 2),
-      " ", " ", " ", "\r", "\r", "\r", "\r", "x", "X", "\x1b", "c", "a", "Z", "\b", "&",
+      " ", " ", " ", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "x", "X", "X", "X",
+      "\x1b", "c", "a", "Z", "\b", "&",
       std::string("\0;", 2)};
   return kKeys[std::uniform_int_distribution<std::size_t>(0, std::size(kKeys) - 1)(rng)];
 }
@@ -40,24 +43,7 @@ void CheckGame(const Game& game) {
               game.TopTen.TopScores[static_cast<std::size_t>(i + 1)]);
   }
   if (game.Board(0, 0) != kBorderCode || game.Play.ExitX == 0) return;  // not dealt yet
-  int empties = 0;
-  int exits = 0;
-  for (int x = 0; x <= 7; ++x) {
-    for (int y = 0; y <= 7; ++y) {
-      const int code = game.Board(x, y);
-      if (x == 0 || y == 0 || x == 7 || y == 7) {
-        ASSERT_EQ(code, kBorderCode);
-      } else {
-        empties += code == 0;
-        exits += code == 9 || code == 10;
-      }
-    }
-  }
-  ASSERT_EQ(empties, 1);
-  ASSERT_EQ(exits, 1);
-  ASSERT_EQ(game.Board(static_cast<int>(game.Play.EmptyX), static_cast<int>(game.Play.EmptyY)), 0);
-  const int exit = game.Board(static_cast<int>(game.Play.ExitX), static_cast<int>(game.Play.ExitY));
-  ASSERT_TRUE(exit == 9 || exit == 10);
+  ExpectBoardInvariants(game);
 }
 
 }  // namespace
@@ -66,13 +52,20 @@ TEST(Soak, RandomGamesKeepTheBoardAndTheTopTenSound) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(PATHLOOM_SOURCE_DIR "/assets");
   const char* setting = std::getenv("PATHLOOM_SOAK_RUNS");
-  const int runs = setting != nullptr ? std::atoi(setting) : 40;
+  const int runs = setting != nullptr ? std::atoi(setting) : 60;
   std::mt19937 rng(20261223);
+  int finished = 0;
   for (int run = 0; run < runs && !HasFatalFailure(); ++run) {
     HeadlessBackend backend(std::uniform_real_distribution<double>(0, 86399)(rng));
     Game game(backend);
-    backend.Schedule(RandomScript(rng, 120));
-    backend.SetActionHook([&](const ScriptEvent&) { CheckGame(game); });
+    backend.Schedule(RandomScript(rng, 300));
+    float lastOutcome = 0;
+    backend.SetActionHook([&](const ScriptEvent&) {
+      CheckGame(game);
+      // A play's result shows once; count each as a finished game.
+      if (game.Play.Outcome != 0 && lastOutcome == 0) ++finished;
+      lastOutcome = game.Play.Outcome;
+    });
     try {
       RunGame(game);
     } catch (const ProgramExit& exit) {
@@ -82,4 +75,6 @@ TEST(Soak, RandomGamesKeepTheBoardAndTheTopTenSound) {
     }
   }
   std::filesystem::current_path(previous);
+  EXPECT_GT(finished, runs) << "the random keys should finish more than one game a run";
+  std::printf("%d runs, %d games finished\n", runs, finished);
 }

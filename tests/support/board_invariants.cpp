@@ -1,0 +1,27 @@
+// The Board's invariants (see board_invariants.h).
+#include "board_invariants.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rounding.h"
+
+void ExpectBoardInvariants(const Game& game) {
+  int empties = 0;
+  int exits = 0;
+  for (int x = 0; x <= 7; ++x) {
+    for (int y = 0; y <= 7; ++y) {
+      const int code = game.Board(x, y);
+      if (x == 0 || y == 0 || x == 7 || y == 7) {
+        ASSERT_EQ(code, kBorderCode) << x << "," << y;
+      } else {
+        empties += code == 0;
+        exits += code == 9 || code == 10;
+      }
+    }
+  }
+  ASSERT_EQ(empties, 1);
+  ASSERT_EQ(exits, 1);
+  ASSERT_EQ(game.Board(RoundHalfEven(game.Play.EmptyX), RoundHalfEven(game.Play.EmptyY)), 0);
+  const int exit = game.Board(RoundHalfEven(game.Play.ExitX), RoundHalfEven(game.Play.ExitY));
+  ASSERT_TRUE(exit == 9 || exit == 10);
+}
