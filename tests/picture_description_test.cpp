@@ -139,7 +139,9 @@ TEST(PictureDescription, BrokenStepsNameTheSourceAndLine) {
       {"picture T.TXT", "bad.pic: line 1: no size line"},
       {"picture T.TXT\nsize 321 10", "bad.pic: line 2: 321 is outside 1 to 320"},
   };
-  for (const auto& [text, expected] : cases) {
+  for (const auto& c : cases) {
+    const std::string& text = c.first;
+    const std::string& expected = c.second;
     const std::string message = FatalMessage([&] { RenderPictureDescription("bad.pic", text); });
     EXPECT_EQ(message.substr(0, expected.size()), expected) << text;
   }
