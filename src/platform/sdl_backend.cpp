@@ -63,6 +63,11 @@ std::string KeyText(const SDL_Keysym& key) {
   return "";
 }
 
+// The time of the first retrace after now.
+double NextRetrace(double now) {
+  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
+}
+
 bool TogglesFullscreen(const SDL_Keysym& key) {
   const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
@@ -243,8 +248,13 @@ double SdlBackend::Now() {
 }
 
 void SdlBackend::Pump(ScreenServices& screen) {
+  SDL_PumpEvents();
+  HandleEvents(screen);
+}
+
+void SdlBackend::HandleEvents(ScreenServices& screen) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (event.type) {
       case SDL_QUIT: throw ProgramExit{0};
       case SDL_WINDOWEVENT:
@@ -278,16 +288,21 @@ void SdlBackend::Pump(ScreenServices& screen) {
 }
 
 void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
+  // A key poll that finds nothing sleeps on to the next retrace at least. The game reads the
+  // clock in whole timer ticks of 55 ms and shows frames only at retraces, so waking more often
+  // would change nothing it can see, while an idle poll loop would cost a busy core's share.
+  if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
+  // The event wait looks at the display connection itself, before and after sleeping.
+  HandleEvents(screen);
   while (true) {
-    Pump(screen);
     if (wakeOnKey && !screen.keys.empty()) return;
     const double now = Now();
     if (now >= until) return;
-    // Sleep in the event wait until the next retrace or the end of the wait, whichever comes
-    // first; a key or a window event wakes it early.
-    const double nextRetrace = (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
-    const double seconds = std::min(until, nextRetrace) - now;
+    // Sleep until the next retrace or the end of the wait, whichever comes first; a key or a
+    // window event wakes it early.
+    const double seconds = std::min(until, NextRetrace(now)) - now;
     SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil(seconds * 1000.0))));
+    HandleEvents(screen);
   }
 }
 

@@ -48,6 +48,9 @@ class SdlBackend : public Backend {
   ShownImage ReadShownImage();
 
  private:
+  // Acts on the events already queued and presents the frame when a retrace has begun.
+  void HandleEvents(ScreenServices& screen);
+
   struct Window;  // everything of SDL's, kept out of this header
   std::unique_ptr<Window> window_;
   double startTimeOfDay_;
