@@ -15,6 +15,7 @@ struct VectorFont {
   float LineHeight = 0;
   float LineGap = 0;
   float MaxGlyphWidth = 0;
+  std::string FileName;  // the file it was read from, named when a glyph fails to draw
 };
 
 struct TextCursor {

@@ -60,6 +60,19 @@ std::string DrawableCharacters(std::string_view text) {
 
 std::size_t GlyphIndex(char c) { return static_cast<std::size_t>(c - 32); }
 
+// A glyph whose commands break the syntax fails when it is first drawn; the report names the
+// font file and the glyph's line there, so that the broken line can be found.
+void DrawGlyph(Gfx& gfx, std::size_t k) {
+  try {
+    DrawCommands(gfx, gfx.Font.GlyphCommands[k]);
+  } catch (const FatalError& error) {
+    if (gfx.Font.FileName.empty()) throw;
+    const int lineNumber = kFirstGlyphLine + static_cast<int>(k) - 1;
+    throw FatalError(gfx.Font.FileName + ": line " + std::to_string(lineNumber) + ": glyph \"" +
+                     static_cast<char>(k + 32) + "\": " + error.what());
+  }
+}
+
 }  // namespace
 
 void LoadVectorFont(Gfx& gfx, const std::string& name) {
@@ -73,6 +86,7 @@ void ReadVectorFont(Gfx& gfx, TextFile& file) {
   font.MaxGlyphWidth = 0;
   font.GlyphWidth[0] = kSpaceWidth;
   font.LineGap = kLineGap;
+  font.FileName = file.name;
   ReadLine(file);
   ReadLine(file);
   font.LineHeight = LeadingNumber(ReadTrimmedLine(file));
@@ -117,10 +131,10 @@ void DrawText(Gfx& gfx, std::string_view text) {
       advance = font.GlyphWidth[k] + cursor.TextBold;
       const float top = cursor.TextY - 1 + font.GlyphTop[k];
       PlotPixel(gfx, cursor.TextX + pen, top, cursor.TextColour);
-      DrawCommands(gfx, font.GlyphCommands[k]);
+      DrawGlyph(gfx, k);
       if (cursor.TextBold > 0) {
         PlotPixel(gfx, cursor.TextX + pen + 1, top, cursor.TextColour);
-        DrawCommands(gfx, font.GlyphCommands[k]);
+        DrawGlyph(gfx, k);
       }
     }
     pen = static_cast<float>(RoundHalfEven(pen + advance + 1));
