@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int kCell = 30;
+// Palette entries the game sets at run time for the background bands and cycles on the win
+// screen: a tile drawn in them would change colour with the background.
+constexpr int kFirstChangingEntry = 200;
+constexpr int kLastChangingEntry = 228;
 
 std::string SourcePath(const std::string& relative) {
   return std::string(PATHLOOM_SOURCE_DIR) + "/" + relative;
@@ -120,7 +124,7 @@ TEST(TileSetAssets, CommittedPicturesAreFreshDrawingsOfTheirDescriptions) {
   }
 }
 
-TEST(TileSetAssets, PicturesAreOpaqueRowOrderPicturesOfTheTileSetSize) {
+TEST(TileSetAssets, PicturesAreOpaqueRowOrderPicturesInSteadyColours) {
   for (const std::string& name : TileSetNames()) {
     SCOPED_TRACE(name);
     const std::string file = ReadSource(PicturePath(name));
@@ -146,6 +150,9 @@ TEST(TileSetAssets, PicturesAreOpaqueRowOrderPicturesOfTheTileSetSize) {
       ASSERT_EQ(drawn[0][i], drawn[1][i]) << "pixel " << i % kTileSetWidth << ","
                                           << i / kTileSetWidth << " is not drawn";
       ASSERT_NE(drawn[0][i], 0) << "pixel " << i % kTileSetWidth << "," << i / kTileSetWidth;
+      ASSERT_FALSE(drawn[0][i] >= kFirstChangingEntry && drawn[0][i] <= kLastChangingEntry)
+          << "pixel " << i % kTileSetWidth << "," << i / kTileSetWidth << " uses colour "
+          << drawn[0][i] << ", which the background bands change";
     }
   }
 }
