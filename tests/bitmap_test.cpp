@@ -277,6 +277,55 @@ TEST(Bitmap, WideFourBitImageWithinItsDrawingSizeIsNotShrunk) {
   ExpectImageShown(screen.s(), visible, 0, 0, 255, "400x150");
 }
 
+TEST(Bitmap, ShrunkRunLengthRowsShowTheLastPixelOfEachScreenColumn) {
+  // 4 bits, 1280 wide: positions are halved, so up to three pixels meet on one screen column.
+  std::string stream = Bytes({0, 255});
+  auto nibble = [](int i) { return (i * 7 + 3) % 16; };
+  for (int i = 0; i < 255; i += 2) {
+    stream += static_cast<char>(nibble(i) << 4 | (i + 1 < 255 ? nibble(i + 1) : 0));
+  }
+  stream += Bytes({200, 0x9A, 0, 0, 0, 1});
+  Screen screen;
+  Screen expected;
+  for (int i = 0; i < 455; ++i) {
+    const int colour = i < 255 ? nibble(i) : (i - 255) % 2 == 0 ? 9 : 10;
+    expected.s().frame[kScreenWidth + static_cast<std::size_t>(RoundHalfEven(i / 2.0))] =
+        static_cast<std::uint8_t>(colour);
+  }
+  float x = 0;
+  float y = 0;
+  Show(screen.s(), WrapBmpPixelData(1280, 2, 4, 2, TestPalette(), stream), x, y);
+  EXPECT_EQ(screen.s().frame, expected.s().frame);
+}
+
+TEST(Bitmap, ShrunkRunLengthImagesDrawOnlyTheTopRowOfEachScreenRow) {
+  // 8 bits, 400 high: rows are halved, so image rows 0 and 1 meet on screen row 0, 3 and 4 on
+  // screen row 2. The lower row of each pair is read past, even where the upper one leaves
+  // pixels undrawn.
+  std::string stream;
+  for (int py = 399; py >= 0; --py) {
+    stream += py % 2 == 0 ? Bytes({3, py % 16}) : Bytes({6, py % 16});
+    stream += Bytes({0, 0});
+  }
+  Screen screen;
+  Screen expected;
+  for (int py = 0; py < 400; ++py) {
+    const bool top = py == 0 || RoundHalfEven((py - 1) / 2.0) != RoundHalfEven(py / 2.0);
+    const int screenRow = RoundHalfEven(py / 2.0);
+    if (!top || screenRow > 198) continue;
+    for (int px = 0; px < (py % 2 == 0 ? 3 : 6); ++px) {
+      expected.s().frame[static_cast<std::size_t>(screenRow * kScreenWidth + px)] =
+          static_cast<std::uint8_t>(py % 16);
+    }
+  }
+  EXPECT_EQ(expected.s().frame[2 * kScreenWidth + 5], 3);  // row 3 drawn, all six pixels
+  EXPECT_EQ(expected.s().frame[4], kBackground);           // row 1 read past
+  float x = 0;
+  float y = 0;
+  Show(screen.s(), WrapBmpPixelData(10, 400, 8, 1, TestPalette(), stream), x, y);
+  EXPECT_EQ(screen.s().frame, expected.s().frame);
+}
+
 TEST(Bitmap, MissingFileIsNotAValidBitmap) {
   Screen screen;
   Screen reference;

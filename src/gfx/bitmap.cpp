@@ -91,8 +91,10 @@ void DrawStoredRows(ScreenServices& screen, ByteFile& file, const BitmapHeader& 
 
 // A run-length stream decoded from the bottom row up. Positions are divided by the image's
 // size over the drawing size (at least 1). Runs and literals are cut at the end of their row,
-// and decoding stops once the position has moved above the top row, so the work is bounded by
-// the file's length and the screen.
+// and decoding stops once the position has moved above the top row. Where an image taller than
+// the drawing size puts several rows on one screen row, only the top one of them is drawn, the
+// one that would be drawn last; the others are read past. So the drawing is bounded by the
+// screen and the reading by the file's length.
 struct RunLengthDecoder {
   ScreenServices& screen;
   ByteFile& file;
@@ -111,17 +113,41 @@ struct RunLengthDecoder {
 
   double ScreenY() const { return static_cast<double>(height - 1 - row) / scaleY; }
 
-  // The part of count pixels from x that lies in the row, as far as it can be seen.
+  bool RowDrawn() const {
+    const long long py = height - 1 - row;
+    return py == 0 || RoundHalfEven(static_cast<double>(py - 1) / scaleY) != RoundHalfEven(ScreenY());
+  }
+
+  long long ScreenColumn(long long i) const {
+    return RoundHalfEven(static_cast<double>(x + i) / scaleX);
+  }
+
+  // The last of the pixels i to inRow - 1 that lands on the same screen column as pixel i.
+  long long LastOnColumn(long long i, long long inRow) const {
+    if (scaleX == 1.0) return i;
+    const long long column = ScreenColumn(i);
+    const long long estimate =
+        static_cast<long long>(RoundHalfEven((static_cast<double>(column) + 0.5) * scaleX)) - x;
+    long long last = std::clamp<long long>(estimate, i, inRow - 1);
+    while (last > i && ScreenColumn(last) > column) --last;
+    while (last + 1 < inRow && ScreenColumn(last + 1) == column) ++last;
+    return last;
+  }
+
+  // The part of count pixels from x that lies in the row, as far as it can be seen. Where an
+  // image shrunk to the screen puts several pixels on one screen column only the last of them
+  // would show, so only that one is plotted: the work is bounded by the screen's width.
   template <typename Colour>
   void PlotPixels(int count, Colour colour) {
     const long long inRow = std::clamp<long long>(width - x, 0, count);
     const double sy = ScreenY();
     const long long screenRow = RoundHalfEven(sy) + static_cast<long long>(screen.originY);
-    if (screenRow >= screen.clipTop && screenRow <= screen.clipBottom) {
-      for (long long i = 0; i < inRow; ++i) {
-        const double sx = static_cast<double>(x + i) / scaleX;
-        if (RoundHalfEven(sx) + static_cast<long long>(screen.originX) > screen.clipRight) break;
-        PlotPixel(screen, sx, sy, colour(i));
+    if (RowDrawn() && screenRow >= screen.clipTop && screenRow <= screen.clipBottom) {
+      for (long long i = 0; i < inRow;) {
+        if (ScreenColumn(i) + static_cast<long long>(screen.originX) > screen.clipRight) break;
+        const long long last = LastOnColumn(i, inRow);
+        PlotPixel(screen, static_cast<double>(x + last) / scaleX, sy, colour(last));
+        i = last + 1;
       }
     }
     x += count;
@@ -133,7 +159,7 @@ struct RunLengthDecoder {
       return;
     }
     const long long inRow = std::clamp<long long>(width - x, 0, count);
-    if (inRow > 0) {
+    if (inRow > 0 && RowDrawn()) {
       const double sy = ScreenY();
       DrawLine(screen, static_cast<double>(x) / scaleX, sy,
                static_cast<double>(x + inRow - 1) / scaleX, sy, value, LineKind::Line);
