@@ -79,8 +79,8 @@ void RemoveNameField(Game& game, const ScenarioList& list) {
 
 // Tells the player why a typed name was refused, then clears the message again.
 void ShowRefusal(Game& game, const ScenarioList& list, const std::string& message) {
-  game.Text.TextBold = 0;
-  SetTextColour(game, 12);
+  game.Text.TextBold = 1;
+  SetTextColour(game, 15);
   DrawShadowText(game, 123, 29, message, 0);
   RetraceDelay(game, 1.0);
   RemoveNameField(game, list);
