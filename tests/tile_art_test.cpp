@@ -181,6 +181,46 @@ TEST(TileArtDescription, FaultsAreReportedWithFileAndLine) {
   }
 }
 
+// Whether two tile-set pictures agree everywhere but in one tile code's cell and the porch.
+bool SameElsewhere(const IndexedImage& a, const IndexedImage& b, int exceptCode) {
+  for (int code = 0; code < kTileCodeCount; ++code) {
+    if (code == exceptCode) continue;
+    const auto [x0, y0] = TileOrigin(code);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 30; ++x) {
+        if (a.at(x0 + x, y0 + y) != b.at(x0 + x, y0 + y)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(TileArtDescription, ObjectsOfEverySizeStayInsideTheirCells) {
+  // Every style at the smallest and the largest size a description may give: its drawing stays
+  // in its own cell (or the porch), and every other cell comes out as before.
+  const IndexedImage plain = DrawTileSet(ParseTileTheme("t.txt", Description()));
+  const struct {
+    std::string keyword, style, colours;
+  } objects[] = {
+      {"blocker", "blob", "dark edge lit"},    {"blocker", "crate", "dark edge lit"},
+      {"blocker", "chip", "dark edge lit path"}, {"blocker", "door", "dark edge lit path"},
+      {"blocker", "crystal", "dark edge lit"}, {"blocker", "cactus", "dark edge lit"},
+      {"blocker", "scatter", "lit dark"},      {"porch", "gate", "dark edge lit lit"},
+      {"porch", "block", "dark edge lit lit"},
+  };
+  for (const auto& object : objects) {
+    for (const char* size : {"0", "30"}) {
+      const std::string text = Description("", object.keyword + " ") + object.keyword + " " +
+                               object.style + " " + size + " " + object.colours + "\n";
+      const IndexedImage picture = DrawTileSet(ParseTileTheme("t.txt", text));
+      ASSERT_EQ(picture.width, kTileSetWidth);
+      ASSERT_EQ(picture.height, kTileSetHeight);
+      EXPECT_TRUE(SameElsewhere(picture, plain, object.keyword == "blocker" ? 11 : -1))
+          << object.keyword << " " << object.style << " " << size;
+    }
+  }
+}
+
 TEST(TileArtDescription, CommentsBlankLinesAndSpareColoursChangeNothing) {
   const std::string text = "# a theme\n\ncolour spare 9\n" + Description() + "   # trailing\n";
   EXPECT_EQ(DrawTileSet(ParseTileTheme("t.txt", text)).pixels,

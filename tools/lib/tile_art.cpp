@@ -92,13 +92,13 @@ bool ParseReal(const std::string& token, double& value) {
 }
 
 // Fills a theme line from its tokens according to the pattern.
-ThemeLine ReadArguments(const std::string& fileName, int lineNumber, int order,
+ThemeLine ReadArguments(const std::string& fileName, int lineNumber, int salt,
                         const std::vector<std::string>& tokens, const char* pattern,
                         const std::map<std::string, std::uint8_t>& colours) {
   ThemeLine result;
   result.keyword = tokens[0];
   result.line = lineNumber;
-  result.order = order;
+  result.salt = salt;
   std::size_t next = 1;
   for (const char* p = pattern; *p != '\0'; ++p) {
     if (*p == '+') {
@@ -194,6 +194,14 @@ void CheckObjectStyle(const std::string& fileName, const ThemeLine& line) {
   Fail(fileName, line.line, "\"" + line.word + "\" is no style of " + line.keyword);
 }
 
+// What varies the scattered details of an item: its keyword and how many items of that keyword
+// came before it, so that moving lines about, or adding other items, changes nothing else.
+int Salt(const std::string& keyword, int occurrence) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : keyword) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return static_cast<int>(h % 100000u) + 100000 * occurrence;
+}
+
 std::vector<std::string> Tokens(const std::string& line) {
   std::vector<std::string> tokens;
   std::istringstream in(line.substr(0, line.find('#')));
@@ -273,7 +281,7 @@ void PaintGroundLayer(IndexedImage& cell, const ThemeLine& layer, std::uint32_t 
     const int clump = RoundHalfEven(n[1]);
     for (int y = 0; y < kTileSize; ++y) {
       for (int x = 0; x < kTileSize; ++x) {
-        if (Random01(seed, x, y, layer.order) >= n[0]) continue;
+        if (Random01(seed, x, y, layer.salt) >= n[0]) continue;
         for (int dy = 0; dy < clump; ++dy) {
           for (int dx = 0; dx < clump; ++dx) cell.at(Wrap(x + dx), Wrap(y + dy)) = c[0];
         }
@@ -289,7 +297,7 @@ void PaintGroundLayer(IndexedImage& cell, const ThemeLine& layer, std::uint32_t 
         const int column = Wrap(x + shift);
         const bool mortar = y % height == height - 1 || column % width == width - 1;
         const int brick = column / width;
-        const bool second = Random01(seed, brick, course, layer.order) < 0.35;
+        const bool second = Random01(seed, brick, course, layer.salt) < 0.35;
         cell.at(x, y) = mortar ? c[0] : (second ? c[2] : c[1]);
       }
     }
@@ -326,10 +334,10 @@ void PaintGroundLayer(IndexedImage& cell, const ThemeLine& layer, std::uint32_t 
   } else if (k == "cracks") {
     const int count = RoundHalfEven(n[0]);
     for (int i = 0; i < count; ++i) {
-      int x = RoundHalfEven(3 + 24 * Random01(seed, i, 1, layer.order));
-      int y = RoundHalfEven(3 + 24 * Random01(seed, i, 2, layer.order));
+      int x = RoundHalfEven(3 + 24 * Random01(seed, i, 1, layer.salt));
+      int y = RoundHalfEven(3 + 24 * Random01(seed, i, 2, layer.salt));
       for (int part = 0; part < 3; ++part) {
-        const double heading = 2 * kPi * Random01(seed, i, 10 + part, layer.order);
+        const double heading = 2 * kPi * Random01(seed, i, 10 + part, layer.salt);
         const int tx = x + RoundHalfEven(n[1] * std::cos(heading));
         const int ty = y + RoundHalfEven(n[1] * std::sin(heading));
         DrawSegment(cell, x, y, tx, ty, c[0]);
@@ -392,7 +400,7 @@ void PaintTrackLayer(IndexedImage& cell, const TrackPiece& piece, const ThemeLin
                 (std::abs(DistanceFromCrossLine(piece, x, y, 0)) < n[1] ||
                  std::abs(DistanceFromCrossLine(piece, x, y, 1)) < n[1]);
       } else if (k == "gravel") {
-        paint = Within(off, n[1]) && Random01(seed, x, y, layer.order) < n[0];
+        paint = Within(off, n[1]) && Random01(seed, x, y, layer.salt) < n[0];
       }
       if (paint) cell.at(x, y) = layer.colours[0];
     }
@@ -472,9 +480,9 @@ void PaintLump(IndexedImage& cell, double cx, double cy, double r, const ThemeLi
 }
 
 void PaintBlob(IndexedImage& cell, double r, const ThemeLine& object, std::uint32_t seed) {
-  PaintLump(cell, kMiddle + 0.35 * r, kMiddle - 0.4 * r, 0.5 * r, object, seed, 1);
-  PaintLump(cell, kMiddle - 0.2 * r, kMiddle + 0.05 * r, 0.72 * r, object, seed, 2);
-  PaintLump(cell, kMiddle + 0.5 * r, kMiddle + 0.45 * r, 0.45 * r, object, seed, 3);
+  PaintLump(cell, kMiddle + 0.35 * r, kMiddle - 0.4 * r, 0.5 * r, object, seed, object.salt + 1);
+  PaintLump(cell, kMiddle - 0.2 * r, kMiddle + 0.05 * r, 0.72 * r, object, seed, object.salt + 2);
+  PaintLump(cell, kMiddle + 0.5 * r, kMiddle + 0.45 * r, 0.45 * r, object, seed, object.salt + 3);
 }
 
 void PaintCrate(IndexedImage& cell, double r, const ThemeLine& object) {
@@ -514,7 +522,9 @@ void PaintDoor(IndexedImage& cell, double r, const ThemeLine& object) {
   const int left = kMiddle - half;
   const int size = 2 * half;
   for (int y = left; y < left + size; ++y) {
-    for (int x = left; x < left + size; ++x) cell.at(x, y) = ((x + y) / 3) % 2 ? c[1] : c[2];
+    for (int x = left; x < left + size; ++x) {
+      SetPixel(cell, x, y, ((x + y) / 3) % 2 ? c[1] : c[2]);
+    }
   }
   FrameRect(cell, left + 1, left + 1, size - 2, size - 2, c[0]);
   FrameRect(cell, left + 2, left + 2, size - 4, size - 4, c[0]);
@@ -568,8 +578,8 @@ void PaintCactus(IndexedImage& cell, double r, const ThemeLine& object) {
 void PaintScatter(IndexedImage& cell, int count, const ThemeLine& object, std::uint32_t seed) {
   const auto& c = object.colours;  // petals or body, centre
   for (int i = 0; i < count; ++i) {
-    const int x = RoundHalfEven(4 + 21 * Random01(seed, i, 31, object.order));
-    const int y = RoundHalfEven(4 + 21 * Random01(seed, i, 32, object.order));
+    const int x = RoundHalfEven(4 + 21 * Random01(seed, i, 31, object.salt));
+    const int y = RoundHalfEven(4 + 21 * Random01(seed, i, 32, object.salt));
     for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
       cell.at(x + dx, y + dy) = c[0];
     }
@@ -688,7 +698,7 @@ IndexedImage PorchImage(const TileTheme& theme) {
       const int postY = kMiddle + sign * (reach + 3);
       FillRect(cell, start - 1, postY - 2, 5, 5, c[0]);
       FillRect(cell, start, postY - 1, 3, 3, c[1]);
-      cell.at(start, postY - 1) = c[2];
+      SetPixel(cell, start, postY - 1, c[2]);
     }
     FillRect(cell, start, kMiddle - reach, 2, 2 * reach + 1, c[2]);
   } else {
@@ -791,16 +801,19 @@ TileTheme ParseTileTheme(const std::string& fileName, const std::string& text) {
   TileTheme theme;
   theme.fileName = fileName;
   std::map<std::string, std::uint8_t> colours;
-  std::map<std::string, bool> objectSeen;
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  int items = 0;
+  std::map<std::string, int> seen;  // how often each keyword has come so far
   while (std::getline(in, line)) {
     ++number;
     const std::vector<std::string> tokens = Tokens(line);
     if (tokens.empty()) continue;
     const std::string& keyword = tokens[0];
+    auto read = [&](const Keyword& k) {
+      return ReadArguments(fileName, number, Salt(keyword, seen[keyword]++), tokens, k.pattern,
+                           colours);
+    };
     if (keyword == "colour") {
       if (tokens.size() != 3) Fail(fileName, number, "colour takes a name and an index");
       double index = 0;
@@ -823,21 +836,20 @@ TileTheme ParseTileTheme(const std::string& fileName, const std::string& text) {
       theme.crossingOver = tokens[1] == "over";
     } else if (const Keyword* k = FindKeyword(keyword, std::begin(kGroundKeywords),
                                               std::end(kGroundKeywords))) {
-      theme.ground.push_back(ReadArguments(fileName, number, ++items, tokens, k->pattern, colours));
+      theme.ground.push_back(read(*k));
       CheckNumbers(fileName, theme.ground.back());
     } else if (const Keyword* k = FindKeyword(keyword, std::begin(kTrackKeywords),
                                               std::end(kTrackKeywords))) {
-      theme.track.push_back(ReadArguments(fileName, number, ++items, tokens, k->pattern, colours));
+      theme.track.push_back(read(*k));
       CheckNumbers(fileName, theme.track.back());
     } else if (const Keyword* k = FindKeyword(keyword, std::begin(kExitKeywords),
                                               std::end(kExitKeywords))) {
-      theme.exit.push_back(ReadArguments(fileName, number, ++items, tokens, k->pattern, colours));
+      theme.exit.push_back(read(*k));
     } else if (const Keyword* k = FindKeyword(keyword, std::begin(kObjectKeywords),
                                               std::end(kObjectKeywords))) {
-      ThemeLine object = ReadArguments(fileName, number, ++items, tokens, k->pattern, colours);
+      ThemeLine object = read(*k);
       CheckObjectStyle(fileName, object);
-      if (objectSeen[keyword]) Fail(fileName, number, keyword + " is given twice");
-      objectSeen[keyword] = true;
+      if (seen[keyword] > 1) Fail(fileName, number, keyword + " is given twice");
       ThemeLine* slot = keyword == "empty"     ? &theme.empty
                         : keyword == "blocker" ? &theme.blocker
                         : keyword == "porch"   ? &theme.porch
@@ -858,7 +870,7 @@ TileTheme ParseTileTheme(const std::string& fileName, const std::string& text) {
     }
   }
   for (const char* needed : {"empty", "blocker", "porch", "decor8", "decor12"}) {
-    if (!objectSeen[needed]) {
+    if (seen[needed] == 0) {
       Fail(fileName, number, std::string("the description gives no ") + needed);
     }
   }

@@ -61,8 +61,7 @@ struct ThemeLine {
   std::vector<double> numbers;
   std::vector<std::uint8_t> colours;
   int line = 0;   // where it stands in its file, for messages
-  int order = 0;  // its place among the drawing items: varies its scattered details, whatever
-                  // comments, blank lines and colour names stand around it
+  int salt = 0;   // varies its scattered details: the same whatever stands around it
 };
 
 // A scenario's look, read from its description: the ground under everything, the track layers
