@@ -100,7 +100,8 @@ TEST(CheckAssets, SoundFolderHasNoProblems) {
   EXPECT_EQ(Joined(outcome.lines), folder.path().string() + ": no problems found\n");
 }
 
-// One broken file at a time: the checker fails and every line it prints names that file.
+// One broken file at a time: the checker fails, every line it prints names that file, and what
+// is wrong is said once.
 TEST(CheckAssets, EachBrokenFileIsNamedWithWhatIsWrong) {
   const struct {
     const char* name;
@@ -153,7 +154,10 @@ TEST(CheckAssets, EachBrokenFileIsNamedWithWhatIsWrong) {
     EXPECT_EQ(outcome.status, 1);
     ASSERT_FALSE(outcome.lines.empty());
     for (const auto& line : outcome.lines) EXPECT_TRUE(Names(line, c.file)) << line;
-    EXPECT_NE(Joined(outcome.lines).find(c.expected), std::string::npos) << Joined(outcome.lines);
+    const std::string report = Joined(outcome.lines);
+    const std::size_t at = report.find(c.expected);
+    EXPECT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.find(c.expected, at + 1), std::string::npos) << "said twice: " << report;
   }
 }
 

@@ -76,11 +76,13 @@ std::string PictureFileName(const std::string& name) {
   return file;
 }
 
-// A reader's message names the file already; any other message is put after the file's name.
-std::string ProblemOf(const std::string& file, const std::string& message) {
+// A reader's message names the file already; any other message is put after where, by
+// default the file's name.
+std::string ProblemOf(const std::string& file, const std::string& message,
+                      const std::string& where = "") {
   const std::string prefix = LowerCase(file + ":");
   if (LowerCase(message.substr(0, prefix.size())) == prefix) return message;
-  return file + ": " + message;
+  return (where.empty() ? file + ": " : where) + message;
 }
 
 // A field that starts (after blanks) with a decimal number, as the rating must.
@@ -128,7 +130,7 @@ class Checker {
         SetTextPosition(stage_.game, 10, 10);
         DrawText(stage_.game, std::string(1, static_cast<char>(code)));
       } catch (const FatalError& error) {
-        Report(where + error.what());
+        Report(ProblemOf(kFontFile, error.what(), where));
       }
     }
   }
