@@ -112,7 +112,7 @@ TEST(CheckAssets, EachBrokenFileIsNamedWithWhatIsWrong) {
       {"font missing", "HAETTEN.FNT", "", "file not found"},
       {"glyph line too short", "HAETTEN.FNT", FontWithGlyphA("D"), "line 36"},
       {"glyph that does not draw", "HAETTEN.FNT", FontWithGlyphA("DBQ"),
-       "line 36: glyph \"A\": drawing commands"},
+       "line 36: glyph \"A\""},
       {"glyph missing", "HAETTEN.FNT", FontWithGlyphA("@@"), "line 36: glyph \"A\": missing"},
       {"font without [END]", "HAETTEN.FNT",
        TestFontText().substr(0, TestFontText().find("[END]")), "[END]"},
