@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "fatal_message.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
 #include "picture_encoder.h"
@@ -202,5 +203,15 @@ TEST(SpriteLoading, RefusedSheetStillFillsEveryBlockFromTheScreen) {
     EXPECT_EQ(f.t.game.palette[i].red, DefaultPalette()[i].red) << i;
     EXPECT_EQ(f.t.game.palette[i].green, DefaultPalette()[i].green) << i;
     EXPECT_EQ(f.t.game.palette[i].blue, DefaultPalette()[i].blue) << i;
+  }
+}
+
+TEST(SpriteLoading, ScenarioOutsideTheListIsFatal) {
+  Fixture f;
+  for (float scenario : {0.0f, 13.0f, -1.0f}) {
+    f.t.game.ChosenScenario = scenario;
+    EXPECT_EQ(FatalMessage([&] { LoadTileSet(f.t.game); }),
+              "scenario " + std::to_string(static_cast<int>(scenario)) +
+                  " is not in the tile-set list");
   }
 }
