@@ -49,8 +49,8 @@ constexpr Keyword kTrackKeywords[] = {
     {"bridge", "cn"},       // shadow colour beside the upper track of a crossing, its half width
 };
 constexpr Keyword kExitKeywords[] = {
-    {"exitpad", "ncccc"},   // radius, outer and inner colour when lit, the same when dark
-    {"exitcorners", "ncc"}, // size, colour when lit, when dark
+    {"exitpad", "ncccc"},   // radius, outer and inner colour in one blink phase, then the other
+    {"exitcorners", "ncc"}, // size, colour in one blink phase, then the other
 };
 constexpr Keyword kObjectKeywords[] = {
     {"empty", "wc+"},
@@ -776,10 +776,9 @@ TrackPlace PlaceOnPiece(const TrackPiece& piece, double x, double y) {
     case TrackPiece::Kind::Bend: {
       const double dx = std::abs(x - piece.cornerX);
       const double dy = std::abs(y - piece.cornerY);
-      place.radius = std::sqrt(dx * dx + dy * dy);
-      place.angle = std::atan2(dy, dx);
-      place.across = place.radius - kMiddle;
-      place.along = kMiddle * place.angle;
+      // Along the bend from its top or bottom side (angle 0) to its left or right side.
+      place.across = std::sqrt(dx * dx + dy * dy) - kMiddle;
+      place.along = kMiddle * std::atan2(dy, dx);
       place.length = kMiddle * kPi / 2;
       break;
     }

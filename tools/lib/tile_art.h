@@ -44,8 +44,6 @@ struct TrackPlace {
   double across = 0;   // signed distance from the line (for a bend: radius minus 15)
   double along = 0;    // distance along the line from the piece's start, measured on the line
   double length = 0;   // the line's whole length: 30 for a straight, a quarter circle for a bend
-  double radius = 0;   // distance from a bend's corner (0 for a straight)
-  double angle = 0;    // a bend's angle from its first side, in radians (0 for a straight)
 };
 TrackPlace PlaceOnPiece(const TrackPiece& piece, double x, double y);
 
