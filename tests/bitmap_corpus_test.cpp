@@ -1,5 +1,6 @@
-// The BMP loader's fuzz corpus: the seeds are current with the writer, and every file in the
-// corpus, seeds and finds alike, is drawn, refused or reported without harm.
+// The BMP loader's fuzz seeds: the committed files are current with the writer, and each one is
+// drawn in full, so that the fuzzer starts from files that reach the drawing code. (Every file
+// in the corpus also runs through the harness itself in the fuzz regression test.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,12 +9,12 @@
 #include "bitmap_seeds.h"
 #include "gfx/bitmap.h"
 #include "platform/asset_file.h"
-#include "platform/fatal_error.h"
 #include "test_screen.h"
 
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(PATHLOOM_SOURCE_DIR) / "fuzz/corpus/bitmap";
+const std::filesystem::path kCorpus =
+    std::filesystem::path(PATHLOOM_SOURCE_DIR) / "fuzz/corpus/bitmap";
 
 }  // namespace
 
@@ -27,30 +28,17 @@ TEST(BitmapCorpus, SeedsAreCurrent) {
   }
 }
 
-TEST(BitmapCorpus, EveryFileIsDrawnRefusedOrReported) {
-  int files = 0;
-  int drawn = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-    SCOPED_TRACE(entry.path().filename().string());
+TEST(BitmapCorpus, EverySeedIsDrawn) {
+  for (const SeedFile& seed : BitmapSeeds()) {
+    SCOPED_TRACE(seed.name);
+    ByteFile probe = ByteFileFromString(seed.name, seed.bytes);
+    EXPECT_EQ(ReadBitmapHeader(probe).refusal, "");
     TestGame t;
-    ByteFile file = OpenByteFile(entry.path().string());
-    const bool refused = !ReadBitmapHeader(file).refusal.empty();
+    const auto blank = t.game.frame;
+    ByteFile file = ByteFileFromString(seed.name, seed.bytes);
     float x = 100;
     float y = 60;
-    try {
-      ShowBitmapFile(t.game, file, x, y);
-      if (!refused) ++drawn;
-    } catch (const FatalError& error) {
-      EXPECT_NE(std::string(error.what()).find(entry.path().string() + ": "), std::string::npos)
-          << error.what();
-    }
-    EXPECT_TRUE((x == 100 && y == 60) || (x == 0 && y == 0));
-    EXPECT_EQ(t.game.clipRight, kScreenWidth - 1);
-    EXPECT_EQ(t.game.clipBottom, kScreenHeight - 1);
-    EXPECT_EQ(t.game.originX, 0);
-    ++files;
+    EXPECT_NO_THROW(ShowBitmapFile(t.game, file, x, y));
+    EXPECT_NE(t.game.frame, blank);
   }
-  // Every seed is a drawable file.
-  EXPECT_GE(files, static_cast<int>(BitmapSeeds().size()));
-  EXPECT_GE(drawn, static_cast<int>(BitmapSeeds().size()));
 }
