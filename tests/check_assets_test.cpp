@@ -233,3 +233,10 @@ TEST(CheckAssets, MissingFolderIsAProblem) {
   ASSERT_EQ(outcome.lines.size(), 1u);
   EXPECT_TRUE(Names(outcome.lines[0], "/nonexistent/assets")) << outcome.lines[0];
 }
+
+TEST(CheckAssets, TheGamesOwnAssetsHaveNoProblems) {
+  const Outcome outcome = RunChecker({PATHLOOM_SOURCE_DIR "/assets"});
+  EXPECT_EQ(outcome.status, 0);
+  ASSERT_EQ(outcome.lines.size(), 1u);
+  EXPECT_NE(outcome.lines[0].find("no problems found"), std::string::npos) << outcome.lines[0];
+}
