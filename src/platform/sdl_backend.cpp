@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kStartWidth = 320;   // one 4:3 step of the window size
 constexpr int kStartHeight = 240;
+// How long the events read from the display connection count as fresh.
+constexpr double kLookInterval = 0.001;
 
 // The key texts of the game's keyboard: ENTER 13, ESC 27, BACKSPACE 8, TAB 9, and the
 // extended keys as the byte 0 followed by the PC scan code.
@@ -248,7 +250,12 @@ double SdlBackend::Now() {
 }
 
 void SdlBackend::Pump(ScreenServices& screen) {
-  SDL_PumpEvents();
+  // Reading the display connection costs a dozen system calls; right after the event wait has
+  // read it, once is enough.
+  if (Now() - lastLook_ >= kLookInterval) {
+    SDL_PumpEvents();
+    lastLook_ = Now();
+  }
   HandleEvents(screen);
 }
 
@@ -302,6 +309,7 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     // window event wakes it early.
     const double seconds = std::min(until, NextRetrace(now)) - now;
     SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil(seconds * 1000.0))));
+    lastLook_ = Now();
     HandleEvents(screen);
   }
 }

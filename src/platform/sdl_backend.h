@@ -56,4 +56,5 @@ class SdlBackend : public Backend {
   double startTimeOfDay_;
   std::chrono::steady_clock::time_point start_;
   int lastRetrace_ = -1;  // the retrace the frame was last looked at in
+  double lastLook_ = -1;  // when the display connection was last read
 };

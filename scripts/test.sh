@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release version and runs every test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+pathloom_install_missing
+pathloom_build_release
+ctest --test-dir "$PATHLOOM_BUILD_DIR" --output-on-failure --timeout 300 -j"$(nproc)"
