@@ -27,7 +27,12 @@ pathloom_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
+# Builds the targets named, or everything.
 pathloom_build_release() {
   cmake --preset release -S "$PATHLOOM_ROOT" -B "$PATHLOOM_BUILD_DIR"
-  cmake --build "$PATHLOOM_BUILD_DIR" -j"$(nproc)"
+  local targets=()
+  if [ "$#" -gt 0 ]; then
+    targets=(--target "$@")
+  fi
+  cmake --build "$PATHLOOM_BUILD_DIR" -j"$(nproc)" "${targets[@]}"
 }
