@@ -197,3 +197,32 @@ TEST(Board, InvariantsHoldOverALongRandomSequenceOfMoves) {
     for (int y = 1; y <= 6; ++y) EXPECT_EQ(TileColourAt(f.game, x, y), 100 + f.game.Board(x, y));
   }
 }
+
+TEST(Board, ExitBlinksBetweenItsTwoCodesWhateverThePhaseHeld) {
+  // The phase is a real; a value outside 0 and 1 must not turn the exit into another tile.
+  for (float start : {0.0f, 1.0f, -5.0f, -0.6f, 7.0f}) {
+    PlayFixture f;
+    f.SetBoard(kFixedBoard);
+    DrawPlayScreen(f.game);
+    DrawCursor(f.game);
+    f.game.Play.ExitBlinkPhase = start;
+    for (int blink = 0; blink < 4; ++blink) {
+      BlinkExit(f.game);
+      const int code = f.game.Board(4, 4);
+      EXPECT_TRUE(code == 9 || code == 10) << start << " gave code " << code;
+      EXPECT_GE(f.game.Play.ExitBlinkPhase, 0) << start;
+      EXPECT_LE(f.game.Play.ExitBlinkPhase, 1) << start;
+      EXPECT_EQ(TileColourAt(f.game, 4, 4), 100 + code) << start;
+    }
+  }
+  // From phase 0 the codes alternate 10, 9, 10, 9.
+  PlayFixture f;
+  f.SetBoard(kFixedBoard);
+  DrawPlayScreen(f.game);
+  DrawCursor(f.game);
+  f.game.Play.ExitBlinkPhase = 0;
+  for (int want : {10, 9, 10, 9}) {
+    BlinkExit(f.game);
+    EXPECT_EQ(f.game.Board(4, 4), want);
+  }
+}

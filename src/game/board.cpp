@@ -76,7 +76,7 @@ void DrawPlayScreen(Game& game) {
   PlotPixel(game, 0, 43, game.colour);
   DrawCommands(game, "c9 r19 fr2 f2 d2 f d14 g d2 g2 l2 g C1 l19 ");
   // The clock sign under the countdown number.
-  PlotPixel(game, 20, 62, game.colour);
+  PlotPixel(game, 20, 62);
   DrawCommands(game, "  c79 u2 h2 l4 g2 d3 f2 r4 e2 u1 bl2 p79,79  c14 l2 u2");
   // The frame: white top and right, black bottom and left, stepping out round the porch.
   PlotPixel(game, 9, 9, 15);
@@ -169,8 +169,10 @@ void BlinkExit(Game& game) {
   PlayState& play = game.Play;
   play.BlinkClock = ClockSeconds(game);
   play.ExitBlinkPhase += 1;
-  if (play.ExitBlinkPhase > 1) play.ExitBlinkPhase = 0;
-  game.Board(Cell(play.ExitX), Cell(play.ExitY)) = 9 + static_cast<int>(play.ExitBlinkPhase);
+  // Only phases 0 and 1 exist; anything else starts the blinking over, so the exit's cell can
+  // only ever hold one of its two codes.
+  if (play.ExitBlinkPhase > 1 || play.ExitBlinkPhase < 0) play.ExitBlinkPhase = 0;
+  game.Board(Cell(play.ExitX), Cell(play.ExitY)) = 9 + RoundHalfEven(play.ExitBlinkPhase);
   EraseCursor(game);
   DrawTile(game, Cell(play.ExitX), Cell(play.ExitY));
   DrawCursor(game);
