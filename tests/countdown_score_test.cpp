@@ -90,3 +90,18 @@ TEST(CountdownScore, CountdownFallsFromTheSettingAndTheTabSlidesAway) {
   // The tab's right end has moved 12 pixels left, then its content four times 4 more.
   EXPECT_EQ(PixelAt(f.game, 20, 55), 0);
 }
+
+TEST(CountdownScore, AColourPhaseOutsideItsRangeStartsTheColoursOver) {
+  // The phase is a real meant to hold 0 to 39; below that the colour entry would lie before
+  // the start of the colour text.
+  for (float phase : {-5.0f, -1.6f, -100.0f}) {
+    PlayFixture f;
+    MarkDigitBackground(f.game);
+    f.game.Play.Score = 10;
+    f.game.Play.ScoreColourPhase = phase;
+    DrawScore(f.game);
+    EXPECT_EQ(f.game.Play.ScoreColourPhase, 0) << phase;
+    // Digit 2 takes entry 2 of the colours once the phase is back at 0.
+    EXPECT_EQ(f.game.Text.TextColour, static_cast<float>(f.game.Tables.ScoreColours[1])) << phase;
+  }
+}

@@ -59,7 +59,9 @@ void DrawScore(Game& game) {
   game.Text.TextBold = 1;
   play.ScoreColourPhase += 1;
   for (int i = 1; i <= n; ++i) {
-    if (play.ScoreColourPhase >= 40) play.ScoreColourPhase = 0;
+    // The phase runs 0 to 39; a value below that starts the colours over as one past the end
+    // does, so the entry below is never read from before the start of the colour text.
+    if (play.ScoreColourPhase >= 40 || play.ScoreColourPhase < 0) play.ScoreColourPhase = 0;
     int k = i + RoundHalfEven(play.ScoreColourPhase);
     if (k > 40) k = 1;  // past the end the first colour, not a wrapped one
     const auto slot = static_cast<std::size_t>(i <= 10 ? i : 10);
