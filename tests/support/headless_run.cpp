@@ -20,6 +20,34 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// Reads the whole PNG from an open file; false when libpng refuses it. The file is closed by the
+// caller, once, whatever happens here.
+bool ReadPngFrom(FILE* file, PngImage& image) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.bitDepth = png_get_bit_depth(png, info);
+  image.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  png_bytepp rows = png_get_rows(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
+  }
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
 }  // namespace
 
 HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder) {
@@ -38,37 +66,18 @@ HeadlessRun RunHeadless(const std::string& script, double clock, const std::stri
 }
 
 PngImage ReadPng(const std::string& path) {
-  PngImage image;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     ADD_FAILURE() << path << ": cannot open";
-    return image;
+    return PngImage{};
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
+  PngImage image;
+  const bool read = ReadPngFrom(file, image);
+  std::fclose(file);
+  if (!read) {
     ADD_FAILURE() << path << ": not a readable PNG";
     return PngImage{};
   }
-  png_init_io(png, file);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  image.bitDepth = png_get_bit_depth(png, info);
-  image.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-  png_bytepp rows = png_get_rows(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
-  }
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &colours, &count) != 0) {
-    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
   return image;
 }
 
