@@ -9,12 +9,16 @@
 #   SECONDS                  time per harness (default PATHLOOM_FUZZ_SECONDS, else 60)
 #   PATHLOOM_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #   PATHLOOM_FUZZ_JOBS       harnesses run side by side (default the number of cores)
+#   PATHLOOM_FUZZ_TIMEOUT    seconds one input may take (default 10: a hang never ends, while
+#                            inputs full of paint commands take a second or so under the
+#                            sanitizers and the fuzzer's tracing on a busy machine)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-${PATHLOOM_FUZZ_SECONDS:-60}}"
 build_dir="${PATHLOOM_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${PATHLOOM_FUZZ_JOBS:-$(nproc)}"
+timeout="${PATHLOOM_FUZZ_TIMEOUT:-10}"
 
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "fuzz.sh: SECONDS must be a whole number above 0, got '$seconds'" >&2
@@ -51,7 +55,7 @@ run_harness() {
     cp -r "$root/fuzz/regressions/$name/." "$dir/corpus/"
   fi
   local status=0
-  "$build_dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=2 \
+  "$build_dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout="$timeout" \
     -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/" "$dir/corpus" > "$dir/log" 2>&1 || status=$?
   echo "$status" > "$dir/status"

@@ -1,6 +1,7 @@
 // The time of day in PC timer ticks, and the vertical retrace every 1/70 s.
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "platform/screen_services.h"
 
 namespace {
@@ -21,7 +22,7 @@ double RetracePosition(ScreenServices& screen) {
 float ClockSeconds(ScreenServices& screen) {
   const double timeOfDay = std::fmod(screen.backend->Now(), kSecondsPerDay);
   const double ticks = std::floor(timeOfDay / kSecondsPerTick);
-  return static_cast<float>(std::round(ticks * kSecondsPerTick * 100.0) / 100.0);
+  return static_cast<float>(RoundHalfEven(ticks * kSecondsPerTick * 100.0) / 100.0);
 }
 
 float ElapsedSeconds(float now, float earlier) {
