@@ -1,5 +1,6 @@
-// The fuzzing seeds of the picture, font and tile-set readers, replayed with the fuzzers' checks:
-// a seed named bad_* must be refused with a message naming its file, every other one must load.
+// The fuzzing seeds of the game's picture, font and tile-set readers and of the asset tools'
+// source readers, replayed with the fuzzers' checks: a seed named bad_* must be refused with a
+// message naming its file, every other one must load.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "../fuzz/asset_source_inputs.h"
 #include "../fuzz/loader_inputs.h"
 
 namespace {
@@ -40,3 +42,13 @@ void ReplaySeeds(const std::string& corpus,
 TEST(LoaderCorpus, PictureSeeds) { ReplaySeeds("picture", loader_inputs::RunPicture); }
 TEST(LoaderCorpus, VectorFontSeeds) { ReplaySeeds("vector_font", loader_inputs::RunVectorFont); }
 TEST(LoaderCorpus, TileSetSeeds) { ReplaySeeds("tileset", loader_inputs::RunTileSet); }
+TEST(LoaderCorpus, FontSourceSeeds) {
+  ReplaySeeds("font_source", asset_source_inputs::RunFontSource);
+}
+TEST(LoaderCorpus, SpriteArtSeeds) { ReplaySeeds("sprite_art", asset_source_inputs::RunSpriteArt); }
+TEST(LoaderCorpus, PictureDescriptionSeeds) {
+  ReplaySeeds("picture_description", asset_source_inputs::RunPictureDescription);
+}
+TEST(LoaderCorpus, TileDescriptionSeeds) {
+  ReplaySeeds("tile_description", asset_source_inputs::RunTileDescription);
+}
