@@ -132,7 +132,8 @@ TEST(SpriteSheetBuild, AcceptsPicturesSpreadOverTextsWithCommentsAndWindowsLineE
   const auto& slots = SpriteSheetSlots();
   for (std::size_t i = 0; i < slots.size(); ++i) {
     std::string& text = i % 2 == 0 ? first : second;
-    text += "# picture " + std::to_string(i) + "\n\n   \n" + PictureText(slots[i], i);
+    // Blank lines of any blanks that split words, a form feed among them.
+    text += "# picture " + std::to_string(i) + "\n\n   \n\f \v\t\n" + PictureText(slots[i], i);
   }
   std::string crlf;
   for (char c : second) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -44,8 +45,12 @@ using Legend = std::array<std::optional<std::uint8_t>, 256>;
   throw FatalError(file + ": line " + std::to_string(line) + ": " + what);
 }
 
+// A line of blanks (any that split words: a form feed or a lone carriage return too), or a
+// comment.
 bool IsSkippable(const std::string& line) {
-  return line.find_first_not_of(" \t") == std::string::npos || line.front() == '#';
+  return std::all_of(line.begin(), line.end(),
+                     [](unsigned char c) { return std::isspace(c) != 0; }) ||
+         line.front() == '#';
 }
 
 std::vector<std::string> Words(const std::string& line) {
