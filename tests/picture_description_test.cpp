@@ -75,6 +75,21 @@ TEST(PictureDescription, StepsPaintTheirPixels) {
        {"..33..", ".333..", "333...", "33....", "......", "......"}},
       {"polygon", "polygon 5 0,0 4,0 4,2 0,2", {"5555", "5555", "...."}},
       {"disc", "disc 2 2 1 9", {".....", "..9..", ".999.", "..9..", "....."}},
+      {"flood along a winding region, up and down its runs",
+       "rect 0 0 6 4 1\nrect 1 1 1 3 2\nrect 3 0 1 3 2\nflood 0 0 8",
+       {"888288", "828288", "828288", "828888"}},
+      // Shapes far larger than the image, or hanging over its edges, keep to the image.
+      {"rect reaching in from far above and left", "rect -3999 -3999 4000 4000 3",
+       {"3....", ".....", "....."}},
+      {"rect running far past the bottom right", "rect 4 2 4000 4000 3",
+       {".....", ".....", "....3"}},
+      {"track hanging over the left edge", "track -3 0 6 lr 2 3",
+       {"...", "...", "333", "333", "...", "..."}},
+      {"polygon hanging over the left edge", "polygon 5 -10,0 2,0 2,2 -10,2",
+       {"55..", "55..", "...."}},
+      {"disc about the top-left corner", "disc 0 0 1 9", {"99.", "9..", "..."}},
+      {"letters hanging over the left edge", "letters 8 5 2 0\ntext -1 0 1 7 II",
+       {"7.77", "7.77", "7.77", "7.77", "7.77", "7.77", "7.77", "7.77"}},
   };
   for (const StepCase& c : cases) {
     const IndexedImage expected = FromRows(c.expected);
@@ -94,6 +109,12 @@ TEST(PictureDescription, CommentsBlankLinesAndOpaquePictures) {
   EXPECT_EQ(picture.fileName, "Opaque_1.txt");
   EXPECT_EQ(picture.transparent, -1);
   EXPECT_EQ(picture.image.pixels, (std::vector<std::uint8_t>{0, 3}));
+}
+
+TEST(PictureDescription, LettersMayFillTheirWholeAllowance) {
+  const std::string text = "picture L.TXT\nsize 4 4\nletters 200 2 128 0\ntext 0 0 1 1 " +
+                           std::string(39, 'I') + "\nletter 0 0 1 I\n";
+  EXPECT_EQ(RenderPictureDescription("letters.pic", text).image.at(3, 3), 1);
 }
 
 TEST(PictureDescription, LettersUseTheStyleGivenBefore) {
@@ -138,6 +159,12 @@ TEST(PictureDescription, BrokenStepsNameTheSourceAndLine) {
       {"size 2 2", "bad.pic: line 1: no picture line"},
       {"picture T.TXT", "bad.pic: line 1: no size line"},
       {"picture T.TXT\nsize 321 10", "bad.pic: line 2: 321 is outside 1 to 320"},
+      // Letters 128 by 200: forty fill the letter boxes a description may have, one more is
+      // refused, in a text or on its own.
+      {head + "letters 200 2 128 0\ntext 0 0 1 1 " + std::string(40, 'I') + "\nletter 0 0 1 I",
+       "bad.pic: line 6: the letters of the description cover more than 1024000 pixels"},
+      {head + "letters 200 2 128 0\ntext 0 0 1 1 " + std::string(41, 'I'),
+       "bad.pic: line 5: the letters of the description cover more than 1024000 pixels"},
   };
   for (const auto& c : cases) {
     const std::string& text = c.first;

@@ -193,9 +193,15 @@ void DrawBlockLetter(IndexedImage& image, char letter, int x, int y, const Lette
 int DrawBlockText(IndexedImage& image, std::string_view text, int x, int y,
                   const LetterStyle& style, int spacing, std::uint8_t colour) {
   int at = x;
+  const bool rowShows = y < image.height && y + style.height > 0;
   for (const char letter : text) {
-    DrawBlockLetter(image, letter, at, y, style, colour);
-    at += BlockLetterWidth(letter, style) + spacing;
+    const int width = BlockLetterWidth(letter, style);
+    // A letter wholly off the image is not drawn at all (it would change no pixel), but one
+    // without a shape is refused wherever it stands.
+    if (!HasBlockLetter(letter) || (rowShows && at < image.width && at + width > 0)) {
+      DrawBlockLetter(image, letter, at, y, style, colour);
+    }
+    at += width + spacing;
   }
   return BlockTextWidth(text, style, spacing);
 }

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kCoordinateLimit = 4000;
 constexpr int kAnyColour = -2;  // "any" in outline and shadow
+// A block letter costs the work of its whole box wherever it stands, so the boxes of all the
+// letters of a description may cover sixteen screens in all: far more than any picture needs,
+// and a bound on the work of a description that asks for thousands of letters.
+constexpr long long kLetterBoxPixels = 16LL * 320 * 200;
 
 // A file name of letters, digits and underscores ending in .txt in any letter case, so that a
 // description can only ever write into the folder it is made for.
@@ -110,6 +114,7 @@ class Renderer {
       for (const char letter : text) {
         if (!HasBlockLetter(letter)) Fail(std::string("no block letter for '") + letter + "'");
       }
+      SpendOnLetters(text);
       DrawBlockText(image, text, Coordinate(1), Coordinate(2), style_, Number(3, -100, 100),
                     Colour(4));
     } else if (step == "letter") {
@@ -117,6 +122,7 @@ class Renderer {
       if (words[4].size() != 1 || !HasBlockLetter(words[4][0])) {
         Fail("no block letter '" + words[4] + "'");
       }
+      SpendOnLetters(words[4]);
       DrawBlockLetter(image, words[4][0], Coordinate(1), Coordinate(2), style_, Colour(3));
     } else if (step == "outline") {
       if (words.size() != 3 && words.size() != 4) Fail("outline needs FROM, C and maybe OVER");
@@ -194,6 +200,16 @@ class Renderer {
             WholeNumber(word.substr(comma + 1), -kCoordinateLimit, kCoordinateLimit)};
   }
 
+  void SpendOnLetters(std::string_view letters) {
+    for (const char letter : letters) {
+      letterBoxPixels_ += static_cast<long long>(BlockLetterWidth(letter, style_)) * style_.height;
+    }
+    if (letterBoxPixels_ > kLetterBoxPixels) {
+      Fail("the letters of the description cover more than " + std::to_string(kLetterBoxPixels) +
+           " pixels of letter boxes in all");
+    }
+  }
+
   // The colour outline and shadow may paint over: the optional word at index.
   int Over(std::size_t index) const {
     if (words_->size() <= index) {
@@ -220,22 +236,25 @@ class Renderer {
     return colour != from && (over == kAnyColour || colour == over);
   }
 
+  // In two passes over the image rather than one look at nine neighbours per pixel: first
+  // whether a FROM pixel lies in a pixel's own column within a row of it, then whether one of
+  // those lies in its own column or the next one on either side.
   void Outline(int from, int colour, int over) {
-    const IndexedImage before = result_.image;
-    for (int y = 0; y < before.height; ++y) {
-      for (int x = 0; x < before.width; ++x) {
-        if (!Covers(over, from, before.at(x, y))) continue;
-        bool touches = false;
-        for (int dy = -1; dy <= 1 && !touches; ++dy) {
-          for (int dx = -1; dx <= 1 && !touches; ++dx) {
-            const int nx = x + dx;
-            const int ny = y + dy;
-            touches = nx >= 0 && ny >= 0 && nx < before.width && ny < before.height &&
-                      before.at(nx, ny) == from;
-          }
-        }
-        if (touches) result_.image.at(x, y) = static_cast<std::uint8_t>(colour);
-      }
+    std::vector<std::uint8_t>& pixels = result_.image.pixels;
+    const std::size_t width = static_cast<std::size_t>(result_.image.width);
+    const std::size_t size = pixels.size();
+    std::vector<std::uint8_t> column(size, 0);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (pixels[i] != from) continue;
+      column[i] = 1;
+      if (i >= width) column[i - width] = 1;
+      if (i + width < size) column[i + width] = 1;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t x = i % width;
+      const bool touches =
+          column[i] != 0 || (x > 0 && column[i - 1] != 0) || (x + 1 < width && column[i + 1] != 0);
+      if (touches && Covers(over, from, pixels[i])) pixels[i] = static_cast<std::uint8_t>(colour);
     }
   }
 
@@ -305,20 +324,23 @@ class Renderer {
     const double half = size / 2.0;
     const double inner = half - width / 2.0;
     const double outer = half + width / 2.0;
-    for (int py = y; py < y + size; ++py) {
-      for (int px = x; px < x + size; ++px) {
+    const bool across = sides == "lr" || sides == "+";
+    const bool down = sides == "ud" || sides == "+";
+    const bool bend = !across && !down;
+    const double ox = sides[0] == 'l' ? 0 : size;  // a bend's corner
+    const double oy = sides.back() == 'u' ? 0 : size;
+    // Only the part of the cell that lies on the image is visited.
+    IndexedImage& image = result_.image;
+    for (int py = std::max(y, 0); py < std::min(y + size, image.height); ++py) {
+      for (int px = std::max(x, 0); px < std::min(x + size, image.width); ++px) {
         const double cx = px + 0.5 - x;  // pixel centre within the cell
         const double cy = py + 0.5 - y;
-        bool on = false;
-        if (sides == "lr" || sides == "+") on = on || (cy > inner && cy < outer);
-        if (sides == "ud" || sides == "+") on = on || (cx > inner && cx < outer);
-        if (sides.size() == 2 && sides != "lr" && sides != "ud") {
-          const double ox = sides[0] == 'l' ? 0 : size;
-          const double oy = sides[1] == 'u' ? 0 : size;
+        bool on = (across && cy > inner && cy < outer) || (down && cx > inner && cx < outer);
+        if (bend) {
           const double distance = std::hypot(cx - ox, cy - oy);
           on = distance > inner && distance < outer;
         }
-        if (on) SetPixel(result_.image, px, py, colour);
+        if (on) image.at(px, py) = colour;
       }
     }
   }
@@ -328,6 +350,7 @@ class Renderer {
   const std::vector<std::string>* words_ = nullptr;
   bool imageStarted_ = false;
   LetterStyle style_;
+  long long letterBoxPixels_ = 0;  // the box pixels of every letter drawn so far
   RenderedPicture result_;
 };
 

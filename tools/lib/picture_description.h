@@ -40,6 +40,7 @@ struct RenderedPicture {
 //                                 is not FROM become C
 //   bands FROM Y1 C1 Y2 C2 ...    FROM pixels in rows Y1 and below become C1, from Y2 on C2, ...
 //   replace FROM TO               every FROM pixel becomes TO
-// Numbers are whole; coordinates may run off the image, drawing is clipped. A broken step throws
-// FatalError naming sourceName and the line.
+// Numbers are whole; coordinates may run off the image, drawing is clipped. The boxes of all the
+// block letters of a description cover at most sixteen screens (1,024,000 pixels). A broken step
+// throws FatalError naming sourceName and the line.
 RenderedPicture RenderPictureDescription(const std::string& sourceName, std::string_view text);

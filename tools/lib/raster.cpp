@@ -24,9 +24,13 @@ void SetPixel(IndexedImage& image, int x, int y, std::uint8_t colour) {
   if (x >= 0 && y >= 0 && x < image.width && y < image.height) image.at(x, y) = colour;
 }
 
+// The loops of the filling primitives run over the part that lies on the image only, so that a
+// shape far larger than the image costs no more than the image.
 void FillRect(IndexedImage& image, int x, int y, int width, int height, std::uint8_t colour) {
-  for (int py = y; py < y + height; ++py) {
-    for (int px = x; px < x + width; ++px) SetPixel(image, px, py, colour);
+  const int right = std::min(x + width, image.width);
+  const int bottom = std::min(y + height, image.height);
+  for (int py = std::max(y, 0); py < bottom; ++py) {
+    for (int px = std::max(x, 0); px < right; ++px) image.at(px, py) = colour;
   }
 }
 
@@ -65,10 +69,11 @@ void FillDisc(IndexedImage& image, double cx, double cy, double radius, std::uin
 void FillRing(IndexedImage& image, double cx, double cy, double innerRadius, double outerRadius,
               std::uint8_t colour, double fromDegrees, double toDegrees) {
   const bool wholeCircle = fromDegrees == toDegrees;
-  const int left = static_cast<int>(std::floor(cx - outerRadius - 1));
-  const int right = static_cast<int>(std::ceil(cx + outerRadius + 1));
-  const int top = static_cast<int>(std::floor(cy - outerRadius - 1));
-  const int bottom = static_cast<int>(std::ceil(cy + outerRadius + 1));
+  const int left = static_cast<int>(std::max(std::floor(cx - outerRadius - 1), 0.0));
+  const int right = static_cast<int>(std::min(std::ceil(cx + outerRadius + 1), image.width - 1.0));
+  const int top = static_cast<int>(std::max(std::floor(cy - outerRadius - 1), 0.0));
+  const int bottom =
+      static_cast<int>(std::min(std::ceil(cy + outerRadius + 1), image.height - 1.0));
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x) {
       const double dx = x - cx;
@@ -98,28 +103,44 @@ void FillPolygon(IndexedImage& image, const std::vector<std::pair<double, double
     }
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const int from = static_cast<int>(std::ceil(crossings[i] - 0.5));
-      const int to = static_cast<int>(std::floor(crossings[i + 1] - 0.5));
-      for (int x = from; x <= to; ++x) SetPixel(image, x, y, colour);
+      const double from = std::max(std::ceil(crossings[i] - 0.5), 0.0);
+      const double to = std::min(std::floor(crossings[i + 1] - 0.5), image.width - 1.0);
+      for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
+        image.at(x, y) = colour;
+      }
     }
   }
 }
 
+// Run by run: each seed fills the whole run of the target colour along its row, then seeds the
+// rows above and below once for every run of the target colour it lies against there.
 void FloodFillImage(IndexedImage& image, int x, int y, std::uint8_t colour) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
   const std::uint8_t target = image.at(x, y);
   if (target == colour) return;
-  std::vector<std::pair<int, int>> stack{{x, y}};
-  while (!stack.empty()) {
-    auto [px, py] = stack.back();
-    stack.pop_back();
-    if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-    if (image.at(px, py) != target) continue;
-    image.at(px, py) = colour;
-    stack.emplace_back(px + 1, py);
-    stack.emplace_back(px - 1, py);
-    stack.emplace_back(px, py + 1);
-    stack.emplace_back(px, py - 1);
+  const auto width = static_cast<std::size_t>(image.width);
+  auto row = [&](int at) { return image.pixels.data() + static_cast<std::size_t>(at) * width; };
+  std::vector<std::pair<std::size_t, int>> seeds{{static_cast<std::size_t>(x), y}};
+  while (!seeds.empty()) {
+    const auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    std::uint8_t* const pixels = row(sy);
+    if (pixels[sx] != target) continue;
+    std::size_t left = sx;
+    while (left > 0 && pixels[left - 1] == target) --left;
+    std::size_t end = sx + 1;
+    while (end < width && pixels[end] == target) ++end;
+    std::fill(pixels + left, pixels + end, colour);
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= image.height) continue;
+      const std::uint8_t* const next = row(ny);
+      bool inRun = false;
+      for (std::size_t px = left; px < end; ++px) {
+        const bool open = next[px] == target;
+        if (open && !inRun) seeds.emplace_back(px, ny);
+        inRun = open;
+      }
+    }
   }
 }
 
