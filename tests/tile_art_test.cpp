@@ -221,6 +221,41 @@ TEST(TileArtDescription, ObjectsOfEverySizeStayInsideTheirCells) {
   }
 }
 
+// The pixels of colour in the cell of a tile code.
+std::set<std::pair<int, int>> PixelsOf(const IndexedImage& picture, int code, int colour) {
+  std::set<std::pair<int, int>> pixels;
+  const auto [left, top] = TileOrigin(code);
+  for (int y = 0; y < kTileSize; ++y) {
+    for (int x = 0; x < kTileSize; ++x) {
+      if (picture.at(left + x, top + y) == colour) pixels.insert({x, y});
+    }
+  }
+  return pixels;
+}
+
+TEST(TileArtDescription, SpeckleClumpsGrowRightAndDownFromTheirPixelsRoundTheCell) {
+  // Cell 8 holds a scatter of no flowers: nothing but its ground, where only the speckles are
+  // lit. A clump of one shows which pixels are chosen; larger clumps grow from the same ones.
+  auto drawn = [](const std::string& clump) {
+    const std::string text = Description("decor8 scatter 0 lit dark\nspeckle lit 0.05 " + clump +
+                                         "\n", "decor8 ");
+    return PixelsOf(DrawTileSet(ParseTileTheme("t.txt", text)), 8, 14);
+  };
+  const std::set<std::pair<int, int>> chosen = drawn("1");
+  ASSERT_GE(chosen.size(), 10u);
+  ASSERT_LE(chosen.size(), 100u);
+  for (const int clump : {3, 30}) {
+    std::set<std::pair<int, int>> grown;
+    for (const auto& [x, y] : chosen) {
+      for (int dy = 0; dy < clump; ++dy) {
+        for (int dx = 0; dx < clump; ++dx) grown.insert({(x + dx) % 30, (y + dy) % 30});
+      }
+    }
+    EXPECT_EQ(drawn(std::to_string(clump)), grown) << clump;
+  }
+  EXPECT_EQ(drawn("30").size(), 900u);
+}
+
 TEST(TileArtDescription, CommentsBlankLinesAndSpareColoursChangeNothing) {
   const std::string text = "# a theme\n\ncolour spare 9\n" + Description() + "   # trailing\n";
   EXPECT_EQ(DrawTileSet(ParseTileTheme("t.txt", text)).pixels,

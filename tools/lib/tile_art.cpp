@@ -278,13 +278,21 @@ void PaintGroundLayer(IndexedImage& cell, const ThemeLine& layer, std::uint32_t 
   if (k == "ground") {
     FillRect(cell, 0, 0, kTileSize, kTileSize, c[0]);
   } else if (k == "speckle") {
+    // Every chosen pixel paints a clump of clump by clump pixels from it to the right and down,
+    // wrapping round the cell: spread along the rows first, then down the columns, so that a
+    // large clump costs its width twice rather than its area for every pixel.
     const int clump = RoundHalfEven(n[1]);
+    bool along[kTileSize][kTileSize] = {};  // [y][x]: a clump's row reaches the pixel
     for (int y = 0; y < kTileSize; ++y) {
       for (int x = 0; x < kTileSize; ++x) {
         if (Random01(seed, x, y, layer.salt) >= n[0]) continue;
-        for (int dy = 0; dy < clump; ++dy) {
-          for (int dx = 0; dx < clump; ++dx) cell.at(Wrap(x + dx), Wrap(y + dy)) = c[0];
-        }
+        for (int dx = 0; dx < clump; ++dx) along[y][Wrap(x + dx)] = true;
+      }
+    }
+    for (int y = 0; y < kTileSize; ++y) {
+      for (int x = 0; x < kTileSize; ++x) {
+        if (!along[y][x]) continue;
+        for (int dy = 0; dy < clump; ++dy) cell.at(x, Wrap(y + dy)) = c[0];
       }
     }
   } else if (k == "bricks") {
@@ -353,8 +361,11 @@ void PaintGroundLayer(IndexedImage& cell, const ThemeLine& layer, std::uint32_t 
   }
 }
 
-void PaintGround(IndexedImage& cell, const TileTheme& theme) {
+// The ground of every cell but the empty one: the same in each, so it is painted once.
+IndexedImage GroundCell(const TileTheme& theme) {
+  IndexedImage cell(kTileSize, kTileSize);
   for (const ThemeLine& layer : theme.ground) PaintGroundLayer(cell, layer, theme.seed);
+  return cell;
 }
 
 // The colour the ground starts from (the reader makes sure a description begins with one).
@@ -378,6 +389,16 @@ bool CrossFeature(const TrackPiece& piece, double x, double y, int count, double
 void PaintTrackLayer(IndexedImage& cell, const TrackPiece& piece, const ThemeLine& layer,
                      std::uint32_t seed, int firstColumn) {
   const std::string& k = layer.keyword;
+  if (k == "bridge") return;  // painted on its own, over a crossing
+  // The layer's kind (the reader admits no other track keywords), told once rather than for
+  // every pixel.
+  enum class Rule { Band, Stripe, Ties, Dashes, Flanges, Gravel };
+  const Rule rule = k == "band"      ? Rule::Band
+                    : k == "stripe"  ? Rule::Stripe
+                    : k == "ties"    ? Rule::Ties
+                    : k == "dashes"  ? Rule::Dashes
+                    : k == "flanges" ? Rule::Flanges
+                                     : Rule::Gravel;
   const auto& n = layer.numbers;
   const bool straight = piece.kind != TrackPiece::Kind::Bend;
   for (int y = 0; y < kTileSize; ++y) {
@@ -385,22 +406,28 @@ void PaintTrackLayer(IndexedImage& cell, const TrackPiece& piece, const ThemeLin
       const TrackPlace place = PlaceOnPiece(piece, x, y);
       const double off = place.across;
       bool paint = false;
-      if (k == "band") {
-        paint = Within(off, n[0]);
-      } else if (k == "stripe") {
-        paint = std::abs(off) >= n[0] - 0.5 && Within(off, n[1]);
-      } else if (k == "ties") {
-        paint = Within(off, n[2]) &&
-                CrossFeature(piece, x, y, RoundHalfEven(straight ? n[0] : n[1]), n[3] / 2);
-      } else if (k == "dashes") {
-        paint = Within(off, n[2]) &&
-                CrossFeature(piece, x, y, RoundHalfEven(straight ? n[0] : n[1]), n[3] + 0.5);
-      } else if (k == "flanges") {
-        paint = Within(off, n[0]) &&
-                (std::abs(DistanceFromCrossLine(piece, x, y, 0)) < n[1] ||
-                 std::abs(DistanceFromCrossLine(piece, x, y, 1)) < n[1]);
-      } else if (k == "gravel") {
-        paint = Within(off, n[1]) && Random01(seed, x, y, layer.salt) < n[0];
+      switch (rule) {
+        case Rule::Band:
+          paint = Within(off, n[0]);
+          break;
+        case Rule::Stripe:
+          paint = std::abs(off) >= n[0] - 0.5 && Within(off, n[1]);
+          break;
+        case Rule::Ties:
+          paint = Within(off, n[2]) &&
+                  CrossFeature(piece, x, y, RoundHalfEven(straight ? n[0] : n[1]), n[3] / 2);
+          break;
+        case Rule::Dashes:
+          paint = Within(off, n[2]) &&
+                  CrossFeature(piece, x, y, RoundHalfEven(straight ? n[0] : n[1]), n[3] + 0.5);
+          break;
+        case Rule::Flanges:
+          paint = Within(off, n[0]) && (std::abs(DistanceFromCrossLine(piece, x, y, 0)) < n[1] ||
+                                        std::abs(DistanceFromCrossLine(piece, x, y, 1)) < n[1]);
+          break;
+        case Rule::Gravel:
+          paint = Within(off, n[1]) && Random01(seed, x, y, layer.salt) < n[0];
+          break;
       }
       if (paint) cell.at(x, y) = layer.colours[0];
     }
@@ -644,9 +671,8 @@ IndexedImage EmptyCell(const TileTheme& theme) {
   return cell;
 }
 
-IndexedImage TrackCell(const TileTheme& theme, int code) {
-  IndexedImage cell(kTileSize, kTileSize);
-  PaintGround(cell, theme);
+IndexedImage TrackCell(const TileTheme& theme, const IndexedImage& ground, int code) {
+  IndexedImage cell = ground;
   const bool exit = code == 9 || code == 10;
   if (exit) {
     for (const ThemeLine& mark : theme.exit) {
@@ -674,22 +700,21 @@ IndexedImage TrackCell(const TileTheme& theme, int code) {
   return cell;
 }
 
-IndexedImage ObjectCell(const TileTheme& theme, const ThemeLine& object) {
-  IndexedImage cell(kTileSize, kTileSize);
-  PaintGround(cell, theme);
+IndexedImage ObjectCell(const TileTheme& theme, const IndexedImage& ground,
+                        const ThemeLine& object) {
+  IndexedImage cell = ground;
   PaintObject(cell, object, theme.seed);
   return cell;
 }
 
 // The porch: the last 20 columns of a cell whose straight track starts at the porch's start
 // column, behind a gate or out of a block, and runs on into the start tile on its right.
-IndexedImage PorchImage(const TileTheme& theme) {
+IndexedImage PorchImage(const TileTheme& theme, const IndexedImage& ground) {
   constexpr int kHidden = kTileSize - kStartMarkerWidth;  // columns of the cell left of the porch
   const ThemeLine& porch = theme.porch;
   const auto& c = porch.colours;
   const int start = kHidden + RoundHalfEven(porch.numbers[0]);
-  IndexedImage cell(kTileSize, kTileSize);
-  PaintGround(cell, theme);
+  IndexedImage cell = ground;
   PaintTrack(cell, theme, TrackPiecesOf(1), start);
   const int reach = RoundHalfEven(TrackHalfWidth(theme));
   if (porch.word == "gate") {
@@ -890,23 +915,24 @@ std::set<std::uint8_t> TrackColours(const TileTheme& theme) {
 
 IndexedImage DrawTileSet(const TileTheme& theme) {
   IndexedImage picture(kTileSetWidth, kTileSetHeight, GroundBase(theme));
+  const IndexedImage ground = GroundCell(theme);
   for (int code = 0; code < kTileCodeCount; ++code) {
     IndexedImage cell;
     if (code == 0) {
       cell = EmptyCell(theme);
     } else if (code == 8) {
-      cell = ObjectCell(theme, theme.decor8);
+      cell = ObjectCell(theme, ground, theme.decor8);
     } else if (code == 11) {
-      cell = ObjectCell(theme, theme.blocker);
+      cell = ObjectCell(theme, ground, theme.blocker);
     } else if (code == 12) {
-      cell = ObjectCell(theme, theme.decor12);
+      cell = ObjectCell(theme, ground, theme.decor12);
     } else {
-      cell = TrackCell(theme, code);
+      cell = TrackCell(theme, ground, code);
     }
     const auto [x, y] = TileOrigin(code);
     Blit(picture, cell, x, y);
   }
-  Blit(picture, PorchImage(theme), kStartMarkerX, kStartMarkerY);
+  Blit(picture, PorchImage(theme, ground), kStartMarkerX, kStartMarkerY);
   return picture;
 }
 
