@@ -3,14 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "picture_description.h"
 #include "picture_encoder.h"
-#include "platform/asset_file.h"
 #include "platform/fatal_error.h"
+#include "platform/text_file.h"
+#include "tool_main.h"
 
 std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceFolder) {
   std::vector<std::filesystem::path> sources;
@@ -25,9 +25,7 @@ std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceF
   std::map<std::string, std::string> files;
   for (const auto& source : sources) {
     const std::string name = source.generic_string();
-    const auto text = ReadWholeFile(name);
-    if (!text) throw FatalError(name + ": file not found");
-    const RenderedPicture picture = RenderPictureDescription(name, *text);
+    const RenderedPicture picture = RenderPictureDescription(name, OpenTextFile(name).data);
     if (files.count(picture.fileName) != 0) {
       throw FatalError(name + ": another description already makes " + picture.fileName);
     }
@@ -39,10 +37,6 @@ std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceF
 void WriteFixedPictures(const std::map<std::string, std::string>& files,
                         const std::string& outputFolder) {
   for (const auto& [fileName, text] : files) {
-    const std::string path = outputFolder + "/" + fileName;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw FatalError(path + ": cannot write the file");
+    WriteWholeFile(outputFolder + "/" + fileName, text);
   }
 }

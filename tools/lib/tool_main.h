@@ -1,0 +1,22 @@
+// The frame the asset tools' mains share: their command line, their output files, and a failure
+// reported under the tool's name.
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes bytes as the whole of the file at path, made or emptied first. Throws FatalError
+// "PATH: cannot write the file" when it cannot be written in full.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+using ToolBody = std::function<void(const std::vector<std::string>& arguments)>;
+
+// A tool's main. usage is the tool's name and then one word for each argument it takes
+// ("pathloom-make-font SOURCE OUT"). Given that many arguments, runs body on them and returns 0,
+// or, when body throws FatalError, prints "pathloom-make-font: message" to err and returns 1.
+// Given any other number, prints "usage: " and usage to err and returns 2.
+int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
+            std::ostream& err = std::cerr);
