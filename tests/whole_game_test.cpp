@@ -180,14 +180,7 @@ TEST(WholeGame, StartUpShowsTheMenuAndTheTopTenInTheDefaultPalette) {
   const HeadlessRun run = RunHeadless(Script().Wait(1).Shot(out.path() / "menu.png").State(out.path() / "menu.txt").text);
   ASSERT_EQ(run.status, 0) << run.err;
   const PngImage shot = ReadPng(out.path() / "menu.png");
-  ASSERT_EQ(shot.width, 320);
-  ASSERT_EQ(shot.height, 200);
-  ASSERT_TRUE(shot.indexed);
-  ASSERT_EQ(shot.palette.size(), 256u);
-  EXPECT_EQ(shot.palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
-  EXPECT_EQ(shot.palette[1], (std::array<std::uint8_t, 3>{0, 0, 170}));
-  EXPECT_EQ(shot.palette[40], (std::array<std::uint8_t, 3>{255, 0, 0}));
-  for (int i = 248; i <= 255; ++i) EXPECT_EQ(shot.palette[i], (std::array<std::uint8_t, 3>{0, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(ExpectGameScreenshot(shot));
   EXPECT_EQ(shot.at(60, 13 * 1 + 111), 250);  // item 1 highlighted
   EXPECT_EQ(shot.at(215, 100), 4);            // the top-ten panel's left edge
   EXPECT_EQ(shot.at(5, 50), 205);             // a background band

@@ -81,6 +81,21 @@ PngImage ReadPng(const std::string& path) {
   return image;
 }
 
+void ExpectGameScreenshot(const PngImage& shot) {
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
+  EXPECT_EQ(shot.bitDepth, 8);
+  EXPECT_TRUE(shot.indexed);
+  ASSERT_EQ(shot.palette.size(), 256u);
+  // The sprite sheet may rewrite entries 0 to 63, but with the same standard colours.
+  EXPECT_EQ(shot.palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
+  EXPECT_EQ(shot.palette[1], (std::array<std::uint8_t, 3>{0, 0, 170}));
+  EXPECT_EQ(shot.palette[40], (std::array<std::uint8_t, 3>{255, 0, 0}));
+  for (std::size_t i = 248; i <= 255; ++i) {
+    EXPECT_EQ(shot.palette[i], (std::array<std::uint8_t, 3>{0, 0, 0})) << "entry " << i;
+  }
+}
+
 std::map<std::string, std::string> ReadState(const std::string& path) {
   std::map<std::string, std::string> state;
   std::istringstream lines(Slurp(path));

@@ -30,5 +30,11 @@ struct PngImage {
 // Reads an 8-bit indexed PNG; fails the test and returns an empty image otherwise.
 PngImage ReadPng(const std::string& path);
 
+// Checks that a screenshot is the whole 320 by 200 screen as 8-bit palette indices with all 256
+// palette entries, showing the standard colours where the sprite sheet may rewrite the palette
+// (1 blue, 15 white, 40 red) and black in entries 248 to 255. A wrong size or palette length is
+// a fatal failure (for ASSERT_NO_FATAL_FAILURE), after which pixels must not be read.
+void ExpectGameScreenshot(const PngImage& shot);
+
 // The lines "Name value" of a state file; "Board y" and "Top i" keep the rest of the line.
 std::map<std::string, std::string> ReadState(const std::string& path);
