@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fatal_message.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "lit_pixels.h"
-#include "platform/fatal_error.h"
 #include "test_screen.h"
 
 namespace {
@@ -31,15 +30,6 @@ PixelSet InkOf(const GlyphGrid& glyph, int left, int top) {
     }
   }
   return ink;
-}
-
-std::string FatalMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 // A complete source whose glyph for code c is a vertical stroke of (c % 5) + 1 pixels in the
