@@ -56,21 +56,27 @@ inline void CheckEncodedPictureDrawsBack(const IndexedImage& image, int transpar
       screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] = PatternAt(x, y);
     }
   }
+  auto expected = screen.frame;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if ((x != 0 || y != 0) && image.at(x, y) != transparent) {
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = image.at(x, y);
+      }
+    }
+  }
   TextFile file = TextFileFromString("pic/encoded.txt", EncodePicture(image, transparent));
   try {
     DrawPictureFile(screen, file, 0, 0);
   } catch (const FatalError& error) {
     Broken(std::string("the game refuses the encoded picture: ") + error.what());
   }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const bool inside = x < image.width && y < image.height && (x != 0 || y != 0);
-      const bool shown = inside && image.at(x, y) != transparent;
-      if (ReadPixel(screen, x, y) != (shown ? image.at(x, y) : PatternAt(x, y))) {
-        Broken("the encoded picture differs from its image at (" + std::to_string(x) + ", " +
-               std::to_string(y) + ")");
-      }
-    }
+  if (screen.frame != expected) {
+    const auto wrong = static_cast<int>(
+        std::mismatch(expected.begin(), expected.end(), screen.frame.begin()).first -
+        expected.begin());
+    Broken("the encoded picture differs from its image at (" +
+           std::to_string(wrong % kScreenWidth) + ", " + std::to_string(wrong / kScreenWidth) +
+           ")");
   }
 }
 
