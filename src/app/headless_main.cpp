@@ -1,5 +1,4 @@
 // pathloom-headless: runs the whole game from a script with the headless back end.
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -83,13 +82,6 @@ std::string ReadScript(const std::string& name) {
   return std::move(*text);
 }
 
-void WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw FatalError(path + ": cannot write the file");
-}
-
 void Run(const Options& options) {
   const std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScript(options.script));
   HeadlessBackend backend(options.clock);
@@ -100,7 +92,7 @@ void Run(const Options& options) {
     if (event.kind == ScriptEvent::Kind::Shot) {
       WriteScreenPng(event.argument, *game);
     } else if (event.kind == ScriptEvent::Kind::State) {
-      WriteTextFile(event.argument, DumpState(*game));
+      WriteWholeFile(event.argument, DumpState(*game));
     }
   });
   RunGame(*game);

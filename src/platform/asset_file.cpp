@@ -1,4 +1,4 @@
-// Reading a whole asset file into memory, refusing what is not a regular file of sane size.
+// Whole files: reading an asset into memory and writing an output file (see asset_file.h).
 #include "platform/asset_file.h"
 
 #include <filesystem>
@@ -26,4 +26,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw FatalError(path + ": read error");
   return data;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw FatalError(path + ": cannot write the file");
 }

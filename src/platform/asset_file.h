@@ -1,12 +1,18 @@
-// Reading a whole asset file into memory, refusing what is not a regular file of sane size.
+// Whole files: reading an asset into memory, refusing what is not a regular file of sane size,
+// and writing an output file in one go.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 inline constexpr std::size_t kMaxAssetFileBytes = 16u << 20;
 
 // The file's bytes; nothing when it does not exist. Throws FatalError naming the file when it is
 // not a regular file, is larger than kMaxAssetFileBytes or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes bytes as the whole of the file at path, made or emptied first. Throws FatalError
+// "PATH: cannot write the file" when it cannot be written in full.
+void WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -1,17 +1,9 @@
 // The frame the asset tools' mains share (see tool_main.h).
 #include "tool_main.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/fatal_error.h"
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw FatalError(path + ": cannot write the file");
-}
 
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
             std::ostream& err) {

@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// Writes bytes as the whole of the file at path, made or emptied first. Throws FatalError
-// "PATH: cannot write the file" when it cannot be written in full.
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+#include "platform/asset_file.h"  // WriteWholeFile, which every tool writes its output with
 
 using ToolBody = std::function<void(const std::vector<std::string>& arguments)>;
 
