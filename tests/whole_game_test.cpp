@@ -51,10 +51,13 @@ struct Script {
   }
 };
 
-// From start-up through the set-up with scenario 1, character 1 and the countdown given.
-Script StartAPlay(int countdown = 10) {
+// From start-up through the set-up with character 1 and the countdown given; the scenario is 1,
+// or the one the keys in the list move the cursor to.
+Script StartAPlay(int countdown = 10, const std::vector<std::string>& listKeys = {}) {
   Script s;
-  s.Wait(1).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
+  s.Wait(1).Key("ENTER").Wait(0.3);
+  for (const std::string& key : listKeys) s.Key(key);
+  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
   if (countdown > 10) s.Key("RIGHT", countdown - 10);
   if (countdown < 10) s.Key("LEFT", 10 - countdown);
   s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
@@ -216,25 +219,47 @@ TEST(WholeGame, ExitGamePrintsTheFarewellAndEndsWithStatusZero) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10);
 }
 
-TEST(WholeGame, APlayCountsDownStartsOnXAndStepsOncePerTick) {
-  TempFolder out;
-  Script s = StartAPlay(10);
-  s.State(out.path() / "start.txt").Wait(2.0).State(out.path() / "two.txt").Key("x").Wait(0.25)
-      .State(out.path() / "walk.txt").Wait(1.0).State(out.path() / "later.txt");
-  const HeadlessRun run = RunHeadless(s.text);
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto start = ReadState(out.path() / "start.txt");
-  EXPECT_EQ(start.at("Countdown"), "9");
-  EXPECT_EQ(start.at("Score"), "10");
-  EXPECT_EQ(start.at("CountdownSetting"), "10");
-  EXPECT_EQ(Number(ReadState(out.path() / "two.txt"), "Countdown"), 7);
-  const auto walk = ReadState(out.path() / "walk.txt");
-  // X starts the walk at the next tenth-second tick, once the tab has slid away.
-  EXPECT_EQ(walk.at("Countdown"), "-1");
-  const auto later = ReadState(out.path() / "later.txt");
-  if (later.at("Outcome") == "0" && later.at("CharCellX") == walk.at("CharCellX")) {
-    // One step per clock tick of 65536/1193182 s: about 18 in a second.
-    EXPECT_NEAR(Number(later, "CharStep") - Number(walk, "CharStep"), 18.2, 1.5);
+TEST(WholeGame, APlayCountsDownStartsOnXAndStepsOncePerTickInEveryScenario) {
+  const struct { std::vector<std::string> listKeys; const char* scenario; } cases[] = {
+      {{}, "1"}, {{"UP"}, "4"}, {{"UP", "RIGHT"}, "8"}};
+  for (const auto& c : cases) {
+    TempFolder out;
+    Script s = StartAPlay(10, c.listKeys);
+    s.State(out.path() / "start.txt").Wait(2.0).State(out.path() / "two.txt").Key("x").Wait(0.25)
+        .State(out.path() / "walk.txt").Wait(1.0).State(out.path() / "later.txt");
+    const HeadlessRun run = RunHeadless(s.text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto start = ReadState(out.path() / "start.txt");
+    EXPECT_EQ(start.at("ChosenScenario"), c.scenario);
+    EXPECT_EQ(start.at("Countdown"), "9");
+    EXPECT_EQ(start.at("Score"), "10");
+    EXPECT_EQ(start.at("CountdownSetting"), "10");
+    EXPECT_EQ(Number(ReadState(out.path() / "two.txt"), "Countdown"), 7);
+    const auto walk = ReadState(out.path() / "walk.txt");
+    // X starts the walk at the next tenth-second tick, once the tab has slid away.
+    EXPECT_EQ(walk.at("Countdown"), "-1");
+    // A second later the character is still on the start tile (30 steps a tile), one step per
+    // clock tick of 65536/1193182 s: about 18 in a second.
+    const auto later = ReadState(out.path() / "later.txt");
+    ASSERT_EQ(later.at("Outcome"), "0");
+    ASSERT_EQ(later.at("CharCellX"), "1");
+    EXPECT_NEAR(Number(later, "CharStep") - Number(walk, "CharStep"), 18.2, 1.5) << c.scenario;
+  }
+}
+
+TEST(WholeGame, EscapeAtEverySetUpStageGoesBackToTheMenu) {
+  const std::vector<std::string> stages[] = {
+      {"ESC"}, {"ENTER", "ESC"}, {"ENTER", "ENTER", "ESC"}, {"ENTER", "ENTER", "ENTER", "ESC"}};
+  for (const auto& keys : stages) {
+    TempFolder out;
+    Script s;
+    s.Wait(1).Key("ENTER").Wait(0.3);
+    for (const std::string& key : keys) s.Key(key).Wait(0.3);
+    s.Wait(0.5).Shot(out.path() / "menu.png").State(out.path() / "menu.txt");
+    const HeadlessRun run = RunHeadless(s.text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadPng(out.path() / "menu.png").at(60, 13 * 1 + 111), 250) << keys.size();
+    EXPECT_EQ(ReadState(out.path() / "menu.txt").at("MenuChoice"), "1");
   }
 }
 
