@@ -1,6 +1,7 @@
 // The about screen, the two pages of how to play, and the farewell that ends the program.
 #include "screens/info_screens.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "game/character.h"
@@ -13,9 +14,20 @@
 
 namespace {
 
-void TextAt(Game& game, float x, float y, const std::string& text) {
-  SetTextPosition(game, x, y);
-  DrawText(game, text);
+struct PlacedLine {
+  float x, y;
+  const char* text;
+};
+
+// Lines of text each at its own place, all in one colour, plain or bold.
+void DrawPlacedLines(Game& game, float bold, float colour,
+                     std::initializer_list<PlacedLine> lines) {
+  game.Text.TextBold = bold;
+  SetTextColour(game, colour);
+  for (const PlacedLine& line : lines) {
+    SetTextPosition(game, line.x, line.y);
+    DrawText(game, line.text);
+  }
 }
 
 void HowToPlayFirstPage(Game& game) {
@@ -57,21 +69,16 @@ void HowToPlayFirstPage(Game& game) {
 void HowToPlaySecondPage(Game& game) {
   BlindsWipe(game, 0);
   DrawTitlePlate(game, 18, 10, "HOW TO PLAY?", 100);
-  game.Text.TextBold = 1;
-  SetTextColour(game, 4);
-  TextAt(game, 25, 35, "ARROW KEYS");
-  TextAt(game, 25, 70, "SPACE");
-  TextAt(game, 25, 105, "ENTER");
-  TextAt(game, 25, 130, "ESC");
-  game.Text.TextBold = 0;
-  SetTextColour(game, 1);
-  TextAt(game, 35, 45, "Move the tile cursor to navigate");
-  TextAt(game, 35, 55, "around the map.");
-  TextAt(game, 35, 80, "Shift the tile to fill in the");
-  TextAt(game, 35, 90, "empty space on the map");
-  TextAt(game, 35, 115, "Rotate the tile clock-wise");
-  TextAt(game, 35, 138, "Cancel the game (if you are that");
-  TextAt(game, 35, 150, "desperate enough!)");
+  DrawPlacedLines(game, 1, 4,
+                  {{25, 35, "ARROW KEYS"}, {25, 70, "SPACE"}, {25, 105, "ENTER"}, {25, 130, "ESC"}});
+  DrawPlacedLines(game, 0, 1,
+                  {{35, 45, "Move the tile cursor to navigate"},
+                   {35, 55, "around the map."},
+                   {35, 80, "Shift the tile to fill in the"},
+                   {35, 90, "empty space on the map"},
+                   {35, 115, "Rotate the tile clock-wise"},
+                   {35, 138, "Cancel the game (if you are that"},
+                   {35, 150, "desperate enough!)"}});
   game.Text.TextBold = 1;
   SetTextColour(game, 0);
   DrawShadowText(game, 138, 161, "GOT IT? >", 15);
@@ -83,17 +90,15 @@ void HowToPlaySecondPage(Game& game) {
 void ShowAbout(Game& game) {
   BlindsWipe(game, 0);
   DrawTitlePlate(game, 18, 10, "ABOUT PATHLOOM", 0);
-  game.Text.TextBold = 1;
-  SetTextColour(game, 4);
-  TextAt(game, 21, 40, "IDEA,GRAPHICS,PROGRAMMING");
-  TextAt(game, 21, 70, "EMAIL ME AT");
-  TextAt(game, 21, 100, "VISIT MY HOMEPAGE AT");
-  game.Text.TextBold = 0;
-  SetTextColour(game, 1);
-  TextAt(game, 51, 53, kCreditLine);
-  TextAt(game, 51, 83, kEmailLine);
-  TextAt(game, 51, 113, kWebLine);
-  TextAt(game, 25, 123, kSecondWebLine);
+  DrawPlacedLines(game, 1, 4,
+                  {{21, 40, "IDEA,GRAPHICS,PROGRAMMING"},
+                   {21, 70, "EMAIL ME AT"},
+                   {21, 100, "VISIT MY HOMEPAGE AT"}});
+  DrawPlacedLines(game, 0, 1,
+                  {{51, 53, kCreditLine},
+                   {51, 83, kEmailLine},
+                   {51, 113, kWebLine},
+                   {25, 123, kSecondWebLine}});
   PlotPixel(game, 177, 120);
   DrawCommands(game,
                "c4 nr2 d2 r2 d2 l2 br4 u4r2d4l2 br4 u4r2d4l2 br4 u4 f4 u4 br2 d2 bd2 d0");
