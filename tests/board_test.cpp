@@ -4,6 +4,7 @@
 #include <map>
 
 #include "game/board.h"
+#include "game/cell_geometry.h"
 #include "game/character.h"
 #include "game/journey.h"
 #include "board_invariants.h"

@@ -1,6 +1,8 @@
 // The game set-up: scenario list and its custom entry, character pick, countdown and ready screen.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/fatal_error.h"
 #include "play_fixture.h"
 #include "screens/game_setup.h"
@@ -15,7 +17,7 @@ const std::string kLeft("\0K", 2);
 const std::string kRight("\0M", 2);
 
 struct SetupRun {
-  float result = -1;
+  std::optional<PlaySetup> setup;
   bool finished = false;  // false: the keys ran out before the set-up returned
 };
 
@@ -28,7 +30,7 @@ SetupRun RunSetup(PlayFixture& f, const std::vector<std::string>& keys,
   ScheduleKeys(f.backend, keys);
   SetupRun run;
   try {
-    RunGameSetup(f.game, run.result);
+    run.setup = RunGameSetup(f.game);
     run.finished = true;
   } catch (const ProgramExit&) {
   }
@@ -43,7 +45,7 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 
 }  // namespace
 
-TEST(GameSetup, EscapeAtEveryStageReturnsZero) {
+TEST(GameSetup, EscapeAtEveryStageReturnsNoSetup) {
   const std::vector<std::string> stages[] = {
       {"\x1b"}, {"\r", "\x1b"}, {"\r", "\r", "\x1b"}, {"\r", "\r", "\r", "\x1b"}};
   for (const auto& keys : stages) {
@@ -51,7 +53,7 @@ TEST(GameSetup, EscapeAtEveryStageReturnsZero) {
     LoadTestFont(f.game);
     const SetupRun run = RunSetup(f, keys);
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(run.result, 0) << keys.size();
+    EXPECT_FALSE(run.setup.has_value()) << keys.size();
   }
 }
 
@@ -68,7 +70,11 @@ TEST(GameSetup, ChoicesAreStoredAndEnterOnTheReadyScreenStarts) {
     LoadTestFont(f.game);
     const SetupRun run = RunSetup(f, c.keys);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.result, 1);
+    ASSERT_TRUE(run.setup.has_value());
+    EXPECT_EQ(run.setup->ChosenScenario, c.scenario);
+    EXPECT_EQ(run.setup->ChosenCharacter, c.character);
+    EXPECT_EQ(run.setup->CountdownSetting, c.seconds);
+    // The game's own record, which the state dump shows, holds the same choices.
     EXPECT_EQ(f.game.ChosenScenario, c.scenario);
     EXPECT_EQ(f.game.ChosenCharacter, c.character);
     EXPECT_EQ(f.game.CountdownSetting, c.seconds);

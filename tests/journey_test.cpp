@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/board.h"
+#include "game/cell_geometry.h"
 #include "game/character.h"
 #include "game/journey.h"
 #include "game/tables.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "board_invariants.h"
-#include "game/main_loop.h"
+#include "flow/game_flow.h"
 #include "platform/fatal_error.h"
 #include "platform/headless_backend.h"
 

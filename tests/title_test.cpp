@@ -1,9 +1,9 @@
 // The title screen's shared drawing: background bands, the label plate and the blinds wipe.
 #include <gtest/gtest.h>
 
+#include "game/front_end_drawing.h"
 #include "gfx/vector_font.h"
 #include "play_fixture.h"
-#include "screens/title.h"
 #include "test_assets.h"
 
 TEST(Title, BackgroundBandsUseTheirIndicesRowByRow) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "flow/game_flow.h"
 #include "game/game.h"
-#include "game/main_loop.h"
 #include "game/state_dump.h"
 #include "platform/asset_file.h"
 #include "platform/fatal_error.h"

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "app/exit_status.h"
+#include "flow/game_flow.h"
 #include "game/game.h"
-#include "game/main_loop.h"
 #include "platform/sdl_backend.h"
 
 int main() {

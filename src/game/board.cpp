@@ -1,6 +1,7 @@
 // The Board: dealing it, drawing the play screen and tiles, the cursor, and the player's moves.
 #include "game/board.h"
 
+#include "game/cell_geometry.h"
 #include "game/character.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"

@@ -3,9 +3,6 @@
 
 #include "game/game.h"
 
-inline int CellLeft(int x) { return 30 * x; }
-inline int CellTop(int y) { return 30 * y - 20; }
-
 void NewBoard(Game& game);
 void DrawPlayScreen(Game& game);
 void DrawTile(Game& game, int x, int y);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/board.h"
+#include "game/cell_geometry.h"
 #include "platform/rounding.h"
 
 namespace {

@@ -89,6 +89,13 @@ struct Sprites {
   }
 };
 
+// The player's choices in the set-up, handed to the play it starts.
+struct PlaySetup {
+  float ChosenScenario = 4;    // 1 to 8, or 11 for a custom scenario
+  float ChosenCharacter = 1;   // 1 to 10
+  float CountdownSetting = 10;  // 5 to 30 seconds
+};
+
 struct Game : Gfx {
   explicit Game(Backend& backendToUse) : Gfx(backendToUse) {}
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
 #include "platform/rounding.h"
-#include "screens/title.h"
 
 namespace {
 

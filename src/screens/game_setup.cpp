@@ -2,9 +2,11 @@
 // slider and the ready screen.
 #include "screens/game_setup.h"
 
+#include <optional>
 #include <string>
 
 #include "game/character.h"
+#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -13,15 +15,12 @@
 #include "gfx/vector_font.h"
 #include "platform/rounding.h"
 #include "screens/custom_scenario.h"
-#include "screens/title.h"
 
 namespace {
 
 constexpr char kEnter[] = "\r";
 constexpr char kEscape[] = "\x1b";
 constexpr char kWhitePanel[] = "c0 r170 fr2f2d2f d50 gd2g2l2g l170 hl2h2u2h u50 eu2e2r2e bd1 p15,0";
-
-enum class Stage { Next, Cancel };
 
 void Wrap(int& v, int low, int high) {
   if (v < low) v = high;
@@ -108,7 +107,8 @@ int EnterCustomScenario(Game& game, ScenarioList& list) {
   return 11;
 }
 
-Stage ChooseScenario(Game& game) {
+// The accepted scenario, or nothing on ESC.
+std::optional<float> ChooseScenario(Game& game) {
   BlindsWipe(game, 0);
   DrawPicture(game, "pic/title2", 10, 2);
   DrawTitlePlate(game, 12, 25, "SELECT SCENARIO", 100);
@@ -137,17 +137,18 @@ Stage ChooseScenario(Game& game) {
     if (SecondCharacterIs(key, 'M')) MoveScenarioCursor(game, list, 1, 0);
     if (key.find('X') != std::string::npos) accepted = EnterCustomScenario(game, list);
     if (key == kEnter) accepted = ScenarioIndex(list);
-    if (key == kEscape) return Stage::Cancel;
+    if (key == kEscape) return std::nullopt;
   }
   BlindsWipe(game, 50);
   game.ChosenScenario = static_cast<float>(accepted);
   game.Text.TextBold = 1;
   SetTextColour(game, 14);
   DrawShadowText(game, 117, 29, game.Tables.ScenarioTitle[static_cast<std::size_t>(accepted)], 0);
-  return Stage::Next;
+  return game.ChosenScenario;
 }
 
-Stage ChooseCharacter(Game& game) {
+// The picked character, or nothing on ESC.
+std::optional<float> ChooseCharacter(Game& game) {
   DrawTitlePlate(game, 12, 45, "PICK CHARACTER", 100);
   for (int i = 1; i <= 2; ++i) {
     for (int m = 1; m <= 5; ++m) {
@@ -180,14 +181,14 @@ Stage ChooseCharacter(Game& game) {
     if (SecondCharacterIs(key, 'K')) move(-1, 0);
     if (SecondCharacterIs(key, 'M')) move(1, 0);
     if (key == kEnter) break;
-    if (key == kEscape) return Stage::Cancel;
+    if (key == kEscape) return std::nullopt;
   }
   const int k = 5 * row - 5 + column;
   BlindsWipe(game, 70);
   game.ChosenCharacter = static_cast<float>(k);
   PasteBlock(game, 118, 42, game.Sprites.CharacterMasks[static_cast<std::size_t>(k)], PasteMode::And);
   PasteCharacter(game, k, 117, 41);
-  return Stage::Next;
+  return game.ChosenCharacter;
 }
 
 std::string SecondsText(float n) { return std::to_string(RoundHalfEven(n)) + " Seconds"; }
@@ -210,9 +211,10 @@ void ShowSeconds(Game& game, float& n) {
   DrawCentredText(game, 40, 107, SecondsText(n), 130);
 }
 
-Stage ChooseCountdown(Game& game, float& n) {
+// The seconds set on the slider, or nothing on ESC.
+std::optional<float> ChooseCountdown(Game& game) {
   DrawTitlePlate(game, 12, 65, "SET COUNTER", 100);
-  n = 10;
+  float n = 10;
   PlotPixel(game, 25, 100);
   DrawCommands(game, kWhitePanel);
   DrawScrollBar(game, 30, 120, 160, 43);
@@ -233,12 +235,13 @@ Stage ChooseCountdown(Game& game, float& n) {
       n += 1;
       ShowSeconds(game, n);
     }
-    if (key == kEnter) return Stage::Next;
-    if (key == kEscape) return Stage::Cancel;
+    if (key == kEnter) return n;
+    if (key == kEscape) return std::nullopt;
   }
 }
 
-Stage ReadyScreen(Game& game, float n) {
+// Stores the countdown and waits for ENTER (true, start) or ESC (false).
+bool ReadyScreen(Game& game, float n) {
   BlindsWipe(game, 90);
   game.CountdownSetting = n;
   game.Text.TextBold = 1;
@@ -250,19 +253,19 @@ Stage ReadyScreen(Game& game, float n) {
   DrawShadowText(game, 53, 150, "Press ENTER to Start", 0);
   while (true) {
     const std::string key = PollKey(game);
-    if (key == kEnter) return Stage::Next;
-    if (key == kEscape) return Stage::Cancel;
+    if (key == kEnter) return true;
+    if (key == kEscape) return false;
   }
 }
 
 }  // namespace
 
-void RunGameSetup(Game& game, float& result) {
-  result = 0;
-  float seconds = 10;
-  if (ChooseScenario(game) == Stage::Cancel) return;
-  if (ChooseCharacter(game) == Stage::Cancel) return;
-  if (ChooseCountdown(game, seconds) == Stage::Cancel) return;
-  if (ReadyScreen(game, seconds) == Stage::Cancel) return;
-  result = 1;
+std::optional<PlaySetup> RunGameSetup(Game& game) {
+  const std::optional<float> scenario = ChooseScenario(game);
+  if (!scenario) return std::nullopt;
+  const std::optional<float> character = ChooseCharacter(game);
+  if (!character) return std::nullopt;
+  const std::optional<float> seconds = ChooseCountdown(game);
+  if (!seconds || !ReadyScreen(game, *seconds)) return std::nullopt;
+  return PlaySetup{*scenario, *character, *seconds};
 }

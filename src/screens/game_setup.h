@@ -1,7 +1,10 @@
 // The game set-up: scenario, character, countdown and the ready screen.
 #pragma once
 
+#include <optional>
+
 #include "game/game.h"
 
-// result 1: start a play (ENTER on the ready screen); 0: back to the menu (ESC).
-void RunGameSetup(Game& game, float& result);
+// The choices once ENTER is pressed on the ready screen; nothing when ESC leads back to the menu.
+// Each choice is also stored in the game as it is made.
+std::optional<PlaySetup> RunGameSetup(Game& game);

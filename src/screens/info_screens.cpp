@@ -5,12 +5,12 @@
 #include <string>
 
 #include "game/character.h"
+#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "platform/fatal_error.h"
 #include "platform/rounding.h"
 #include "screens/credits.h"
-#include "screens/title.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "platform/rounding.h"
 #include "records/top_ten.h"
-#include "screens/title.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The title screen and the drawing shared by the front-end screens: bands, plate, blinds.
-#include "screens/title.h"
+// The title screen and the drawing the front end, the end screens and the play share: bands,
+// plate, blinds.
+#include "game/front_end_drawing.h"
 
 #include <string>
 

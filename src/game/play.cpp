@@ -1,20 +1,12 @@
-// Start-up, the main-menu loop, the play loop, and the polling loop of one play.
-#include "game/main_loop.h"
+// One play: its start, the polling loop with the player's keys and the clock-driven actions.
+#include "game/play.h"
 
 #include "game/board.h"
 #include "game/character.h"
 #include "game/countdown_score.h"
+#include "game/front_end_drawing.h"
 #include "game/journey.h"
 #include "game/sprite_loading.h"
-#include "game/tables.h"
-#include "gfx/vector_font.h"
-#include "records/lose_screen.h"
-#include "records/top_ten.h"
-#include "records/win_screen.h"
-#include "screens/game_setup.h"
-#include "screens/info_screens.h"
-#include "screens/main_menu.h"
-#include "screens/title.h"
 
 namespace {
 
@@ -49,49 +41,12 @@ void RunTimedActions(Game& game) {
   if (ElapsedSeconds(ClockSeconds(game), play.TenthClock) > 0.1f) TenthTick(game);
 }
 
-void RunPlays(Game& game) {
-  while (true) {
-    float result = 0;
-    RunGameSetup(game, result);
-    if (result != 1) return;
-    StartPlay(game);
-    if (PlayLoop(game) == -1) {
-      ShowLoseScreen(game);
-    } else {
-      ShowWinScreen(game);
-    }
-  }
-}
-
 }  // namespace
 
-void StartUp(Game& game) {
-  SelectGraphicsMode(game);
-  SeedRandom(game, ClockSeconds(game));
-  LoadVectorFont(game, "HAETTEN");
-  InitTables(game);
-  LoadSprites(game);
-  ClearScreen(game);
-  DrawTitleAndTopTen(game);
-  NewBoard(game);
-  BlindsWipe(game, 0);
-  game.MenuChoice = 1;
-}
-
-void RunGame(Game& game) {
-  StartUp(game);
-  while (true) {
-    float item = 0;
-    RunMainMenu(game, game.MenuChoice, item);
-    game.MenuChoice = item;
-    if (item == 1) RunPlays(game);
-    if (item == 2) ShowAbout(game);
-    if (item == 3) ShowHowToPlay(game);
-    if (item == 4) ShowExitScreen(game);
-  }
-}
-
-void StartPlay(Game& game) {
+void StartPlay(Game& game, const PlaySetup& setup) {
+  game.ChosenScenario = setup.ChosenScenario;
+  game.ChosenCharacter = setup.ChosenCharacter;
+  game.CountdownSetting = setup.CountdownSetting;
   BlindsWipe(game, 0);
   LoadTileSet(game);
   NewBoard(game);

@@ -1,4 +1,4 @@
-// The title screen and the drawing shared by the front-end screens.
+// The title screen and the drawing the front end, the end screens and the play share.
 #pragma once
 
 #include <string>

@@ -1,0 +1,59 @@
+// The program's flow: start-up, then the main menu, which leads to the round of plays (set-up,
+// play, lose or win screen, set-up again) and to the information screens.
+#include "flow/game_flow.h"
+
+#include "game/board.h"
+#include "game/front_end_drawing.h"
+#include "game/play.h"
+#include "game/sprite_loading.h"
+#include "game/tables.h"
+#include "gfx/vector_font.h"
+#include "records/lose_screen.h"
+#include "records/top_ten.h"
+#include "records/win_screen.h"
+#include "screens/game_setup.h"
+#include "screens/info_screens.h"
+#include "screens/main_menu.h"
+
+namespace {
+
+// Set-up and play in turn until the set-up is left with ESC; a finished play returns to the
+// set-up, not to the menu.
+void RunPlays(Game& game) {
+  while (const std::optional<PlaySetup> setup = RunGameSetup(game)) {
+    StartPlay(game, *setup);
+    if (PlayLoop(game) == -1) {
+      ShowLoseScreen(game);
+    } else {
+      ShowWinScreen(game);
+    }
+  }
+}
+
+}  // namespace
+
+void StartUp(Game& game) {
+  SelectGraphicsMode(game);
+  SeedRandom(game, ClockSeconds(game));
+  LoadVectorFont(game, "HAETTEN");
+  InitTables(game);
+  LoadSprites(game);
+  ClearScreen(game);
+  DrawTitleAndTopTen(game);
+  NewBoard(game);
+  BlindsWipe(game, 0);
+  game.MenuChoice = 1;
+}
+
+void RunGame(Game& game) {
+  StartUp(game);
+  while (true) {
+    float item = 0;
+    RunMainMenu(game, game.MenuChoice, item);
+    game.MenuChoice = item;
+    if (item == 1) RunPlays(game);
+    if (item == 2) ShowAbout(game);
+    if (item == 3) ShowHowToPlay(game);
+    if (item == 4) ShowExitScreen(game);
+  }
+}
