@@ -24,6 +24,7 @@
 #include "platform/text_file.h"
 #include "sprite_sheet.h"
 #include "tile_art.h"
+#include "tile_theme.h"
 
 namespace asset_source_inputs {
 

@@ -12,6 +12,8 @@
 #include "game/tables.h"
 #include "play_fixture.h"
 #include "tile_art.h"
+#include "tile_theme.h"
+#include "tile_track.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "temp_folder.h"
 #include "test_screen.h"
 #include "tile_art.h"
+#include "tile_theme.h"
 
 namespace {
 
