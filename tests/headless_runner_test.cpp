@@ -126,7 +126,7 @@ TEST(HeadlessRunner, BadOptionsShowTheUsage) {
     SCOPED_TRACE(arguments);
     const HeadlessRun run = RunWithArguments(out, arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] SCRIPT"),
+    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT"),
               std::string::npos)
         << run.err;
   }

@@ -1,4 +1,5 @@
 // pathloom-headless: runs the whole game from a script with the headless back end.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/asset_file.h"
+#include "platform/command_line.h"
+#include "platform/data_folder.h"
 #include "platform/fatal_error.h"
 #include "platform/headless_backend.h"
 #include "platform/headless_script.h"
@@ -20,18 +23,19 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr int kUsageStatus = 2;
+
+const ProgramUsage kUsage = {
+    "pathloom-headless",
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT\n"
+                "  SCRIPT          the script to follow, or - for standard input\n"
+                "  --clock S       the time of day at start in seconds, 0 to 86399 (default 43200)\n") +
+        kDataOptionUsage};
 
 struct Options {
   std::string script;
   double clock = 43200.0;
+  std::optional<std::string> data;
 };
-
-void PrintUsage() {
-  std::cerr << "usage: pathloom-headless [--clock SECONDS] SCRIPT\n"
-               "  SCRIPT       the script to follow, or - for standard input\n"
-               "  --clock S    the time of day at start in seconds, 0 to 86399 (default 43200)\n";
-}
 
 // A time of day written as a plain decimal number of seconds.
 std::optional<double> ParseClock(std::string_view text) {
@@ -42,28 +46,21 @@ std::optional<double> ParseClock(std::string_view text) {
   return seconds;
 }
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
+std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
+  const auto line = ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}});
+  if (!line || line->operands.size() != 1) return std::nullopt;
   Options options;
-  bool haveScript = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--clock") {
-      if (i + 1 >= argc) return std::nullopt;
-      const auto clock = ParseClock(argv[++i]);
-      if (!clock) {
-        std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '" << argv[i]
-                  << "'\n";
-        return std::nullopt;
-      }
-      options.clock = *clock;
-    } else if (haveScript || (argument.size() > 1 && argument.front() == '-')) {
+  options.script = line->operands.front();
+  if (const auto clock = OptionValue(*line, "--clock")) {
+    const auto seconds = ParseClock(*clock);
+    if (!seconds) {
+      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '" << *clock
+                << "'\n";
       return std::nullopt;
-    } else {
-      options.script = argument;
-      haveScript = true;
     }
+    options.clock = *seconds;
   }
-  if (!haveScript) return std::nullopt;
+  options.data = OptionValue(*line, "--data");
   return options;
 }
 
@@ -84,15 +81,19 @@ std::string ReadScript(const std::string& name) {
 
 void Run(const Options& options) {
   const std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScript(options.script));
+  // The script's files are named from where the program was started; the game's own files from
+  // the asset folder it enters.
+  const std::filesystem::path start = std::filesystem::current_path();
+  EnterDataFolder(kUsage.name, options.data, KnownDataFolders());
   HeadlessBackend backend(options.clock);
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   backend.Schedule(events);
-  backend.SetActionHook([&game](const ScriptEvent& event) {
+  backend.SetActionHook([&game, &start](const ScriptEvent& event) {
     if (event.kind == ScriptEvent::Kind::Shot) {
-      WriteScreenPng(event.argument, *game);
+      WriteScreenPng((start / event.argument).string(), *game);
     } else if (event.kind == ScriptEvent::Kind::State) {
-      WriteWholeFile(event.argument, DumpState(*game));
+      WriteWholeFile((start / event.argument).string(), DumpState(*game));
     }
   });
   RunGame(*game);
@@ -101,10 +102,9 @@ void Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = ParseArguments(argc, argv);
-  if (!options) {
-    PrintUsage();
-    return kUsageStatus;
-  }
+  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
+  const auto options = ParseArguments(arguments);
+  if (!options) return RejectCommandLine(kUsage, std::cerr);
   return RunToExitStatus("pathloom-headless", [&options] { Run(*options); });
 }

@@ -50,12 +50,10 @@ bool ReadPngFrom(FILE* file, PngImage& image) {
 
 }  // namespace
 
-HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder) {
+HeadlessRun RunInFolder(const std::string& folder, const std::string& commandLine) {
   TempFolder scratch;
-  scratch.Write("run.script", script);
   const std::string base = scratch.path().string();
-  const std::string command = "cd '" + folder + "' && '" PATHLOOM_HEADLESS "' --clock " +
-                              std::to_string(clock) + " '" + base + "/run.script' > '" + base +
+  const std::string command = "cd '" + folder + "' && " + commandLine + " > '" + base +
                               "/out.txt' 2> '" + base + "/err.txt'";
   HeadlessRun run;
   const int raw = std::system(command.c_str());
@@ -63,6 +61,15 @@ HeadlessRun RunHeadless(const std::string& script, double clock, const std::stri
   run.out = Slurp(base + "/out.txt");
   run.err = Slurp(base + "/err.txt");
   return run;
+}
+
+HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder) {
+  TempFolder scratch;
+  scratch.Write("run.script", script);
+  // --data keeps the game in the folder even when it lacks the font or the tile-set list, so
+  // that the game itself names the missing file.
+  return RunInFolder(folder, "'" PATHLOOM_HEADLESS "' --data . --clock " + std::to_string(clock) +
+                                 " '" + scratch.path().string() + "/run.script'");
 }
 
 PngImage ReadPng(const std::string& path) {

@@ -13,7 +13,11 @@ struct HeadlessRun {
   std::string err;  // standard error
 };
 
-// Runs pathloom-headless in folder (the game's asset folder by default) on script text.
+// Runs a shell command line in folder, catching its standard output and error.
+HeadlessRun RunInFolder(const std::string& folder, const std::string& commandLine);
+
+// Runs pathloom-headless in folder (the game's asset folder by default), with --data naming that
+// folder, on script text.
 HeadlessRun RunHeadless(const std::string& script, double clock = 43200,
                         const std::string& folder = PATHLOOM_SOURCE_DIR "/assets");
 

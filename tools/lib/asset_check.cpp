@@ -20,6 +20,7 @@
 #include "gfx/vector_font.h"
 #include "indexed_image.h"
 #include "platform/asset_file.h"
+#include "platform/command_line.h"
 #include "platform/fatal_error.h"
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"
@@ -363,6 +364,11 @@ void WriteContactSheet(const std::string& folder, int scenario, const std::strin
 
 int RunAssetChecker(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
+  const ProgramUsage usage = {
+      "pathloom-check-assets",
+      "usage: pathloom-check-assets [FOLDER] [--sheet SCENARIO|all --out FILE.png]\n"
+      "  SCENARIO is 1 to 12\n"};
+  if (const auto answered = AnswerStandardOption(arguments, usage, out)) return *answered;
   std::string folder = ".";
   bool folderGiven = false;
   std::optional<int> sheet;
@@ -376,18 +382,14 @@ int RunAssetChecker(const std::vector<std::string>& arguments, std::ostream& out
       usable = sheet.has_value();
     } else if (argument == "--out" && hasValue) {
       pngPath = arguments[++i];
-    } else if (!folderGiven && argument.rfind("--", 0) != 0) {
+    } else if (!folderGiven && !IsOption(argument)) {
       folder = argument;
       folderGiven = true;
     } else {
       usable = false;
     }
   }
-  if (!usable || sheet.has_value() != !pngPath.empty()) {
-    err << "usage: pathloom-check-assets [FOLDER] [--sheet SCENARIO|all --out FILE.png]\n"
-           "  SCENARIO is 1 to 12\n";
-    return 2;
-  }
+  if (!usable || sheet.has_value() != !pngPath.empty()) return RejectCommandLine(usage, err);
   std::vector<std::string> problems;
   try {
     problems = CheckAssets(folder);

@@ -19,6 +19,7 @@ std::vector<std::string> CheckAssets(const std::string& folder);
 void WriteContactSheet(const std::string& folder, int scenario, const std::string& pngPath);
 
 // pathloom-check-assets [FOLDER] [--sheet SCENARIO|all --out FILE.png]: prints the problems to
-// out and returns 1 when there are any, 0 when there are none, 2 for a wrong command line.
+// out and returns 1 when there are any, 0 when there are none, 2 for a wrong command line;
+// --help and --version answer on out with 0.
 int RunAssetChecker(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err);

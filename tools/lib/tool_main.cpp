@@ -1,21 +1,24 @@
 // The frame the asset tools' mains share (see tool_main.h).
 #include "tool_main.h"
 
+#include <algorithm>
 #include <sstream>
 
+#include "platform/command_line.h"
 #include "platform/fatal_error.h"
 
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
-            std::ostream& err) {
+            std::ostream& err, std::ostream& out) {
   std::istringstream words{std::string(usage)};
   std::string name;
   words >> name;
   std::size_t wanted = 0;
   for (std::string word; words >> word;) ++wanted;
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (arguments.size() != wanted) {
-    err << "usage: " << usage << '\n';
-    return 2;
+  const ProgramUsage programUsage = {name, "usage: " + std::string(usage) + "\n"};
+  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+  if (const auto answered = AnswerStandardOption(arguments, programUsage, out)) return *answered;
+  if (arguments.size() != wanted || std::any_of(arguments.begin(), arguments.end(), IsOption)) {
+    return RejectCommandLine(programUsage, err);
   }
   try {
     body(arguments);

@@ -13,8 +13,9 @@
 using ToolBody = std::function<void(const std::vector<std::string>& arguments)>;
 
 // A tool's main. usage is the tool's name and then one word for each argument it takes
-// ("pathloom-make-font SOURCE OUT"). Given that many arguments, runs body on them and returns 0,
-// or, when body throws FatalError, prints "pathloom-make-font: message" to err and returns 1.
-// Given any other number, prints "usage: " and usage to err and returns 2.
+// ("pathloom-make-font SOURCE OUT"). --help prints the usage to out and --version the tool's
+// name and version, both returning 0. Given that many arguments and no option, runs body on them
+// and returns 0, or, when body throws FatalError, prints "pathloom-make-font: message" to err and
+// returns 1. Given any other number or an unknown option, prints the usage to err and returns 2.
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
-            std::ostream& err = std::cerr);
+            std::ostream& err = std::cerr, std::ostream& out = std::cout);
