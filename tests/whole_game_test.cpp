@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -335,4 +336,68 @@ TEST(WholeGame, TwoWonGamesPutTheirNamesAndScoresIntoTheTopTen) {
     return;
   }
   FAIL() << "no start time gave two boards with routes made by turning tiles";
+}
+
+TEST(WholeGame, AWonGameKeptWithScoresIsInTheTopTenOfTheNextRun) {
+  TempFolder out;
+  const std::string boardFile = (out.path() / "board.txt").string();
+  const std::string scores = (out.path() / "scores.txt").string();
+  const std::string options = "--scores '" + scores + "'";
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script s = StartAPlay(30);
+    const auto score = WinThePlay(s, clock, boardFile, "Ad", "a", out.path() / "won");
+    if (!score) continue;
+    const HeadlessRun won = RunHeadless(s.text, clock, kAssetFolder, options);
+    ASSERT_EQ(won.status, 0) << won.err;
+    EXPECT_EQ(won.err, "");
+    std::ifstream file(scores);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "PATHLOOM top ten");
+    const int row = *score >= 100 ? 1 : (100 - *score) / 10 + 1;
+    EXPECT_EQ(lines[static_cast<std::size_t>(row)],
+              std::to_string(row) + " " + std::to_string(*score) + " Ada");
+    // The next run starts with that table and shows it.
+    const HeadlessRun next = RunHeadless(Script().Wait(1).State(out.path() / "next.txt")
+                                             .Shot(out.path() / "next.png").text,
+                                         43200, kAssetFolder, options);
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(ReadState(out.path() / "next.txt").at("Top " + std::to_string(row)),
+              std::to_string(*score) + " Ada");
+    // Without the option the same run starts from the placeholders.
+    const HeadlessRun plain = RunHeadless(Script().Wait(1).State(out.path() / "plain.txt")
+                                              .Shot(out.path() / "plain.png").text);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(ReadState(out.path() / "plain.txt").at("Top 1"), "90 Name A");
+    const PngImage kept = ReadPng(out.path() / "next.png");
+    const PngImage placeholders = ReadPng(out.path() / "plain.png");
+    int differing = 0;
+    for (int x = 218; x <= 311; ++x) {
+      for (int y = 13 * row + 8; y <= 13 * row + 20; ++y) differing += kept.at(x, y) != placeholders.at(x, y);
+    }
+    EXPECT_GT(differing, 20);  // the row shows the kept name and score
+    KeepShots(out);
+    return;
+  }
+  FAIL() << "no start time gave a board with a route made by turning tiles";
+}
+
+TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
+  TempFolder out;
+  out.Write("scores.txt", "PATHLOOM top ten\n1 95 Cheat\n");
+  const HeadlessRun run =
+      RunHeadless(Script().Wait(1).State(out.path() / "state.txt").text, 43200, kAssetFolder,
+                  "--scores '" + (out.path() / "scores.txt").string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string file = (out.path() / "scores.txt").string();
+  EXPECT_EQ(run.err, file + ": damaged, line 2: the score is not a whole number of tens from 0 to "
+                            "99990; starting from the placeholders\n" +
+                         file + ": the old file is kept as " + file + ".damaged-1\n");
+  EXPECT_EQ(ReadState(out.path() / "state.txt").at("Top 1"), "90 Name A");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::ifstream aside(file + ".damaged-1");
+  std::string heading;
+  std::getline(aside, heading);
+  EXPECT_EQ(heading, "PATHLOOM top ten");
 }

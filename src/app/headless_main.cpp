@@ -19,6 +19,7 @@
 #include "platform/headless_backend.h"
 #include "platform/headless_script.h"
 #include "platform/png_writer.h"
+#include "records/top_ten_file_store.h"
 
 namespace {
 
@@ -26,15 +27,17 @@ constexpr double kSecondsPerDay = 86400.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT [--scores FILE]\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock S       the time of day at start in seconds, 0 to 86399 (default 43200)\n") +
+                "  --clock S       the time of day at start in seconds, 0 to 86399 (default 43200)\n"
+                "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n") +
         kDataOptionUsage};
 
 struct Options {
   std::string script;
   double clock = 43200.0;
   std::optional<std::string> data;
+  std::optional<std::string> scores;  // the file the top ten is kept in
 };
 
 // A time of day written as a plain decimal number of seconds.
@@ -47,7 +50,7 @@ std::optional<double> ParseClock(std::string_view text) {
 }
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
-  const auto line = ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}});
+  const auto line = ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
   if (!line || line->operands.size() != 1) return std::nullopt;
   Options options;
   options.script = line->operands.front();
@@ -61,6 +64,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
     options.clock = *seconds;
   }
   options.data = OptionValue(*line, "--data");
+  options.scores = OptionValue(*line, "--scores");
+  if (options.scores && options.scores->empty()) return std::nullopt;
   return options;
 }
 
@@ -88,6 +93,9 @@ void Run(const Options& options) {
   HeadlessBackend backend(options.clock);
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
+  // The top ten's file, too, is named from where the program was started.
+  std::optional<TopTenFileStore> scores;
+  if (options.scores) game->KeptTopTen = &scores.emplace((start / *options.scores).string());
   backend.Schedule(events);
   backend.SetActionHook([&game, &start](const ScriptEvent& event) {
     if (event.kind == ScriptEvent::Kind::Shot) {

@@ -7,6 +7,7 @@
 #include "game/play.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
+#include "game/top_ten_store.h"
 #include "gfx/vector_font.h"
 #include "records/lose_screen.h"
 #include "records/top_ten.h"
@@ -30,6 +31,12 @@ void RunPlays(Game& game) {
   }
 }
 
+// The top ten of an earlier run, when one is kept, takes the placeholders' place.
+void LoadKeptTopTen(Game& game) {
+  if (game.KeptTopTen == nullptr) return;
+  if (auto kept = game.KeptTopTen->Load()) game.TopTen = *kept;
+}
+
 }  // namespace
 
 void StartUp(Game& game) {
@@ -37,6 +44,7 @@ void StartUp(Game& game) {
   SeedRandom(game, ClockSeconds(game));
   LoadVectorFont(game, "HAETTEN");
   InitTables(game);
+  LoadKeptTopTen(game);
   LoadSprites(game);
   ClearScreen(game);
   DrawTitleAndTopTen(game);

@@ -96,6 +96,8 @@ struct PlaySetup {
   float CountdownSetting = 10;  // 5 to 30 seconds
 };
 
+class TopTenStore;
+
 struct Game : Gfx {
   explicit Game(Backend& backendToUse) : Gfx(backendToUse) {}
 
@@ -109,4 +111,6 @@ struct Game : Gfx {
   float ChosenCharacter = 1;
   float CountdownSetting = 10;
   std::string KeyText;  // the last key read by the play loop, upper-cased
+  // Where the top ten is kept between runs; none keeps it in memory for this run only.
+  TopTenStore* KeptTopTen = nullptr;
 };

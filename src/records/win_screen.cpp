@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/character.h"
+#include "game/top_ten_store.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -114,6 +115,7 @@ void ShowWinScreen(Game& game) {
   DrawShadowText(game, 50, 140, "ENTER YOUR NAME!", 30);
   game.Text.TextBold = 0;
   table.TopNames[static_cast<std::size_t>(pos)] = AskName(game);
+  if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
   SparkleTrail(game, static_cast<float>(pos));
   DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));
 }

@@ -63,13 +63,15 @@ HeadlessRun RunInFolder(const std::string& folder, const std::string& commandLin
   return run;
 }
 
-HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder) {
+HeadlessRun RunHeadless(const std::string& script, double clock, const std::string& folder,
+                        const std::string& options) {
   TempFolder scratch;
   scratch.Write("run.script", script);
   // --data keeps the game in the folder even when it lacks the font or the tile-set list, so
   // that the game itself names the missing file.
   return RunInFolder(folder, "'" PATHLOOM_HEADLESS "' --data . --clock " + std::to_string(clock) +
-                                 " '" + scratch.path().string() + "/run.script'");
+                                 " " + options + " '" + scratch.path().string() +
+                                 "/run.script'");
 }
 
 PngImage ReadPng(const std::string& path) {

@@ -16,10 +16,12 @@ struct HeadlessRun {
 // Runs a shell command line in folder, catching its standard output and error.
 HeadlessRun RunInFolder(const std::string& folder, const std::string& commandLine);
 
+inline constexpr const char* kAssetFolder = PATHLOOM_SOURCE_DIR "/assets";
+
 // Runs pathloom-headless in folder (the game's asset folder by default), with --data naming that
-// folder, on script text.
+// folder, on script text, with further options (words the shell reads, quoted as needed).
 HeadlessRun RunHeadless(const std::string& script, double clock = 43200,
-                        const std::string& folder = PATHLOOM_SOURCE_DIR "/assets");
+                        const std::string& folder = kAssetFolder, const std::string& options = "");
 
 struct PngImage {
   int width = 0;

@@ -1,0 +1,43 @@
+// Fuzzing the saved top ten's reader: any bytes give a sound table that writes back as the
+// same text, or a refusal that names its line.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/fatal_error.h"
+#include "records/top_ten_file.h"
+
+namespace {
+
+constexpr std::size_t kLongestInput = 1 << 12;
+
+// Scores whole tens that never rise, names of at most twelve printable bytes.
+void CheckTable(const TopTen& table) {
+  for (std::size_t i = 1; i <= 10; ++i) {
+    const float score = table.TopScores[i];
+    if (score < 0 || score > kMaxSavedScore || static_cast<int>(score) % 10 != 0) std::abort();
+    if (i > 1 && score > table.TopScores[i - 1]) std::abort();
+    if (table.TopNames[i].size() > kMaxSavedNameLength) std::abort();
+    for (char c : table.TopNames[i]) {
+      if (c < 32 || c > 126) std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kLongestInput) return -1;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    const TopTen table = ParseTopTenText(text);
+    CheckTable(table);
+    // A table is read only from the very text it writes.
+    if (TopTenText(table) != text) std::abort();
+  } catch (const FatalError& error) {
+    if (std::string_view(error.what()).substr(0, 5) != "line ") std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Where the top ten outlives a run of the program: a file, or later a browser's local storage.
+#pragma once
+
+#include <optional>
+
+#include "game/game.h"
+
+class TopTenStore {
+ public:
+  virtual ~TopTenStore() = default;
+  // The table kept by an earlier run; nothing when there is none to trust.
+  virtual std::optional<TopTen> Load() = 0;
+  // Keeps the table after it has changed.
+  virtual void Save(const TopTen& table) = 0;
+};
