@@ -20,7 +20,8 @@ bool KeyIsSound(const std::string& text) {
 }
 
 // Times never fall and stay within the script's limit, lines count upwards, keys are keys the
-// game can receive, files have names, and the End event comes last and only there.
+// game can receive, files have names, a start clock comes first and only there, and the End
+// event comes last and only there.
 void CheckTimeline(const std::vector<ScriptEvent>& events) {
   if (events.empty() || events.back().kind != ScriptEvent::Kind::End) std::abort();
   double time = 0;
@@ -37,6 +38,9 @@ void CheckTimeline(const std::vector<ScriptEvent>& events) {
       case ScriptEvent::Kind::Shot:
       case ScriptEvent::Kind::State:
         if (event.argument.empty()) std::abort();
+        break;
+      case ScriptEvent::Kind::Clock:
+        if (i != 0 || event.time != 0 || !ParseTimeOfDay(event.argument)) std::abort();
         break;
       case ScriptEvent::Kind::End:
         if (i + 1 != events.size()) std::abort();

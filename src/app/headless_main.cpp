@@ -23,31 +23,23 @@
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
     std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT [--scores FILE]\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock S       the time of day at start in seconds, 0 to 86399 (default 43200)\n"
+                "  --clock S       the time of day at start in seconds, 0 to 86399 (default: the\n"
+                "                  script's clock line, else 43200)\n"
                 "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n") +
         kDataOptionUsage};
 
 struct Options {
   std::string script;
-  double clock = 43200.0;
+  std::optional<double> clock;
   std::optional<std::string> data;
   std::optional<std::string> scores;  // the file the top ten is kept in
 };
-
-// A time of day written as a plain decimal number of seconds.
-std::optional<double> ParseClock(std::string_view text) {
-  const auto micros = ParseMicroseconds(text);
-  if (!micros) return std::nullopt;
-  const double seconds = static_cast<double>(*micros) / 1000000.0;
-  if (seconds >= kSecondsPerDay) return std::nullopt;
-  return seconds;
-}
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   const auto line = ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
@@ -55,7 +47,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   Options options;
   options.script = line->operands.front();
   if (const auto clock = OptionValue(*line, "--clock")) {
-    const auto seconds = ParseClock(*clock);
+    const auto seconds = ParseTimeOfDay(*clock);
     if (!seconds) {
       std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '" << *clock
                 << "'\n";
@@ -69,28 +61,15 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   return options;
 }
 
-std::string ReadScript(const std::string& name) {
-  if (name == "-") {
-    std::string text;
-    char buffer[4096];
-    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-      text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-      if (text.size() > kMaxAssetFileBytes) throw FatalError("standard input: script too large");
-    }
-    return text;
-  }
-  auto text = ReadWholeFile(name);
-  if (!text) throw FatalError(name + ": file not found");
-  return std::move(*text);
-}
-
 void Run(const Options& options) {
-  const std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScript(options.script));
+  std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.script));
+  // The script's own clock line gives the start, unless --clock names another.
+  const auto scriptClock = TakeStartClock(events);
   // The script's files are named from where the program was started; the game's own files from
   // the asset folder it enters.
   const std::filesystem::path start = std::filesystem::current_path();
   EnterDataFolder(kUsage.name, options.data, KnownDataFolders());
-  HeadlessBackend backend(options.clock);
+  HeadlessBackend backend(options.clock.value_or(scriptClock.value_or(kDefaultClock)));
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.

@@ -11,15 +11,20 @@
 #include "game/game.h"
 #include "platform/command_line.h"
 #include "platform/data_folder.h"
+#include "platform/headless_script.h"
+#include "platform/script_replay.h"
 #include "platform/sdl_backend.h"
+#include "platform/session_recorder.h"
 #include "records/top_ten_file_store.h"
 
 namespace {
 
 const ProgramUsage kUsage = {
     "pathloom",
-    std::string("usage: pathloom [--data DIR] [--scores FILE]\n"
-                "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n") +
+    std::string("usage: pathloom [--data DIR] [--scores FILE] [--record FILE | --replay FILE]\n"
+                "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n"
+                "  --record FILE   write the session as a pathloom-headless script\n"
+                "  --replay FILE   play a pathloom-headless script in the window; ESC twice stops\n") +
         kDataOptionUsage};
 
 // A file named on the command line, named from where the program was started: the game itself
@@ -29,22 +34,45 @@ std::optional<std::string> FromStart(const std::optional<std::string>& name) {
   return (std::filesystem::current_path() / *name).string();
 }
 
+constexpr double kDefaultClock = 43200.0;
+
+// The back end the game plays on: the window itself, or the window paced by a timeline, the
+// one being recorded or the one of the script replayed.
+std::unique_ptr<Backend> Paced(SdlBackend& window, const std::optional<std::string>& record,
+                               std::optional<std::vector<ScriptEvent>> replay) {
+  if (record) return std::make_unique<SessionRecorder>(window, *record);
+  if (!replay) return nullptr;
+  const double clock = TakeStartClock(*replay).value_or(kDefaultClock);
+  return std::make_unique<ScriptReplay>(window, clock, std::move(*replay));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
-  const auto line = ParseCommandLine(arguments, {{"--data", true}, {"--scores", true}});
+  const auto line = ParseCommandLine(
+      arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true}});
   if (!line || !line->operands.empty()) return RejectCommandLine(kUsage, std::cerr);
   const std::optional<std::string> data = OptionValue(*line, "--data");
   const std::optional<std::string> scoresFile = OptionValue(*line, "--scores");
-  if (scoresFile && scoresFile->empty()) return RejectCommandLine(kUsage, std::cerr);
-  return RunToExitStatus(kUsage.name.c_str(), [&data, &scoresFile] {
+  const std::optional<std::string> recordFile = OptionValue(*line, "--record");
+  const std::optional<std::string> replayFile = OptionValue(*line, "--replay");
+  for (const auto* file : {&scoresFile, &recordFile, &replayFile}) {
+    if (*file && (*file)->empty()) return RejectCommandLine(kUsage, std::cerr);
+  }
+  if (recordFile && replayFile) return RejectCommandLine(kUsage, std::cerr);
+  return RunToExitStatus(kUsage.name.c_str(), [&] {
     const std::optional<std::string> scoresPath = FromStart(scoresFile);
+    // A script is read before the window opens, so that a bad one stops at once.
+    std::optional<std::vector<ScriptEvent>> replay;
+    if (replayFile) replay = ParseHeadlessScript(ReadScriptFile(*replayFile));
+    const std::optional<std::string> recordPath = FromStart(recordFile);
     EnterDataFolder(kUsage.name, data, KnownDataFolders());
-    SdlBackend backend;
+    SdlBackend window;
+    const std::unique_ptr<Backend> paced = Paced(window, recordPath, std::move(replay));
     // The game is large (the frame and every sprite block): it lives on the heap.
-    auto game = std::make_unique<Game>(backend);
+    auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
     std::optional<TopTenFileStore> scores;
     if (scoresPath) game->KeptTopTen = &scores.emplace(*scoresPath);
     RunGame(*game);

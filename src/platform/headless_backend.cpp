@@ -16,6 +16,16 @@ void HeadlessBackend::Schedule(std::vector<ScriptEvent> events) {
   next_ = 0;
 }
 
+void HeadlessBackend::Append(ScriptEvent event) {
+  const bool beforeEnd = !events_.empty() && events_.back().kind == ScriptEvent::Kind::End;
+  events_.insert(beforeEnd ? events_.end() - 1 : events_.end(), std::move(event));
+}
+
+std::optional<double> HeadlessBackend::NextEventTime() const {
+  if (next_ >= events_.size()) return std::nullopt;
+  return start_ + events_[next_].time;
+}
+
 void HeadlessBackend::Pump(ScreenServices& screen) {
   while (next_ < events_.size() && start_ + events_[next_].time <= now_ + kSlack) {
     const ScriptEvent& event = events_[next_++];
@@ -25,6 +35,7 @@ void HeadlessBackend::Pump(ScreenServices& screen) {
       case ScriptEvent::Kind::State:
         if (hook_) hook_(event);
         break;
+      case ScriptEvent::Kind::Clock: break;  // taken by the runner before the run
       case ScriptEvent::Kind::End: throw ProgramExit{0};
     }
   }

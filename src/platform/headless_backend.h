@@ -2,16 +2,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 
 struct ScriptEvent {
-  enum class Kind { Key, Shot, State, End };
+  enum class Kind { Key, Shot, State, Clock, End };
   double time = 0;  // seconds after the start of the run
   Kind kind = Kind::Key;
-  std::string argument;  // the key text, or the file to write
+  std::string argument;  // the key text, the file to write, or the start clock's seconds
   int line = 0;          // the script line it came from
 };
 
@@ -21,6 +22,13 @@ class HeadlessBackend : public Backend {
 
   // Events in timeline order. An End event ends the run (ProgramExit with status 0).
   void Schedule(std::vector<ScriptEvent> events);
+  // Adds an event to a timeline that grows while the game runs: last, or before a final End
+  // event. Its time must not fall before the events ahead of it, nor before Now().
+  void Append(ScriptEvent event);
+  // The time (a Now() value) of the next event still ahead; nothing when none is left.
+  std::optional<double> NextEventTime() const;
+  // The start clock, the time of day Now() began at.
+  double Start() const { return start_; }
   // Called for Shot and State events at their time.
   void SetActionHook(std::function<void(const ScriptEvent&)> hook) { hook_ = std::move(hook); }
   // Seconds of virtual time since the start.

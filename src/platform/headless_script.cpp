@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <utility>
 
+#include "platform/asset_file.h"
 #include "platform/fatal_error.h"
 
 namespace {
@@ -126,9 +128,21 @@ class ScriptReader {
       File(ScriptEvent::Kind::Shot, "shot", TrimBlanks(rest));
     } else if (command == "state") {
       File(ScriptEvent::Kind::State, "state", TrimBlanks(rest));
+    } else if (command == "clock") {
+      Clock(TrimBlanks(rest));
     } else {
-      Fail("unknown command " + Quoted(command) + " (wait, key, type, shot or state)");
+      Fail("unknown command " + Quoted(command) + " (wait, key, type, shot, state or clock)");
     }
+    ++commands_;
+  }
+
+  // The start clock belongs before everything else, so that a script says once when it began.
+  void Clock(std::string_view seconds) {
+    if (commands_ > 0) Fail("clock must come before every other line");
+    if (!ParseTimeOfDay(seconds)) {
+      Fail("clock needs a time of day in seconds from 0 to 86399.999999, got " + Quoted(seconds));
+    }
+    Add(ScriptEvent::Kind::Clock, std::string(seconds));
   }
 
   // Seconds as whole microseconds, so that many short waits add up exactly.
@@ -181,6 +195,7 @@ class ScriptReader {
   std::vector<ScriptEvent> events_;
   std::int64_t micros_ = 0;
   int line_ = 0;
+  int commands_ = 0;
 };
 
 }  // namespace
@@ -216,4 +231,44 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
 
 std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text) {
   return ScriptReader().Read(text);
+}
+
+std::optional<double> ParseTimeOfDay(std::string_view text) {
+  constexpr double kSecondsPerDay = 86400.0;
+  const auto micros = ParseMicroseconds(text);
+  if (!micros) return std::nullopt;
+  const double seconds = static_cast<double>(*micros) / kMicrosPerSecond;
+  if (seconds >= kSecondsPerDay) return std::nullopt;
+  return seconds;
+}
+
+std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events) {
+  if (events.empty() || events.front().kind != ScriptEvent::Kind::Clock) return std::nullopt;
+  const auto seconds = ParseTimeOfDay(events.front().argument);
+  events.erase(events.begin());
+  return seconds;
+}
+
+std::optional<std::string> ScriptKeyName(std::string_view keyText) {
+  if (keyText == " ") return std::string("SPACE");
+  if (keyText.size() == 1 && IsPrintable(keyText.front())) return std::string(keyText);
+  for (const NamedKey& key : NamedKeys()) {
+    if (key.text == keyText) return std::string(key.name);
+  }
+  return std::nullopt;
+}
+
+std::string ReadScriptFile(const std::string& name) {
+  if (name == "-") {
+    std::string text;
+    char buffer[4096];
+    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+      text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+      if (text.size() > kMaxAssetFileBytes) throw FatalError("standard input: script too large");
+    }
+    return text;
+  }
+  auto text = ReadWholeFile(name);
+  if (!text) throw FatalError(name + ": file not found");
+  return std::move(*text);
 }

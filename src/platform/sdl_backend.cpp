@@ -333,3 +333,32 @@ void SdlBackend::LeaveGraphics() {
   SDL_StopTextInput();
   window_.reset();
 }
+
+void SdlBackend::QueueKeyPress(const std::string& keyText) {
+  SDL_Event event{};
+  if (keyText.size() == 1 && keyText[0] >= 32 && keyText[0] <= 126) {
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = keyText[0];
+    SDL_PushEvent(&event);
+    return;
+  }
+  static const SDL_Keycode kKeys[] = {
+      SDLK_RETURN, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT,
+      SDLK_RIGHT, SDLK_HOME, SDLK_END, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_INSERT, SDLK_DELETE,
+      SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10};
+  for (SDL_Keycode key : kKeys) {
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = KMOD_NUM;
+    if (KeyText(event.key.keysym) == keyText) {
+      SDL_PushEvent(&event);
+      return;
+    }
+  }
+}
+
+void SdlBackend::QueueClose() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -46,6 +47,11 @@ class SdlBackend : public Backend {
 
   // The window's last presented picture (empty once the window is closed), for tests.
   ShownImage ReadShownImage();
+  // Queues a key press as the keyboard would give it, a key text as PollKey returns it: a
+  // printable character as text input, any other as its key (tests drive the window with it).
+  static void QueueKeyPress(const std::string& keyText);
+  // Queues the window's closing, as its close button would.
+  static void QueueClose();
 
  private:
   // Acts on the events already queued and presents the frame when a retrace has begun.
