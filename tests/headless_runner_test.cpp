@@ -91,6 +91,25 @@ TEST(HeadlessRunner, SameScriptAndClockGiveTheSameGameFromAFileOrStandardInput) 
             ReadPng((second.path() / "x.png").string()).pixels);
 }
 
+TEST(HeadlessRunner, AScriptsClockLineStartsTheGameUnlessClockNamesAnother) {
+  TempFolder out;
+  const std::string body = "wait 0.5\nstate " + (out.path() / "s.txt").string() + "\n";
+  out.Write("clocked.script", "clock 1234.5\n" + body);
+  out.Write("plain.script", body);
+  const std::string clocked = "'" + (out.path() / "clocked.script").string() + "'";
+  const std::string plain = "'" + (out.path() / "plain.script").string() + "'";
+  auto boardOf = [&](const std::string& arguments) {
+    const HeadlessRun run = RunWithArguments(out, arguments);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+    const std::string state = Slurp(out.path() / "s.txt");
+    return state.substr(state.find("Board 1"), state.find("Top 1") - state.find("Board 1"));
+  };
+  const std::string byClockLine = boardOf(clocked);
+  EXPECT_EQ(byClockLine, boardOf("--clock 1234.5 " + plain));
+  EXPECT_NE(byClockLine, boardOf(plain));  // the default, 43200
+  EXPECT_EQ(boardOf("--clock 43200 " + clocked), boardOf(plain));
+}
+
 TEST(HeadlessRunner, AnUnreadableLineStopsBeforeTheGameStartsAndNamesTheLine) {
   TempFolder out;
   const HeadlessRun run = RunHeadless(ShotAndStateScript(out) + "wait 1\njump 2\n");

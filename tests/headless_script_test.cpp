@@ -150,3 +150,47 @@ TEST(HeadlessScript, UnreadableLinesAreErrorsNamingTheLine) {
   EXPECT_NE(ErrorOf(std::string("key a\nkey ") + '\0').find("script line 2: key needs"),
             std::string::npos);
 }
+
+TEST(HeadlessScript, AClockLineBeforeEverythingElseGivesTheStartClock) {
+  std::vector<ScriptEvent> events =
+      ParseHeadlessScript("# recorded\n\nclock 45000.123456\nwait 1\nkey x\n");
+  EXPECT_EQ(TakeStartClock(events), 45000.123456);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, Kind::Key);
+  EXPECT_EQ(events[0].time, 1);
+  std::vector<ScriptEvent> none = ParseHeadlessScript("wait 1\n");
+  EXPECT_EQ(TakeStartClock(none), std::nullopt);
+  EXPECT_EQ(none.size(), 1u);
+  const struct {
+    std::string script;
+    std::string message;
+  } refused[] = {
+      {"wait 1\nclock 5", "script line 2: clock must come before every other line"},
+      {"clock 5\nclock 6", "script line 2: clock must come before every other line"},
+      {"key x\nclock 5", "script line 2: clock must come before every other line"},
+      {"clock 86400", "script line 1: clock needs a time of day in seconds from 0 to 86399.999999"},
+      {"clock -1", "script line 1: clock needs a time of day"},
+      {"clock", "script line 1: clock needs a time of day"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.script);
+    EXPECT_NE(ErrorOf(c.script).find(c.message), std::string::npos) << ErrorOf(c.script);
+  }
+}
+
+TEST(HeadlessScript, EveryKeyTheGameCanGetHasAScriptNameThatReadsBackAsIt) {
+  std::vector<std::string> keys = {"\r", "\x1b", "\b", "\t"};
+  for (int c = 32; c <= 126; ++c) keys.push_back(std::string(1, static_cast<char>(c)));
+  for (int code : {72, 80, 75, 77, 71, 79, 73, 81, 82, 83}) keys.push_back(Ext(code));
+  for (int code = 59; code <= 68; ++code) keys.push_back(Ext(code));
+  for (const std::string& key : keys) {
+    const auto name = ScriptKeyName(key);
+    ASSERT_TRUE(name) << static_cast<int>(key.back());
+    const std::vector<ScriptEvent> events = ParseHeadlessScript("key " + *name);
+    ASSERT_EQ(events.size(), 2u) << *name;
+    EXPECT_EQ(events[0].argument, key) << *name;
+  }
+  EXPECT_EQ(ScriptKeyName(" "), "SPACE");
+  EXPECT_EQ(ScriptKeyName(Ext(84)), std::nullopt);
+  EXPECT_EQ(ScriptKeyName("\x7f"), std::nullopt);
+}

@@ -19,7 +19,9 @@
 #include "game/state_dump.h"
 #include "platform/asset_file.h"
 #include "platform/fatal_error.h"
+#include "platform/headless_script.h"
 #include "platform/png_writer.h"
+#include "platform/script_replay.h"
 #include "platform/sdl_backend.h"
 #include "platform/session_recorder.h"
 #include "temp_folder.h"
@@ -58,9 +60,9 @@ std::vector<Press> Session() {
   return presses;
 }
 
-// The player's hands between the recorder and the window: each press is put into the window's
-// event queue at its moment, with a state and a shot taken through the recorder just before
-// each key.
+// The player's hands between the recorder (or a replay) and the window: each press is put into
+// the window's event queue at its moment; when recording, a state and a shot are taken through
+// the recorder just before each key.
 class Player : public Backend {
  public:
   Player(SdlBackend& window, std::vector<Press> presses, fs::path folder)
@@ -97,15 +99,17 @@ class Player : public Backend {
   }
 
   void PressDue() {
-    if (next_ >= presses_.size() || window_.Now() < at_ || recorder_ == nullptr) return;
+    if (next_ >= presses_.size() || window_.Now() < at_) return;
     const std::string& key = presses_[next_].key;
     if (key.empty()) {
       // The window closes before the game's clock reaches any later moment: no snapshot.
       SdlBackend::QueueClose();
     } else {
-      const std::string name = std::to_string(++snapshots_);
-      recorder_->AddSnapshot(ScriptEvent::Kind::State, (folder_ / ("state" + name + ".txt")).string());
-      recorder_->AddSnapshot(ScriptEvent::Kind::Shot, (folder_ / ("shot" + name + ".png")).string());
+      if (recorder_ != nullptr) {
+        const std::string name = std::to_string(++snapshots_);
+        recorder_->AddSnapshot(ScriptEvent::Kind::State, (folder_ / ("state" + name + ".txt")).string());
+        recorder_->AddSnapshot(ScriptEvent::Kind::Shot, (folder_ / ("shot" + name + ".png")).string());
+      }
       SdlBackend::QueueKeyPress(key);
     }
     ++next_;
@@ -199,4 +203,43 @@ TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenBy
   }
   EXPECT_GT(before, 2);
   EXPECT_GT(after, 2);
+}
+
+TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
+  TempFolder folder;
+  const fs::path script = folder.path() / "session.script";
+  fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const std::string down = std::string(1, '\0') + 'P';
+  {
+    SdlBackend sdl;
+    Player player(sdl, {{down, 1.0, 0.0002}, {down, 0.2, -0.0002}, {down, 0.2, 0.0}, {"\r", 0.2, 0.0}},
+                  folder.path());
+    SessionRecorder recorder(player, script.string());
+    player.Attach(recorder);
+    auto game = std::make_unique<Game>(recorder);
+    EXPECT_THROW(RunGame(*game), ProgramExit);
+  }
+  const std::string recorded = Slurp(script);
+  EXPECT_NE(recorded.find("# the game ended itself here\nwait 1.0"), std::string::npos) << recorded;
+  const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
+                              (folder.path() / "out.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(Slurp(folder.path() / "out.txt").find("Thanx for playing this game!"), std::string::npos)
+      << Slurp(folder.path() / "out.txt");
+}
+
+TEST(SessionReplay, AReplayInTheWindowStopsAtEscapeTwiceInARowAndNotAtOne) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
+  SdlBackend sdl;
+  const double start = sdl.Now();
+  Player player(sdl, {{"\x1b", 1.0, 0.0}, {"x", 0.2, 0.0}, {"\x1b", 0.2, 0.0}, {"\x1b", 0.2, 0.0}}, ".");
+  ScriptReplay replay(player, 43200, ParseHeadlessScript("wait 1\nkey ENTER\nwait 100\n"));
+  auto game = std::make_unique<Game>(replay);
+  EXPECT_THROW(RunGame(*game), ProgramExit);
+  // The second ESC in a row, about 1.6 s in, stopped a replay of 101 s.
+  EXPECT_GT(sdl.Now() - start, 1.5);
+  EXPECT_LT(sdl.Now() - start, 10.0);
 }

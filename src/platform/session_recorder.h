@@ -11,7 +11,8 @@
 // Plays the window with the headless runner's virtual clock (see PacedBackend) and writes the
 // session as it goes: a comment, "clock S" with the time of day at start, and each key typed in
 // the window as a key line at the virtual time the game gets it, with wait lines between. Every
-// line is flushed when written, so a session that ends in a crash replays up to its last key.
+// line is flushed when written, so a session that ends in a crash replays up to the moment of
+// its last key.
 // When the window is closed the file ends at that moment; when the game leaves graphics (EXIT
 // GAME) it ends a second later, after the game's own end.
 class SessionRecorder : public PacedBackend {
