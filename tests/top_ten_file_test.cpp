@@ -2,13 +2,17 @@
 // sets a damaged file aside and replaces a sound one atomically.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fatal_message.h"
+#include "platform/safe_file.h"
 #include "records/top_ten_file.h"
 #include "records/top_ten_file_store.h"
 #include "temp_folder.h"
@@ -167,4 +171,27 @@ TEST(TopTenFileStore, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
                                 "the top ten of this run is not saved\n"),
             std::string::npos)
       << messages.str();
+}
+
+TEST(TopTenFileStore, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {
+  TempFolder folder;
+  std::ostringstream messages;
+  TopTen before = Placeholders();
+  before.TopNames[1] = "Before";
+  TopTenFileStore("scores.txt", messages).Save(before);
+  TopTen after = before;
+  after.TopNames[1] = "After";
+  const pid_t child = fork();
+  if (child == 0) {
+    // Stopped for good between writing the new table and renaming it into place.
+    ReplaceFileAtomically("scores.txt", TopTenText(after), [] { raise(SIGKILL); });
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto loaded = TopTenFileStore("scores.txt", messages).Load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->TopNames[1], "Before");
+  EXPECT_EQ(messages.str(), "");
 }
