@@ -31,7 +31,8 @@ const ProgramUsage kUsage = {
                 "  SCRIPT          the script to follow, or - for standard input\n"
                 "  --clock S       the time of day at start in seconds, 0 to 86399 (default: the\n"
                 "                  script's clock line, else 43200)\n"
-                "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n") +
+                "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
+                "                  change\n") +
         kDataOptionUsage};
 
 struct Options {
@@ -42,7 +43,8 @@ struct Options {
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
-  const auto line = ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
+  const auto line =
+      ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
   if (!line || line->operands.size() != 1) return std::nullopt;
   Options options;
   options.script = line->operands.front();

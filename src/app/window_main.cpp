@@ -22,9 +22,11 @@ namespace {
 const ProgramUsage kUsage = {
     "pathloom",
     std::string("usage: pathloom [--data DIR] [--scores FILE] [--record FILE | --replay FILE]\n"
-                "  --scores FILE   keep the top ten in FILE: read at start, saved after a change\n"
+                "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
+                "                  change\n"
                 "  --record FILE   write the session as a pathloom-headless script\n"
-                "  --replay FILE   play a pathloom-headless script in the window; ESC twice stops\n") +
+                "  --replay FILE   play a pathloom-headless script in the window; ESC twice\n"
+                "                  stops it\n") +
         kDataOptionUsage};
 
 // A file named on the command line, named from where the program was started: the game itself

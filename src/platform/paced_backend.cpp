@@ -27,7 +27,8 @@ void PacedBackend::SetActionHook(std::function<void(const ScriptEvent&)> hook) {
 
 std::int64_t PacedBackend::FreeMicros(std::int64_t atLeast) {
   const double seen = timeline_.Now() + kAheadMargin;
-  auto micros = static_cast<std::int64_t>(std::floor((seen - timeline_.Start()) * kMicrosPerSecond));
+  auto micros =
+      static_cast<std::int64_t>(std::floor((seen - timeline_.Start()) * kMicrosPerSecond));
   while (timeline_.Start() + static_cast<double>(micros) / kMicrosPerSecond <= seen) ++micros;
   return std::max(micros, atLeast);
 }

@@ -17,6 +17,7 @@ namespace {
 // How many set-aside names are tried before giving up.
 constexpr int kMaxAsideNames = 1000;
 
+// A failed save, with the step that failed and the system's reason.
 [[noreturn]] void FailSaving(const std::string& path, const std::string& what, int error) {
   throw FatalError(path + ": cannot save it: " + what + " (" + std::strerror(error) + ")");
 }
@@ -27,6 +28,7 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder.string();
 }
 
+// Writes every byte, going on after short writes and interruptions; false on an error.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());

@@ -1,6 +1,7 @@
 // pathloom --record: the window's session written as a pathloom-headless script.
 #include "platform/session_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,7 +19,8 @@ constexpr std::int64_t kAfterTheEnd = kMicrosPerSecondWhole;
 // Whole microseconds as a script's decimal seconds: "12.000250".
 std::string Seconds(std::int64_t micros) {
   char text[32];
-  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(micros / kMicrosPerSecondWhole),
+  std::snprintf(text, sizeof text, "%lld.%06lld",
+                static_cast<long long>(micros / kMicrosPerSecondWhole),
                 static_cast<long long>(micros % kMicrosPerSecondWhole));
   return text;
 }
@@ -32,12 +34,13 @@ std::vector<ScriptEvent> OpenTimeline() {
   return {end};
 }
 
-}  // namespace
-
+// The time of day the window's clock shows now, as whole microseconds below a day.
 std::int64_t StartMicrosOf(Backend& window) {
   const auto micros = static_cast<std::int64_t>(std::floor(window.Now() * kMicrosPerSecond));
   return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
 }
+
+}  // namespace
 
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
     : SessionRecorder(window, path, StartMicrosOf(window)) {}

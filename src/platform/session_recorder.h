@@ -42,6 +42,3 @@ class SessionRecorder : public PacedBackend {
   std::int64_t startMicros_;        // the time of day at start
   bool ended_ = false;
 };
-
-// The time of day the window's clock shows now, as whole microseconds below a day.
-std::int64_t StartMicrosOf(Backend& window);

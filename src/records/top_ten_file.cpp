@@ -11,6 +11,7 @@ namespace {
 constexpr int kPlaces = 10;
 constexpr int kMaxScoreDigits = 5;
 
+// A refused table, naming the line that is wrong.
 [[noreturn]] void Refuse(int line, const std::string& what) {
   throw FatalError("line " + std::to_string(line) + ": " + what);
 }
@@ -31,7 +32,9 @@ std::optional<int> ParseWhole(std::string_view text, std::size_t maxDigits) {
 // The next line without its line feed; a last line without one is taken for a torn file.
 std::string_view TakeLine(std::string_view& text, int lineNumber) {
   const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos) Refuse(lineNumber, "the line does not end (the file is cut short)");
+  if (end == std::string_view::npos) {
+    Refuse(lineNumber, "the line does not end (the file is cut short)");
+  }
   const std::string_view line = text.substr(0, end);
   text.remove_prefix(end + 1);
   return line;
