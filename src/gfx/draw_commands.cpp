@@ -13,8 +13,10 @@
 
 namespace {
 
-// A 320x200 pixel is taller than wide; rotated moves keep their length on the monitor by
-// shrinking vertical components by this factor and stretching horizontal ones by its inverse.
+// A 320x200 pixel is taller than wide. A rotation keeps a move's length on the monitor by
+// scaling only what it turns across the axes: the part of a vertical move that becomes
+// horizontal is stretched by the inverse of this factor, the part of a horizontal move that
+// becomes vertical shrunk by it.
 constexpr double kPixelAspect = 213.0 / 256.0;
 
 // Strings longer than this are cut short in error messages so that a message stays readable.
@@ -257,7 +259,7 @@ class Interpreter {
       const auto rx = static_cast<double>(dx);
       const auto ry = static_cast<double>(dy);
       AddRealOffset(rx * cosine + ry * sine / kPixelAspect, x, fractionX);
-      AddRealOffset((ry * cosine - rx * sine) * kPixelAspect, y, fractionY);
+      AddRealOffset(ry * cosine - rx * sine * kPixelAspect, y, fractionY);
     }
     Finish(x, y, fractionX, fractionY);
   }
