@@ -21,8 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a case does to a file's bytes; nothing removes the file.
-using Breakage = std::function<std::optional<std::string>(const std::string&)>;
+// What a case leaves in place of a file: other bytes, no file at all, or a file that opens but
+// fails when it is read, as on a failing disk.
+struct Replacement {
+  Replacement(std::string changed) : bytes(std::move(changed)) {}
+  Replacement(std::nullopt_t) {}
+  std::optional<std::string> bytes;
+  bool unreadable = false;
+};
+using Breakage = std::function<Replacement(const std::string&)>;
 
 struct FaultCase {
   std::string name;    // the test's name
@@ -36,6 +43,15 @@ constexpr const char* kScenarioPicture = "pic/circuit.txt";
 
 Breakage Missing() {
   return [](const std::string&) { return std::nullopt; };
+}
+
+// The kernel answers every read of this process's own memory at offset 0 with an I/O error.
+Breakage Unreadable() {
+  return [](const std::string&) {
+    Replacement replacement(std::nullopt);
+    replacement.unreadable = true;
+    return replacement;
+  };
 }
 
 Breakage FirstBytes(std::size_t count) {
@@ -112,12 +128,14 @@ std::vector<FaultCase> Cases() {
   // A picture is reported by the name the game asks for, ending in capitals.
   const std::string scenarioAsked = "pic/circuit.TXT";
   const std::string pastEnd = ": input past end of file";
+  const std::string readError = ": read error";
   const std::string bitmapEnds = sheet + ": file ends inside the ";
   return {
       // The font: lines 1 and 2 are free text, line 3 the line height (a line without a number
       // gives 0), then one glyph line per character from "!" on, up to "[END]" or the end of
       // the file. Line 54 is the glyph of "S", drawn at start-up in "SCORE >>".
       {"FontMissing", font, Missing(), font + ": file not found"},
+      {"FontUnreadable", font, Unreadable(), font + readError},
       {"FontEmpty", font, FirstBytes(0), font + pastEnd + " (line 1)"},
       {"FontOneByte", font, FirstBytes(1), font + pastEnd + " (line 1)"},
       {"FontCutBeforeLineHeight", font, FirstBytes(20), font + pastEnd},
@@ -144,6 +162,7 @@ std::vector<FaultCase> Cases() {
       // The tile-set list: twelve records of picture name, title and rating; a rating without
       // a number gives 0. Record 4 names the scenario picture cut at start-up.
       {"TileSetMissing", tiles, Missing(), tiles + ": file not found"},
+      {"TileSetUnreadable", tiles, Unreadable(), tiles + readError},
       {"TileSetEmpty", tiles, FirstBytes(0), tiles + pastEnd + " (line 1)"},
       {"TileSetOneByte", tiles, FirstBytes(1), tiles + pastEnd + " (line 1)"},
       {"TileSetHalf", tiles, FirstHalf(), tiles + pastEnd},
@@ -160,6 +179,7 @@ std::vector<FaultCase> Cases() {
       // The sprite sheet: a refused file leaves one of the loader's three messages on the
       // screen and the game goes on; a file that ends too early stops it.
       {"BitmapMissing", sheet, Missing(), ""},
+      {"BitmapUnreadable", sheet, Unreadable(), sheet + readError},
       {"BitmapEmpty", sheet, FirstBytes(0), ""},
       {"BitmapOneByte", sheet, FirstBytes(1), ""},
       {"BitmapSignatureOnly", sheet, FirstBytes(2), bitmapEnds + "header"},
@@ -186,6 +206,7 @@ std::vector<FaultCase> Cases() {
       // The title picture: "<DTXT>+", then width and height (a field without a number gives
       // 0), then one drawing field per row.
       {"TitleMissing", title, Missing(), title + ": file not found"},
+      {"TitleUnreadable", title, Unreadable(), title + readError},
       {"TitleEmpty", title, FirstBytes(0), title + pastEnd + " (line 1)"},
       {"TitleOneByte", title, FirstBytes(1), title + pastEnd + " (line 1)"},
       // Cut inside a drawing field, the file ends inside a command or after a shorter one.
@@ -208,6 +229,7 @@ std::vector<FaultCase> Cases() {
 
       // The scenario picture cut into tiles at start-up.
       {"ScenarioMissing", scenario, Missing(), scenarioAsked + ": file not found"},
+      {"ScenarioUnreadable", scenario, Unreadable(), scenario + readError},
       {"ScenarioEmpty", scenario, FirstBytes(0), scenario + pastEnd + " (line 1)"},
       {"ScenarioHalf", scenario, FirstHalf(), scenario + ": "},
       {"ScenarioHalfOfLines", scenario, FirstHalfOfLines(), scenario + pastEnd},
@@ -237,12 +259,13 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   fs::copy(fs::path(PATHLOOM_SOURCE_DIR) / "assets", folder, fs::copy_options::recursive);
   const fs::path broken = folder / c.file;
   ASSERT_TRUE(fs::is_regular_file(broken)) << c.file << " is not among the assets";
-  const std::optional<std::string> bytes = c.breakage(Contents(broken));
-  if (bytes) {
-    ASSERT_NE(*bytes, Contents(broken)) << "the case leaves " << c.file << " as it was";
-    std::ofstream(broken, std::ios::binary | std::ios::trunc) << *bytes;
+  const Replacement replacement = c.breakage(Contents(broken));
+  if (replacement.bytes) {
+    ASSERT_NE(*replacement.bytes, Contents(broken)) << "the case leaves " << c.file << " as it was";
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << *replacement.bytes;
   } else {
     fs::remove(broken);
+    if (replacement.unreadable) fs::create_symlink("/proc/self/mem", broken);
   }
 
   const HeadlessRun run = RunHeadless("wait 3\nstate after.txt\n", 43200, folder.string());

@@ -161,6 +161,24 @@ TEST(CheckAssets, EachBrokenFileIsNamedWithWhatIsWrong) {
   }
 }
 
+// A file that opens but fails when read (the kernel refuses reads of this process's own memory
+// at offset 0 with an I/O error) is named like any other broken file.
+TEST(CheckAssets, FilesThatFailWhenReadAreNamed) {
+  for (const std::string file :
+       {"HAETTEN.FNT", "tileset.dat", "pic/ready.txt", "pic/meadow.txt", "pic/pic.bmp"}) {
+    SCOPED_TRACE(file);
+    TempFolder folder;
+    WriteSoundAssets(folder);
+    std::filesystem::remove(folder.path() / file);
+    std::filesystem::create_symlink("/proc/self/mem", folder.path() / file);
+    const Outcome outcome = RunChecker({"."});
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_TRUE(Names(outcome.lines.front(), file)) << Joined(outcome.lines);
+    EXPECT_NE(Joined(outcome.lines).find("read error"), std::string::npos) << Joined(outcome.lines);
+  }
+}
+
 TEST(CheckAssets, GoesOnPastBrokenFilesAndNamesEach) {
   TempFolder folder;
   WriteSoundAssets(folder);

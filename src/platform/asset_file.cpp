@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/fatal_error.h"
@@ -23,8 +22,27 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FatalError(path + ": cannot open the file");
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw FatalError(path + ": read error");
+  return ReadStream(in, path);
+}
+
+std::string ReadStream(std::istream& in, const std::string& name) {
+  // istream::read turns a failing read of the system into the bad state instead of letting the
+  // stream buffer's exception out, unless the caller asked the stream for exceptions.
+  std::string data;
+  char chunk[65536];
+  try {
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      data.append(chunk, static_cast<std::size_t>(in.gcount()));
+      // A file the system sizes as 0 (or that grows) is bounded here too.
+      if (data.size() > kMaxAssetFileBytes) {
+        throw FatalError(name + ": file too large (more than " +
+                         std::to_string(kMaxAssetFileBytes) + " bytes)");
+      }
+    }
+  } catch (const std::ios_base::failure&) {
+    throw FatalError(name + ": read error");
+  }
+  if (in.bad()) throw FatalError(name + ": read error");
   return data;
 }
 

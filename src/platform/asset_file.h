@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ inline constexpr std::size_t kMaxAssetFileBytes = 16u << 20;
 // The file's bytes; nothing when it does not exist. Throws FatalError naming the file when it is
 // not a regular file, is larger than kMaxAssetFileBytes or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The rest of a stream, at most kMaxAssetFileBytes. Throws FatalError "NAME: read error" when
+// the system fails to read it (also when the stream throws for it) and "NAME: file too large".
+std::string ReadStream(std::istream& in, const std::string& name);
 
 // Writes bytes as the whole of the file at path, made or emptied first. Throws FatalError
 // "PATH: cannot write the file" when it cannot be written in full.

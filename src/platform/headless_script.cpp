@@ -259,15 +259,7 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText) {
 }
 
 std::string ReadScriptFile(const std::string& name) {
-  if (name == "-") {
-    std::string text;
-    char buffer[4096];
-    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-      text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-      if (text.size() > kMaxAssetFileBytes) throw FatalError("standard input: script too large");
-    }
-    return text;
-  }
+  if (name == "-") return ReadStream(std::cin, "standard input");
   auto text = ReadWholeFile(name);
   if (!text) throw FatalError(name + ": file not found");
   return std::move(*text);
