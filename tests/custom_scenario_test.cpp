@@ -41,7 +41,7 @@ TEST(CustomScenario, OnlyAPictureThatOpensReadsAndDrawsIsTaken) {
   for (const auto& c : cases) {
     TempFolder folder;
     c.place(folder);
-    EXPECT_EQ(CheckCustomPicture(c.typed), c.answer) << c.what;
+    EXPECT_EQ(CheckCustomPicture(c.typed).refusal, c.answer) << c.what;
   }
 }
 

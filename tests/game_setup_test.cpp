@@ -1,9 +1,12 @@
 // The game set-up: scenario list and its custom entry, character pick, countdown and ready screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "platform/fatal_error.h"
+#include "game/sprite_loading.h"
 #include "play_fixture.h"
 #include "screens/game_setup.h"
 #include "temp_folder.h"
@@ -119,6 +122,40 @@ TEST(GameSetup, CustomScenarioIsCheckedBeforeItIsAccepted) {
       EXPECT_EQ(f.game.Tables.ScenarioTitle[11], "[" + c.typed + "]");
       EXPECT_EQ(f.game.Tables.ScenarioPicture[11], c.typed);
     }
+  }
+}
+
+// The picture is read once, when its name is accepted: removing or cutting the file before the
+// play starts changes nothing, and the tiles are cut from what was checked.
+TEST(GameSetup, AnAcceptedCustomPictureIsDrawnFromWhatWasChecked) {
+  const struct { const char* what; std::string later; } cases[] = {
+      {"removed", ""},
+      {"cut short", "<DTXT>+\n150,120\nc6r3\n"},
+      {"rewritten in another colour", SolidPictureText(150, 120, 6)},
+  };
+  for (const auto& c : cases) {
+    PlayFixture f;
+    LoadTestFont(f.game);
+    TempFolder folder;
+    folder.Write("pic/title2.txt", SolidPictureText(4, 4, 3));
+    folder.Write("pic/READY.TXT", SolidPictureText(4, 4, 3));
+    folder.Write("pic/MyMap.txt", SolidPictureText(150, 120, 5));
+    ScheduleKeys(f.backend, {"x", "M", "y", "M", "a", "p", "\r", "\r", "\r", "\r"});
+    RunGameSetup(f.game);
+    ASSERT_EQ(f.game.ChosenScenario, kCustomScenario) << c.what;
+    if (c.later.empty()) {
+      std::filesystem::remove(folder.path() / "pic/MyMap.txt");
+    } else {
+      folder.Write("pic/MyMap.txt", c.later);
+    }
+    ASSERT_NO_THROW(LoadTileSet(f.game)) << c.what;
+    // Every pixel of the thirteen tiles but the picture's own top-left one, which keeps what
+    // the screen showed before.
+    long long checked = 0;
+    for (const SpriteBlock& tile : f.game.Sprites.TileImages) {
+      checked += std::count(tile.pixels.begin(), tile.pixels.end(), 5);
+    }
+    EXPECT_EQ(checked, 13 * 900 - 1) << c.what;
   }
 }
 

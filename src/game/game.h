@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "gfx/gfx.h"
 #include "platform/sprite_block.h"
+#include "platform/text_file.h"
 
 // Reals of the current play; whole values where the game counts cells, steps and codes.
 struct PlayState {
@@ -27,6 +29,8 @@ struct PlayState {
 };
 
 inline constexpr int kBorderCode = 20;
+// The tile-set entry a custom scenario overwrites.
+inline constexpr int kCustomScenario = 11;
 
 // 8 by 8 cells, column x and row y from 0 to 7; the play area is 1 to 6.
 struct Board {
@@ -110,6 +114,9 @@ struct Game : Gfx {
   float ChosenScenario = 4;
   float ChosenCharacter = 1;
   float CountdownSetting = 10;
+  // The custom scenario's picture as it was checked when its name was accepted: its tiles are
+  // cut from this copy, so a file changed or removed since cannot stop the game.
+  std::optional<TextFile> CustomPicture;
   std::string KeyText;  // the last key read by the play loop, upper-cased
   // Where the top ten is kept between runs; none keeps it in memory for this run only.
   TopTenStore* KeptTopTen = nullptr;

@@ -52,8 +52,13 @@ void LoadTileSet(Game& game) {
   }
   DrawLine(game, 40, 30, 200, 160, 15, LineKind::FilledBox);
   DrawLine(game, 40, 30, 200, 160, 0, LineKind::Box);
-  DrawPicture(game, "pic/" + game.Tables.ScenarioPicture[static_cast<std::size_t>(scenario)], 45,
-              35);
+  if (scenario == kCustomScenario && game.CustomPicture) {
+    TextFile picture = *game.CustomPicture;
+    DrawPictureFile(game, picture, 45, 35);
+  } else {
+    DrawPicture(game, "pic/" + game.Tables.ScenarioPicture[static_cast<std::size_t>(scenario)],
+                45, 35);
+  }
   Sprites& sprites = game.Sprites;
   for (int k = 0; k <= 4; ++k) {
     Capture(game, 45 + 30 * k, 35, 30, 30, sprites.TileImages[static_cast<std::size_t>(k)]);

@@ -2,6 +2,7 @@
 #include "screens/custom_scenario.h"
 
 #include <cctype>
+#include <utility>
 
 #include "gfx/picture.h"
 #include "platform/fatal_error.h"
@@ -22,24 +23,24 @@ bool IsPlainName(const std::string& name) {
 
 }  // namespace
 
-std::string CheckCustomPicture(const std::string& name) {
-  if (!IsPlainName(name)) return "BAD NAME";
+CustomPictureCheck CheckCustomPicture(const std::string& name) {
+  if (!IsPlainName(name)) return {"BAD NAME", std::nullopt};
   std::string path;
   try {
     path = ResolvePicturePath("pic/" + name);
   } catch (const FatalError&) {
-    return "NOT FOUND";
+    return {"NOT FOUND", std::nullopt};
   }
   // Draw it once on a screen of its own: every field is run, so a broken one shows here and not
   // in the middle of the game.
   try {
+    TextFile file = OpenTextFile(path);
     HeadlessBackend backend;
     ScreenServices scratch(backend);
     SelectGraphicsMode(scratch);
-    TextFile file = OpenTextFile(path);
     DrawPictureFile(scratch, file, 45, 35);
+    return {"", TextFileFromString(file.name, std::move(file.data))};
   } catch (const FatalError&) {
-    return "BAD PICTURE";
+    return {"BAD PICTURE", std::nullopt};
   }
-  return "";
 }

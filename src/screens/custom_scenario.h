@@ -1,8 +1,17 @@
 // Checking a typed custom-scenario name before the game accepts it.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// "" when name is a plain picture name (letters, digits, "_" and "-") whose tile-set picture in
-// pic/ opens and draws without a fault; otherwise the short message the player is shown.
-std::string CheckCustomPicture(const std::string& name);
+#include "platform/text_file.h"
+
+struct CustomPictureCheck {
+  std::string refusal;                // "" when accepted, else the short message for the player
+  std::optional<TextFile> picture;    // the accepted picture as it was read, from its start
+};
+
+// Accepts name when it is a plain picture name (letters, digits, "_" and "-") whose tile-set
+// picture in pic/ opens, reads and draws without a fault, and hands back the picture's text, so
+// that the game draws what was checked even if the file changes afterwards.
+CustomPictureCheck CheckCustomPicture(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/character.h"
 #include "game/front_end_drawing.h"
@@ -85,7 +86,7 @@ void ShowRefusal(Game& game, const ScenarioList& list, const std::string& messag
   RemoveNameField(game, list);
 }
 
-// The hidden custom entry: returns the accepted index 11, or 0 to stay in the list.
+// The hidden custom entry: returns the accepted index kCustomScenario, or 0 to stay in the list.
 int EnterCustomScenario(Game& game, ScenarioList& list) {
   game.Text.TextBold = 0;
   CaptureBlock(game, 198, 24, 212, 39, list.fieldCover);
@@ -97,14 +98,15 @@ int EnterCustomScenario(Game& game, ScenarioList& list) {
   RemoveNameField(game, list);
   name.erase(0, name.find_first_not_of(' '));
   if (name.empty() || name == kEscape || name == kEnter) return 0;
-  const std::string refusal = CheckCustomPicture(name);
-  if (!refusal.empty()) {
-    ShowRefusal(game, list, refusal);
+  CustomPictureCheck check = CheckCustomPicture(name);
+  if (!check.refusal.empty()) {
+    ShowRefusal(game, list, check.refusal);
     return 0;
   }
-  game.Tables.ScenarioTitle[11] = "[" + name + "]";
-  game.Tables.ScenarioPicture[11] = name;
-  return 11;
+  game.Tables.ScenarioTitle[kCustomScenario] = "[" + name + "]";
+  game.Tables.ScenarioPicture[kCustomScenario] = name;
+  game.CustomPicture = std::move(check.picture);
+  return kCustomScenario;
 }
 
 // The accepted scenario, or nothing on ESC.
