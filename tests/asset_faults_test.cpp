@@ -36,6 +36,7 @@ struct FaultCase {
   std::string file;    // below the asset folder
   Breakage breakage;
   std::string report;  // how the one line on standard error starts; "" when the game goes on
+  std::string warning = "";  // for a game that goes on: the line it leaves on standard error
 };
 
 // The scenario picture cut at start-up: the fourth record of tileset.dat.
@@ -130,6 +131,10 @@ std::vector<FaultCase> Cases() {
   const std::string pastEnd = ": input past end of file";
   const std::string readError = ": read error";
   const std::string bitmapEnds = sheet + ": file ends inside the ";
+  // The bitmap loader's three messages, on the screen and on standard error.
+  const std::string notBitmap = sheet + " is NOT a valid bitmap file!";
+  const std::string os2 = sheet + " is an OS/2 version bitmap file!";
+  const std::string notFourOrEight = "File is NOT an 8-bit or 4-bit bitmap file!";
   return {
       // The font: lines 1 and 2 are free text, line 3 the line height (a line without a number
       // gives 0), then one glyph line per character from "!" on, up to "[END]" or the end of
@@ -178,30 +183,34 @@ std::vector<FaultCase> Cases() {
 
       // The sprite sheet: a refused file leaves one of the loader's three messages on the
       // screen and the game goes on; a file that ends too early stops it.
-      {"BitmapMissing", sheet, Missing(), ""},
+      {"BitmapMissing", sheet, Missing(), "", notBitmap},
       {"BitmapUnreadable", sheet, Unreadable(), sheet + readError},
-      {"BitmapEmpty", sheet, FirstBytes(0), ""},
-      {"BitmapOneByte", sheet, FirstBytes(1), ""},
+      {"BitmapEmpty", sheet, FirstBytes(0), "", notBitmap},
+      {"BitmapOneByte", sheet, FirstBytes(1), "", notBitmap},
       {"BitmapSignatureOnly", sheet, FirstBytes(2), bitmapEnds + "header"},
       {"BitmapCutInHeader", sheet, FirstBytes(30), bitmapEnds + "header"},
       {"BitmapCutInColourTable", sheet, FirstBytes(100), bitmapEnds + "colour table"},
       {"BitmapHalf", sheet, FirstHalf(), bitmapEnds + "pixel rows"},
       {"BitmapWithoutLastByte", sheet, WithoutLastByte(), bitmapEnds + "pixel rows"},
-      {"BitmapWrongSignature", sheet, Bytes(0, "XY"), ""},
-      {"BitmapOs2HeaderSize12", sheet, Bytes(kHeaderSize, Le32(12)), ""},
-      {"BitmapOs2HeaderSize64", sheet, Bytes(kHeaderSize, Le32(64)), ""},
-      {"BitmapBitsPerPixel24", sheet, Bytes(kBitsPerPixel, Le16(24)), ""},
-      {"BitmapBitsPerPixel0", sheet, Bytes(kBitsPerPixel, Le16(0)), ""},
+      {"BitmapWrongSignature", sheet, Bytes(0, "XY"), "", notBitmap},
+      {"BitmapOs2HeaderSize12", sheet, Bytes(kHeaderSize, Le32(12)), "", os2},
+      {"BitmapOs2HeaderSize64", sheet, Bytes(kHeaderSize, Le32(64)), "", os2},
+      {"BitmapHeaderSizeBelow40", sheet, Bytes(kHeaderSize, Le32(16)), "", notBitmap},
+      // The colour table would start after the pixel data (at offset 1078).
+      {"BitmapHeaderSizePastTheData", sheet, Bytes(kHeaderSize, Le32(2000)), "", notBitmap},
+      {"BitmapHeaderSizeHuge", sheet, Bytes(kHeaderSize, Le32(0xffffffff)), "", notBitmap},
+      {"BitmapBitsPerPixel24", sheet, Bytes(kBitsPerPixel, Le16(24)), "", notFourOrEight},
+      {"BitmapBitsPerPixel0", sheet, Bytes(kBitsPerPixel, Le16(0)), "", notFourOrEight},
       {"BitmapWidthHuge", sheet, Bytes(kWidth, Le32(0x7fffffff)), bitmapEnds + "pixel rows"},
       {"BitmapHeightHuge", sheet, Bytes(kHeight, Le32(0x7fffffff)), bitmapEnds + "pixel rows"},
-      {"BitmapWidthNegative", sheet, Bytes(kWidth, Le32(0x80000000)), ""},
-      {"BitmapHeightNegative", sheet, Bytes(kHeight, Le32(0x80000000)), ""},
-      {"BitmapWidthZero", sheet, Bytes(kWidth, Le32(0)), ""},
+      {"BitmapWidthNegative", sheet, Bytes(kWidth, Le32(0x80000000)), "", notBitmap},
+      {"BitmapHeightNegative", sheet, Bytes(kHeight, Le32(0x80000000)), "", notBitmap},
+      {"BitmapWidthZero", sheet, Bytes(kWidth, Le32(0)), "", notBitmap},
       {"BitmapDataOffsetHuge", sheet, Bytes(kDataOffset, Le32(0x7fffffff)),
        sheet + ": the pixel data at offset 2147483647 lies past the end of the file"},
       {"BitmapDataOffsetZero", sheet, Bytes(kDataOffset, Le32(0)), ""},
       {"BitmapClaimsRunLength8", sheet, Bytes(kCompression, Le32(1)), ""},
-      {"BitmapClaimsRunLength4", sheet, Bytes(kCompression, Le32(2)), ""},
+      {"BitmapClaimsRunLength4", sheet, Bytes(kCompression, Le32(2)), "", notBitmap},
 
       // The title picture: "<DTXT>+", then width and height (a field without a number gives
       // 0), then one drawing field per row.
@@ -271,7 +280,7 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   const HeadlessRun run = RunHeadless("wait 3\nstate after.txt\n", 43200, folder.string());
   if (c.report.empty()) {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : c.warning + "\n");
     // The game really went on: it reached the state line three seconds in.
     EXPECT_EQ(ReadState((folder / "after.txt").string()).count("MenuChoice"), 1u);
     return;

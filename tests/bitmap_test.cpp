@@ -11,6 +11,7 @@
 
 #include "bmp_writer.h"
 #include "gfx/bitmap.h"
+#include "platform/asset_file.h"
 #include "platform/fatal_error.h"
 #include "platform/rounding.h"
 #include "test_screen.h"
@@ -212,27 +213,58 @@ TEST(Bitmap, ImagesWiderThan318OrTallerThan198AreDrawnFromTheCorner) {
   }
 }
 
-TEST(Bitmap, PaletteTakesTheFirstEntriesOfTheTableDividedByFour) {
+// The colour table follows the information header, whose size common tools write as 40, 108
+// or 124 bytes; the rows follow the table.
+TEST(Bitmap, PaletteTakesTheFirstEntriesOfTheTableAfterTheInfoHeaderDividedByFour) {
   for (int bits : {8, 4}) {
-    Screen screen;
-    std::string file = EncodeBmp(IndexedImage(2, 2), TestPalette(), bits, BmpCompression::None);
-    // Entry 5 with levels that are not multiples of 4: blue 7, green 130, red 255.
-    file[kBmpColourTableOffset + 4 * 5] = 7;
-    file[kBmpColourTableOffset + 4 * 5 + 1] = static_cast<char>(130);
-    file[kBmpColourTableOffset + 4 * 5 + 2] = static_cast<char>(255);
-    float x = 0;
-    float y = 0;
-    Show(screen.s(), file, x, y);
-    const int used = bits * bits;
-    for (int i = 0; i < 256; ++i) {
-      const Rgb6 expected =
-          i == 5 ? Rgb6{63, 32, 1} : i < used ? TestPalette()[static_cast<std::size_t>(i)]
-                                              : DefaultPalette()[static_cast<std::size_t>(i)];
-      const Rgb6 got = screen.s().palette[static_cast<std::size_t>(i)];
-      EXPECT_TRUE(got.red == expected.red && got.green == expected.green &&
-                  got.blue == expected.blue)
-          << bits << " bits, entry " << i;
+    for (std::uint32_t headerSize : {40u, 108u, 124u}) {
+      const std::string what =
+          std::to_string(bits) + " bits, header of " + std::to_string(headerSize) + " bytes";
+      Screen screen;
+      const IndexedImage image = StretchImage(3, 2, bits * bits, 3);
+      std::string file =
+          WithInfoHeaderSize(EncodeBmp(image, TestPalette(), bits, BmpCompression::None), headerSize);
+      // Entry 5 with levels that are not multiples of 4: blue 7, green 130, red 255.
+      const std::size_t entry5 = 14 + headerSize + 4 * 5;
+      file[entry5] = 7;
+      file[entry5 + 1] = static_cast<char>(130);
+      file[entry5 + 2] = static_cast<char>(255);
+      float x = 0;
+      float y = 0;
+      Show(screen.s(), file, x, y);
+      const int used = bits * bits;
+      for (int i = 0; i < 256; ++i) {
+        const Rgb6 expected =
+            i == 5 ? Rgb6{63, 32, 1} : i < used ? TestPalette()[static_cast<std::size_t>(i)]
+                                                : DefaultPalette()[static_cast<std::size_t>(i)];
+        const Rgb6 got = screen.s().palette[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(got.red == expected.red && got.green == expected.green &&
+                    got.blue == expected.blue)
+            << what << ", entry " << i;
+      }
+      ExpectImageShown(screen.s(), image, 0, 0, 255, what);
     }
+  }
+}
+
+// A 6x4 picture of five colours as ImageMagick's "convert in.png out.bmp" writes it: 4 bits per
+// pixel, a 124-byte header and a colour table at offset 138.
+TEST(Bitmap, AFileWrittenByImageMagickShowsItsColours) {
+  const auto bytes = ReadWholeFile(PATHLOOM_SOURCE_DIR "/fuzz/corpus/bitmap/imagemagick_v5.bmp");
+  ASSERT_TRUE(bytes.has_value());
+  Screen screen;
+  float x = 10;
+  float y = 10;
+  Show(screen.s(), *bytes, x, y);
+  // Red ground; blue at (1,1), lime at (2,2), white at (3,0), a brown at (5,3); 8 bits made 6.
+  const struct { int x, y; Rgb6 colour; } pixels[] = {
+      {0, 0, {63, 0, 0}}, {1, 1, {0, 0, 63}}, {2, 2, {0, 63, 0}}, {3, 0, {63, 63, 63}},
+      {5, 3, {32, 16, 8}},
+  };
+  for (const auto& p : pixels) {
+    const Rgb6 shown =
+        screen.s().palette[static_cast<std::size_t>(PixelAt(screen.s(), 10 + p.x, 10 + p.y))];
+    EXPECT_EQ(shown, p.colour) << p.x << "," << p.y;
   }
 }
 
@@ -387,6 +419,12 @@ TEST(Bitmap, BrokenAndHostileFiles) {
       {"OS/2 header of 64 bytes", Patched(plain, kBmpHeaderSizeField, 4, 64), Kind::Message, os2},
       {"OS/2 header in a short file", Patched(plain, kBmpHeaderSizeField, 4, 12).substr(0, 26),
        Kind::Message, os2},
+      {"header of 16 bytes", Patched(plain, kBmpHeaderSizeField, 4, 16), Kind::Message, notValid},
+      {"header running past the data offset", Patched(plain, kBmpHeaderSizeField, 4, 2000),
+       Kind::Message, notValid},
+      {"header running past the end, data offset 0",
+       Patched(Patched(plain, kBmpHeaderSizeField, 4, 0xFFFFFFFFu), kBmpDataOffsetField, 4, 0),
+       Kind::Fatal, "x.bmp: file ends inside the header"},
       {"24 bits", Patched(plain, kBmpBitsField, 2, 24), Kind::Message, notFourOrEight},
       {"1 bit", Patched(plain, kBmpBitsField, 2, 1), Kind::Message, notFourOrEight},
       {"width 0", Patched(plain, kBmpWidthField, 4, 0), Kind::Message, notValid},

@@ -9,10 +9,14 @@
 #include "gfx/palette.h"
 #include "platform/fatal_error.h"
 #include "platform/rounding.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
-constexpr std::uint64_t kColourTableOffset = 54;
+// The file header's 14 bytes come before the information header, whose first field is its size;
+// the colour table follows it. Common tools write 40, 108 or 124 bytes.
+constexpr std::uint64_t kFileHeaderSize = 14;
+constexpr std::uint32_t kSmallestInfoHeader = 40;
 constexpr std::uint32_t kRunLength8 = 1;
 constexpr std::uint32_t kRunLength4 = 2;
 
@@ -252,11 +256,20 @@ BitmapHeader ReadBitmapHeader(ByteFile& file) {
     return refuse(notBitmap, "offset 22 (height): " + std::to_string(header.height) +
                                  ", but run-length rows cannot be stored top row first");
   }
-  if (header.dataOffset != 0 && header.dataOffset < kColourTableOffset) {
+  if (header.headerSize < kSmallestInfoHeader) {
+    return refuse(notBitmap, "offset 14 (header size): " + std::to_string(header.headerSize) +
+                                 " bytes, less than the 40 of the fields read");
+  }
+  if (header.dataOffset != 0 && header.dataOffset < ColourTableOffset(header)) {
     return refuse(notBitmap, "offset 10 (data offset): " + std::to_string(header.dataOffset) +
-                                 " lies inside the headers");
+                                 " lies inside the headers of " +
+                                 std::to_string(ColourTableOffset(header)) + " bytes");
   }
   return header;
+}
+
+std::uint64_t ColourTableOffset(const BitmapHeader& header) {
+  return kFileHeaderSize + header.headerSize;
 }
 
 void ShowBitmap(ScreenServices& screen, const std::string& name, float& x, float& y) {
@@ -277,7 +290,9 @@ void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y) 
 
   const BitmapHeader header = ReadBitmapHeader(file);
   if (!header.refusal.empty()) {
+    // The next drawing soon covers the line on the screen; the terminal keeps it.
     PrintLine(screen, header.refusal);
+    PrintWarning(header.refusal);
     return;
   }
   const int bits = header.bitsPerPixel;
@@ -287,11 +302,12 @@ void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y) 
 
   // Everything the drawing needs is checked to be in the file before the screen is touched.
   const std::uint64_t size = FileSize(file);
-  if (size < kColourTableOffset) throw FatalError(file.name + ": file ends inside the header");
+  const std::uint64_t tableOffset = ColourTableOffset(header);
+  if (size < tableOffset) throw FatalError(file.name + ": file ends inside the header");
   const std::uint64_t tableBytes = 4u * static_cast<std::uint64_t>(bits * bits);
-  const std::string table = ReadPart(file, kColourTableOffset, tableBytes, "colour table");
+  const std::string table = ReadPart(file, tableOffset, tableBytes, "colour table");
   const std::uint64_t dataStart =
-      header.dataOffset != 0 ? header.dataOffset : kColourTableOffset + tableBytes;
+      header.dataOffset != 0 ? header.dataOffset : tableOffset + tableBytes;
   if (dataStart >= size) {
     throw FatalError(file.name + ": the pixel data at offset " + std::to_string(dataStart) +
                      " lies past the end of the file (" + std::to_string(size) + " bytes)");

@@ -9,8 +9,9 @@
 
 // Draws the file with its top left at (x, y) and sets display colours 0 to b*b-1 from it. An
 // image larger than the screen is drawn from (0, 0) and x and y are set to 0. A refused file
-// prints one of the three messages and returns. A file that ends inside its header, colour
-// table or pixel data throws FatalError naming the file and the part it ends in.
+// prints one of the three messages, on the screen and on standard error, and returns. A file
+// that ends inside its header, colour table or pixel data throws FatalError naming the file and
+// the part it ends in.
 void ShowBitmap(ScreenServices& screen, const std::string& name, float& x, float& y);
 void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y);
 
@@ -27,6 +28,9 @@ struct BitmapHeader {
   std::string refusal;
   std::string fault;
 };
+
+// Where the colour table starts: right after the information header, whatever its size.
+std::uint64_t ColourTableOffset(const BitmapHeader& header);
 
 // Reads and judges the header. Throws FatalError naming the file when it ends inside the fields
 // read; a file of fewer than two bytes is refused as not a bitmap.

@@ -43,6 +43,9 @@ std::vector<SeedFile> BitmapSeeds() {
       {"rle8.bmp", EncodeBmp(Stretches(24, 8, 64), palette, 8, BmpCompression::Rle8)},
       {"rle4.bmp", EncodeBmp(Stretches(23, 8, 16), palette, 4, BmpCompression::Rle4)},
       {"top_row_first.bmp", topRowFirst},
+      // The 124-byte information header that newer tools write, the colour table after it.
+      {"header124.bmp",
+       WithInfoHeaderSize(EncodeBmp(Stretches(12, 5, 64), palette, 8, BmpCompression::Rle8), 124)},
       {"shrunk8.bmp", EncodeBmp(Stretches(330, 3, 256), palette, 8, BmpCompression::None)},
       {"shrunk4.bmp", EncodeBmp(Stretches(650, 2, 16), palette, 4, BmpCompression::None)},
       // Runs, an odd literal with its padding, end of row, a move up, end of image.

@@ -149,6 +149,25 @@ std::string EncodeBmp(const IndexedImage& image, const std::array<Rgb6, 256>& pa
                           EncodeRows(image, bitsPerPixel, compression));
 }
 
+std::string WithInfoHeaderSize(const std::string& file, std::uint32_t headerSize) {
+  constexpr std::uint32_t kFieldsSize = 40;
+  if (headerSize < kFieldsSize || file.size() < kBmpColourTableOffset) {
+    throw FatalError("BMP writer: no information header of " + std::to_string(headerSize) +
+                     " bytes in a file of " + std::to_string(file.size()) + " bytes");
+  }
+  const std::uint32_t added = headerSize - kFieldsSize;
+  std::string grown = file;
+  grown.insert(kBmpColourTableOffset, std::string(added, '\0'));
+  PatchBmpField(grown, 2, 4, static_cast<std::uint32_t>(grown.size()));
+  std::uint32_t dataOffset = 0;
+  for (std::size_t i = 4; i-- > 0;) {
+    dataOffset = dataOffset << 8 | static_cast<unsigned char>(file[kBmpDataOffsetField + i]);
+  }
+  PatchBmpField(grown, kBmpDataOffsetField, 4, dataOffset + added);
+  PatchBmpField(grown, kBmpHeaderSizeField, 4, headerSize);
+  return grown;
+}
+
 void PatchBmpField(std::string& file, std::size_t offset, int size, std::uint32_t value) {
   if ((size != 2 && size != 4) || offset > file.size() ||
       static_cast<std::size_t>(size) > file.size() - offset) {

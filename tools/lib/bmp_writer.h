@@ -36,6 +36,11 @@ std::string WrapBmpPixelData(std::int32_t width, std::int32_t height, int bitsPe
                              std::uint32_t compression, const std::array<Rgb6, 256>& palette,
                              const std::string& pixelData);
 
+// A file of EncodeBmp or WrapBmpPixelData with its information header grown to headerSize bytes
+// (at least 40), as newer tools write it: zeros after the 40 bytes of fields, the colour table
+// and the rows moved along, the header size, file size and data offset fields set to match.
+std::string WithInfoHeaderSize(const std::string& file, std::uint32_t headerSize);
+
 // Overwrites the little-endian field of size bytes (2 or 4) at offset: a file with one broken
 // field. Throws FatalError when the field does not lie inside the file.
 void PatchBmpField(std::string& file, std::size_t offset, int size, std::uint32_t value);

@@ -1,0 +1,12 @@
+// Text bound for the terminal: names from files and typed names shown so that no byte of theirs
+// can act as a terminal control, and warning lines on standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text with every byte outside 32-126 written as \xNN (two capital hex digits).
+std::string PrintableText(std::string_view text);
+
+// One line on standard error, shown as PrintableText.
+void PrintWarning(std::string_view text);
