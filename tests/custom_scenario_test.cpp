@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "gfx/picture.h"
 #include "screens/custom_scenario.h"
 #include "temp_folder.h"
 #include "test_assets.h"
+#include "test_screen.h"
 
 namespace {
 
@@ -37,12 +39,46 @@ TEST(CustomScenario, OnlyAPictureThatOpensReadsAndDrawsIsTaken) {
          fs::create_symlink("/proc/self/mem", f.path() / "pic/MyMap.txt");
        },
        "BAD PICTURE"},
+      // Two whole-screen fills repeated: a picture that would hold the game up for seconds.
+      {"a picture of many fills", "mymap",
+       [](const TempFolder& f) {
+         std::string fills;
+         for (int i = 0; i < 1000; ++i) fills += "P1,9P2,9";
+         f.Write("pic/MyMap.txt", "<DTXT>+\n150,120\n\"" + fills + "\"\n" + std::string(119, '\n'));
+       },
+       "BAD PICTURE"},
+      {"a picture of many long lines", "mymap",
+       [](const TempFolder& f) {
+         std::string row;
+         for (int i = 0; i < 500; ++i) row += "r999l999";
+         std::string picture = "<DTXT>+\n150,120\n";
+         for (int y = 0; y < 120; ++y) picture += row + "\n";
+         f.Write("pic/MyMap.txt", picture);
+       },
+       "BAD PICTURE"},
   };
   for (const auto& c : cases) {
     TempFolder folder;
     c.place(folder);
     EXPECT_EQ(CheckCustomPicture(c.typed).refusal, c.answer) << c.what;
   }
+}
+
+// The budget leaves every picture of the game, drawn as a custom one would be, a wide margin.
+TEST(CustomScenario, EveryPictureOfTheGameCostsAFractionOfTheBudget) {
+  const fs::path folder = fs::path(PATHLOOM_SOURCE_DIR) / "assets" / "pic";
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".bmp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TestGame t;
+    t.game.drawingBudget = kCustomPictureBudget;
+    TextFile file = OpenTextFile(entry.path().string());
+    ASSERT_NO_THROW(DrawPictureFile(t.game, file, 45, 35));
+    EXPECT_LT(kCustomPictureBudget - t.game.drawingBudget, kCustomPictureBudget / 100);
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 14);
 }
 
 }  // namespace

@@ -402,6 +402,49 @@ TEST(DrawCommands, TheCursorSaturatesAtItsLimit) {
   EXPECT_TRUE(Drawn(t.game).empty());
 }
 
+// Every string, command and line pixel one unit; a fill the whole clipping rectangle, whatever
+// the screen shows; a line at most the screen's width however long.
+TEST(DrawCommands, TheDrawingBudgetCountsTheWorkOfEveryString) {
+  const struct { const char* commands; long long units; } cases[] = {
+      {"", 1},
+      {"r", 4},           // the string, R, a line of two pixels
+      {"br5", 3},         // B and R, no line
+      {"c5 d0", 4},       // C, D, one pixel
+      {"r400", 322},      // cut at the screen's width
+      {"bm-9999,0 r9999", 324},
+      {"p1,2", 64002},    // the whole screen
+      {"p1,2 p1,2", 128003},
+  };
+  for (const auto& c : cases) {
+    TestGame t;
+    PlaceCursor(t.game, 100, 100);
+    t.game.drawingBudget = 1'000'000;
+    DrawCommands(t.game, c.commands);
+    EXPECT_EQ(1'000'000 - t.game.drawingBudget, c.units) << c.commands;
+  }
+  TestGame small;
+  SetViewport(small.game, 10, 10, 19, 19, false);
+  PlaceCursor(small.game, 12, 12);
+  small.game.drawingBudget = 1000;
+  DrawCommands(small.game, "p1,2");
+  EXPECT_EQ(small.game.drawingBudget, 1000 - 102);
+}
+
+TEST(DrawCommands, AStringPastTheBudgetStopsThereAndWithoutABudgetNothingIsCounted) {
+  TestGame t;
+  PlaceCursor(t.game, 100, 100);
+  t.game.drawingBudget = 11;
+  t.game.colour = 4;
+  EXPECT_NE(ErrorOf(t.game, "r3 r9").find("more drawing work than the picture may cost"),
+            std::string::npos);
+  EXPECT_EQ(Drawn(t.game), Expected({{100, 100, 103, 100, 4}}));  // R3 drawn, R9 not
+  EXPECT_EQ(t.game.drawingBudget, 0);
+  TestGame free;
+  PlaceCursor(free.game, 100, 100);
+  DrawCommands(free.game, "p1,2 r400");
+  EXPECT_EQ(free.game.drawingBudget, -1);
+}
+
 TEST(DrawCommands, EveryFaultIsNamedWithTheString) {
   const struct { const char* commands; const char* fault; } cases[] = {
       {"c15 q3", "Q is not a command"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -81,10 +82,12 @@ class Interpreter {
   Interpreter(ScreenServices& screen, std::string_view text) : screen_(screen), text_(text) {}
 
   void Run() {
+    Charge(1);
     for (;;) {
       SkipBlanks();
       if (AtEnd()) return;
       commandStart_ = pos_;
+      Charge(1);
       const char command = Upper(text_[pos_++]);
       switch (command) {
         case 'U': MoveBy(0, -OptionalNumber()); break;
@@ -117,6 +120,16 @@ class Interpreter {
                  std::to_string(commandStart_ + 1);
     }
     throw FatalError(message + ": " + what);
+  }
+
+  // Takes work units from the budget, when there is one.
+  void Charge(long long units) {
+    if (screen_.drawingBudget < 0) return;
+    if (units > screen_.drawingBudget) {
+      screen_.drawingBudget = 0;
+      Fail("more drawing work than the picture may cost");
+    }
+    screen_.drawingBudget -= units;
   }
 
   bool AtEnd() const { return pos_ >= text_.size(); }
@@ -199,6 +212,8 @@ class Interpreter {
     ExpectComma(kBoth);
     if (!NumberFollows()) Fail(kBoth);
     const long long border = Number();
+    Charge(static_cast<long long>(screen_.clipRight - screen_.clipLeft + 1) *
+           (screen_.clipBottom - screen_.clipTop + 1));
     // The fill starts at the cursor and must leave it, fractions included, where it was.
     const GraphicsCursor kept = screen_.cursor;
     FloodFill(screen_, kept.x, kept.y, static_cast<double>(paint), static_cast<double>(border));
@@ -268,7 +283,13 @@ class Interpreter {
   void Finish(long long x, long long y, int fractionX, int fractionY) {
     x = ClampToCursorRange(x);
     y = ClampToCursorRange(y);
-    if (!blind_) DrawClippedLine(screen_, screen_.cursor.x, screen_.cursor.y, x, y);
+    if (!blind_) {
+      // A line visits one pixel a step along its longer axis, at most across the screen.
+      const long long steps =
+          std::max(std::llabs(x - screen_.cursor.x), std::llabs(y - screen_.cursor.y));
+      Charge(std::min<long long>(steps + 1, kScreenWidth));
+      DrawClippedLine(screen_, screen_.cursor.x, screen_.cursor.y, x, y);
+    }
     if (!returning_) {
       screen_.cursor = GraphicsCursor{static_cast<int>(x), static_cast<int>(y), fractionX,
                                       fractionY};

@@ -50,6 +50,9 @@ struct ScreenServices {
   // counter-clockwise (-1 for none) and scale in quarters (0 for none).
   int rotation = -1;
   int scale = 0;
+  // The work drawing commands may still do, for a picture from outside that must not hold the
+  // game up; -1 for no limit. Counted by DrawCommands (see draw_commands.h).
+  long long drawingBudget = -1;
   std::deque<std::string> keys;  // key texts waiting, oldest first
   std::uint32_t randomState = 0x50000;
   bool textMode = false;

@@ -38,6 +38,7 @@ CustomPictureCheck CheckCustomPicture(const std::string& name) {
     HeadlessBackend backend;
     ScreenServices scratch(backend);
     SelectGraphicsMode(scratch);
+    scratch.drawingBudget = kCustomPictureBudget;
     DrawPictureFile(scratch, file, 45, 35);
     return {"", TextFileFromString(file.name, std::move(file.data))};
   } catch (const FatalError&) {
