@@ -180,6 +180,9 @@ std::vector<FaultCase> Cases() {
       {"TileSetRatingNotANumber", tiles, Line(2, "railway,Railway,hard"), ""},
       {"TileSetPictureNowhere", tiles, Line(4, "nowhere,Circuit,3"),
        "pic/nowhere.TXT: file not found"},
+      // A name that would retitle the terminal is shown, not sent.
+      {"TileSetPictureNameWithControlBytes", tiles, Line(4, "\x1b]0;owned\x07,Circuit,3"),
+       "pic/\\x1B]0;owned\\x07.TXT: file not found"},
 
       // The sprite sheet: a refused file leaves one of the loader's three messages on the
       // screen and the game goes on; a file that ends too early stops it.

@@ -179,6 +179,21 @@ TEST(CheckAssets, FilesThatFailWhenReadAreNamed) {
   }
 }
 
+// Names from the files reach the terminal with their control bytes shown, not acted on.
+TEST(CheckAssets, ControlBytesInNamesAreShownAsHex) {
+  TempFolder folder;
+  WriteSoundAssets(folder);
+  std::string tileSet = TileSet();
+  tileSet.replace(0, tileSet.find(','), "\x1b]0;owned\x07");
+  folder.Write("tileset.dat", tileSet);
+  const Outcome outcome = RunChecker({"."});
+  EXPECT_EQ(outcome.status, 1);
+  const std::string report = Joined(outcome.lines);
+  EXPECT_NE(report.find("pic/\\x1B]0;owned\\x07.TXT: file not found"), std::string::npos)
+      << report;
+  for (char c : report) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << static_cast<int>(c);
+}
+
 TEST(CheckAssets, GoesOnPastBrokenFilesAndNamesEach) {
   TempFolder folder;
   WriteSoundAssets(folder);

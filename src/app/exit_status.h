@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "platform/fatal_error.h"
+#include "platform/terminal_text.h"
 
 // Runs body; a ProgramExit gives its status, a FatalError prints its message to standard error
-// and gives 1. Whatever the game printed to standard output goes out first.
+// and gives 1. Whatever the game printed to standard output goes out first. A message may hold
+// names from files, so it is printed as PrintableText.
 template <typename Body>
 int RunToExitStatus(const char* program, Body&& body) {
   try {
@@ -18,11 +20,11 @@ int RunToExitStatus(const char* program, Body&& body) {
     return exit.status;
   } catch (const FatalError& error) {
     std::cout.flush();
-    std::cerr << error.what() << '\n';
+    std::cerr << PrintableText(error.what()) << '\n';
     return 1;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << program << ": " << error.what() << '\n';
+    std::cerr << program << ": " << PrintableText(error.what()) << '\n';
     return 1;
   }
 }

@@ -19,6 +19,7 @@
 #include "platform/headless_backend.h"
 #include "platform/headless_script.h"
 #include "platform/png_writer.h"
+#include "platform/terminal_text.h"
 #include "records/top_ten_file_store.h"
 
 namespace {
@@ -51,8 +52,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   if (const auto clock = OptionValue(*line, "--clock")) {
     const auto seconds = ParseTimeOfDay(*clock);
     if (!seconds) {
-      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '" << *clock
-                << "'\n";
+      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '"
+                << PrintableText(*clock) << "'\n";
       return std::nullopt;
     }
     options.clock = *seconds;

@@ -11,6 +11,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/rounding.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -20,33 +21,20 @@ namespace {
 // becomes vertical shrunk by it.
 constexpr double kPixelAspect = 213.0 / 256.0;
 
-// Strings longer than this are cut short in error messages so that a message stays readable.
-constexpr std::size_t kQuotedLength = 80;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The text of a string as it can be shown in a message: quotes, backslashes and control
-// characters escaped, long strings cut short.
+// The text of a string as it can be shown in a message: quotes and backslashes escaped, bytes
+// outside 32-126 as \xNN, long strings cut short.
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kQuotedLength; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 32 || c >= 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
+  std::string escaped;
+  for (char c : text.substr(0, kQuotedLength)) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
   }
-  if (text.size() > kQuotedLength) out += "...";
-  return out + "\"";
+  return "\"" + PrintableText(escaped) + (text.size() > kQuotedLength ? "...\"" : "\"");
 }
 
 // How a character that stands where a command belongs is named in a message.

@@ -2,8 +2,13 @@
 // can act as a terminal control, and warning lines on standard error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The most characters of a text from outside (a drawing string, a script line) that a message
+// quotes, so that a message stays readable.
+inline constexpr std::size_t kQuotedLength = 80;
 
 // The text with every byte outside 32-126 written as \xNN (two capital hex digits).
 std::string PrintableText(std::string_view text);

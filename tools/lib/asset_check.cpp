@@ -25,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"
 #include "platform/text_file.h"
+#include "platform/terminal_text.h"
 #include "platform/text_output.h"
 #include "raster.h"
 
@@ -403,7 +404,8 @@ int RunAssetChecker(const std::vector<std::string>& arguments, std::ostream& out
       problems.push_back(pngPath + ": no contact sheet: " + error.what());
     }
   }
-  for (const std::string& problem : problems) out << problem << '\n';
-  if (problems.empty()) out << folder << ": no problems found\n";
+  // Problems quote names and lines from the files, and the folder was typed.
+  for (const std::string& problem : problems) out << PrintableText(problem) << '\n';
+  if (problems.empty()) out << PrintableText(folder) << ": no problems found\n";
   return problems.empty() ? 0 : 1;
 }

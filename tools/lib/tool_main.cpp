@@ -6,6 +6,7 @@
 
 #include "platform/command_line.h"
 #include "platform/fatal_error.h"
+#include "platform/terminal_text.h"
 
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
             std::ostream& err, std::ostream& out) {
@@ -23,7 +24,7 @@ int RunTool(int argc, const char* const* argv, std::string_view usage, const Too
   try {
     body(arguments);
   } catch (const FatalError& error) {
-    err << name << ": " << error.what() << '\n';
+    err << name << ": " << PrintableText(error.what()) << '\n';
     return 1;
   }
   return 0;
