@@ -80,7 +80,8 @@ TEST(HeadlessScript, WaitAcceptsPlainDecimals) {
     const char* seconds;
     double value;
   } cases[] = {{"0", 0}, {"5", 5}, {"0.5", 0.5}, {".5", 0.5}, {"2.", 2}, {"0.000001", 0.000001},
-               {"  3  ", 3}, {"10000000", 10000000}, {"007.250", 7.25}};
+               {"  3  ", 3}, {"100000", 100000}, {"99999.999999", 99999.999999},
+               {"007.250", 7.25}};
   for (const auto& c : cases) {
     ExpectEvents(std::string("wait ") + c.seconds, {{c.value, Kind::End, "", 1}});
   }
@@ -106,6 +107,15 @@ TEST(HeadlessScript, TypeGivesEveryCharacterBlanksIncluded) {
                              {0, Kind::End, "", 1}});
 }
 
+TEST(HeadlessScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  ExpectEvents("\xEF\xBB\xBFwait 1\r\nkey ENTER\r\n",
+               {{1, Kind::Key, "\r", 2}, {1, Kind::End, "", 2}});
+  ExpectEvents("\xEF\xBB\xBF# comment\nkey a", {{0, Kind::Key, "a", 2}, {0, Kind::End, "", 2}});
+  // Only at the very start: elsewhere it is what it is, no command.
+  EXPECT_NE(ErrorOf("wait 1\n\xEF\xBB\xBFkey a").find("script line 2: unknown command '\\xEF"),
+            std::string::npos);
+}
+
 TEST(HeadlessScript, CommentsBlankLinesAndLineEndsAreSkipped) {
   ExpectEvents("# a comment\r\n\r\n   \n  # indented comment\n  wait 1\r\nshot  out dir/x.png \r\n",
                {{1, Kind::Shot, "out dir/x.png", 6}, {1, Kind::End, "", 6}});
@@ -118,6 +128,12 @@ TEST(HeadlessScript, UnreadableLinesAreErrorsNamingTheLine) {
     const char* message;
   } cases[] = {
       {"jump 3", "script line 1: unknown command 'jump'"},
+      // A long word is quoted in part.
+      {"x123456789x123456789x123456789x123456789x123456789x123456789x123456789x123456789"
+       "TOO LONG",
+       "unknown command 'x123456789x123456789x123456789x123456789x123456789x123456789x123456789"
+       "x123456789...' (wait"},
+      {"key \x1b]0;title\x07", "got '\\x1B]0;title\\x07'"},
       {"wait 1\nWAIT 1", "script line 2: unknown command 'WAIT'"},
       {"wait", "script line 1: wait needs seconds"},
       {"wait -1", "script line 1: wait needs seconds"},
@@ -126,9 +142,11 @@ TEST(HeadlessScript, UnreadableLinesAreErrorsNamingTheLine) {
       {"wait .", "script line 1: wait needs seconds"},
       {"wait 1 # one second", "script line 1: wait needs seconds"},
       {"wait 0.0000001", "at most six decimals"},
-      {"wait 10000001", "script line 1: wait needs seconds"},
+      {"wait 100001", "script line 1: wait needs seconds"},
+      {"wait 100000.000001", "script line 1: wait needs seconds"},
       {"wait 99999999999999999999", "script line 1: wait needs seconds"},
-      {"wait 9000000\nwait 1000000\nwait 1", "script line 3: the script runs longer"},
+      {"wait 90000\nwait 10000\nwait 0.000001",
+       "script line 3: the script runs longer than 100000 seconds"},
       {"key", "script line 1: key needs"},
       {"key ENTR", "script line 1: key needs"},
       {"key F11", "script line 1: key needs"},

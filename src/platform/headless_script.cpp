@@ -10,6 +10,7 @@
 
 #include "platform/asset_file.h"
 #include "platform/fatal_error.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -60,26 +61,17 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Something shown in a message: printable characters as they are, others as \xNN.
+// Something shown in a message: bytes outside 32-126 as \xNN, a long text cut short.
 std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown = "'";
-  for (char c : text) {
-    if (IsPrintable(c)) {
-      shown += c;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    }
-  }
-  return shown + "'";
+  return "'" + PrintableText(text.substr(0, kQuotedLength)) +
+         (text.size() > kQuotedLength ? "...'" : "'");
 }
 
 class ScriptReader {
  public:
   std::vector<ScriptEvent> Read(std::string_view text) {
+    // A UTF-8 byte-order mark, as some editors put before the first line, is no part of it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
     while (!text.empty()) {
       const std::size_t end = text.find('\n');
@@ -153,7 +145,10 @@ class ScriptReader {
            std::to_string(kMaxScriptMicros / kMicrosPerSecond) + "), got " + Quoted(number));
     }
     micros_ += *micros;
-    if (micros_ > kMaxScriptMicros) Fail("the script runs longer than 10000000 seconds");
+    if (micros_ > kMaxScriptMicros) {
+      Fail("the script runs longer than " + std::to_string(kMaxScriptMicros / kMicrosPerSecond) +
+           " seconds");
+    }
   }
 
   void Key(std::string_view name) {

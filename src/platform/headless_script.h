@@ -9,8 +9,10 @@
 
 #include "platform/headless_backend.h"
 
-// The longest a script may run, in seconds of game time.
-inline constexpr double kMaxScriptSeconds = 10000000.0;
+// The longest a script may run, in seconds of game time: a little over a day, so that a run can
+// cross midnight from any start and still ends within seconds (the menu alone, polling the keys
+// every virtual millisecond, takes about 3 s for it in a release build).
+inline constexpr double kMaxScriptSeconds = 100000.0;
 
 // One event per key, shot and state line, at the time the waits before it add up to, and a
 // final End event at the time of the last wait. Lines:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/fatal_error.h"
 #include "platform/headless_script.h"
@@ -25,12 +26,12 @@ std::string Seconds(std::int64_t micros) {
   return text;
 }
 
-// A timeline with nothing on it yet but an End that no session reaches, so that the virtual
-// clock never takes the timeline for finished.
+// A timeline with nothing on it yet but an End that no session reaches, however long it runs,
+// so that the virtual clock never takes the timeline for finished.
 std::vector<ScriptEvent> OpenTimeline() {
   ScriptEvent end;
   end.kind = ScriptEvent::Kind::End;
-  end.time = kMaxScriptSeconds;
+  end.time = std::numeric_limits<double>::infinity();
   return {end};
 }
 
