@@ -180,6 +180,15 @@ std::vector<FaultCase> Cases() {
       {"TileSetRatingNotANumber", tiles, Line(2, "railway,Railway,hard"), ""},
       {"TileSetPictureNowhere", tiles, Line(4, "nowhere,Circuit,3"),
        "pic/nowhere.TXT: file not found"},
+      // Every picture the scenario list offers is opened at start-up, not when first chosen;
+      // entries 9 to 12 are never offered.
+      {"TileSetFirstPictureNowhere", tiles, Line(1, "nowhere,Garden,3"),
+       "pic/nowhere.TXT: file not found"},
+      {"TileSetEighthPictureNowhere", tiles, Line(8, "nowhere,Station,4"),
+       "pic/nowhere.TXT: file not found"},
+      {"TileSetUnofferedPictureNowhere", tiles, Line(9, "nowhere,Extra 1,3"), ""},
+      {"TileSetFirstPictureUnreadable", "pic/garden.txt", Unreadable(),
+       "pic/garden.txt" + readError},
       // A name that would retitle the terminal is shown, not sent.
       {"TileSetPictureNameWithControlBytes", tiles, Line(4, "\x1b]0;owned\x07,Circuit,3"),
        "pic/\\x1B]0;owned\\x07.TXT: file not found"},

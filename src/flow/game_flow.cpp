@@ -45,6 +45,7 @@ void StartUp(Game& game) {
   LoadVectorFont(game, "HAETTEN");
   InitTables(game);
   LoadKeptTopTen(game);
+  CheckScenarioPictures(game);
   LoadSprites(game);
   ClearScreen(game);
   DrawTitleAndTopTen(game);
