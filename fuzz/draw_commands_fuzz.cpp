@@ -27,10 +27,25 @@ bool CursorIsSound(const GraphicsCursor& c) {
          c.fractionY < 256;
 }
 
+// The drawing work counted for text from the middle of the screen with no rotation or scale,
+// within budget: never more than the budget, which never falls below 0.
+long long Cost(ScreenServices& screen, std::string_view text, long long budget) {
+  screen.cursor = GraphicsCursor{160, 100, 128, 128};
+  screen.rotation = -1;
+  screen.scale = 0;
+  screen.drawingBudget = budget;
+  RunCatchingFaults(screen, text);
+  if (screen.drawingBudget < 0 || screen.drawingBudget > budget) std::abort();
+  const long long cost = budget - screen.drawingBudget;
+  screen.drawingBudget = -1;
+  return cost;
+}
+
 }  // namespace
 
 // Each input runs twice: on the whole screen, then inside a small relative viewport, where no
-// pixel outside the clipping rectangle may change.
+// pixel outside the clipping rectangle may change. Then its counted work is the same on a blank
+// screen as on the one it drew on, so a picture costs the same wherever it is drawn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kLongestInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -51,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (screen.frame[i] != before[i]) std::abort();
     }
   }
+
+  ResetViewport(screen);
+  HeadlessBackend blankBackend;
+  ScreenServices blank(blankBackend);
+  SelectGraphicsMode(blank);
+  constexpr long long kBudget = 1LL << 40;
+  if (Cost(blank, text, kBudget) != Cost(screen, text, kBudget)) std::abort();
+  Cost(blank, text, 1000);
   return 0;
 }
