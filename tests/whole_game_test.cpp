@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "headless_run.h"
 #include "temp_folder.h"
@@ -297,6 +298,42 @@ TEST(WholeGame, ACustomScenarioIsLoadedOnlyWhenItsPictureIsSound) {
   const HeadlessRun run = RunHeadless(bad.text);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadState(out.path() / "bad.txt").at("ChosenScenario"), "1");
+}
+
+// A custom picture that cannot be read (the kernel answers a read of the game's own memory with
+// an I/O error) or that would take long to draw is refused as a bad picture like a broken one,
+// and the game goes on in the list.
+TEST(WholeGame, ACustomPictureThatFailsToReadOrCostsTooMuchIsABadPicture) {
+  TempFolder out;
+  const std::filesystem::path assets = out.path() / "assets";
+  std::filesystem::copy(std::filesystem::path(PATHLOOM_SOURCE_DIR) / "assets", assets,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(assets / "pic/broken.txt") << "<DTXT>+\n150,120\nc15q3\n";
+  std::filesystem::create_symlink("/proc/self/mem", assets / "pic/unread.txt");
+  std::string fills;
+  for (int i = 0; i < 100000; ++i) fills += "P1,9P2,9";
+  std::ofstream(assets / "pic/costly.txt") << "<DTXT>+\n150,120\n\"" << fills << "\"\n";
+  // The message beside the plate, where the name field stood.
+  auto message = [&](const std::string& name) {
+    Script s;
+    s.Wait(1).Key("ENTER").Wait(0.3).Key("x").Wait(0.2).Type(name).Key("ENTER").Wait(0.2)
+        .Shot(out.path() / (name + ".png")).Wait(1.5).Key("ENTER").Wait(0.4)
+        .State(out.path() / (name + ".txt"));
+    const HeadlessRun run = RunHeadless(s.text, 43200, assets.string());
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    EXPECT_EQ(ReadState(out.path() / (name + ".txt")).at("ChosenScenario"), "1") << name;
+    const PngImage shot = ReadPng(out.path() / (name + ".png"));
+    std::vector<int> pixels;
+    for (int y = 24; y <= 40; ++y) {
+      for (int x = 120; x <= 211; ++x) pixels.push_back(shot.at(x, y));
+    }
+    return pixels;
+  };
+  const std::vector<int> badPicture = message("broken");
+  EXPECT_NE(message("nosuch"), badPicture);  // "NOT FOUND" looks different
+  EXPECT_EQ(message("unread"), badPicture);
+  EXPECT_EQ(message("costly"), badPicture);
+  KeepShots(out);
 }
 
 TEST(WholeGame, TwoWonGamesPutTheirNamesAndScoresIntoTheTopTen) {
