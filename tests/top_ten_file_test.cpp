@@ -142,6 +142,10 @@ TEST(TopTenFileStore, AFileThatIsNoTableFileIsSetAsideToo) {
        "scores.txt: not a regular file; starting from the placeholders\n"},
       {"a large file", [](const TempFolder& f) { f.Write("scores.txt", std::string(5000, 'x')); },
        "scores.txt: too large for a top ten (5000 bytes); starting from the placeholders\n"},
+      // The kernel answers a read of this process's own memory at offset 0 with an I/O error.
+      {"a file that fails when read",
+       [](const TempFolder&) { std::filesystem::create_symlink("/proc/self/mem", "scores.txt"); },
+       "scores.txt: cannot read it: Input/output error; starting from the placeholders\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "platform/asset_file.h"
 #include "platform/fatal_error.h"
 #include "platform/safe_file.h"
+#include "platform/terminal_text.h"
 #include "records/top_ten_file.h"
 
 namespace {
@@ -23,8 +24,8 @@ std::optional<TopTen> TopTenFileStore::Load() {
   struct stat status {};
   if (stat(path_.c_str(), &status) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    messages_ << path_ << ": cannot read the top ten: " << std::strerror(errno)
-              << "; starting from the placeholders, and this run saves nothing\n";
+    Report(path_ + ": cannot read the top ten: " + std::strerror(errno) +
+           "; starting from the placeholders, and this run saves nothing");
     saving_ = false;  // neither read nor set aside: it may hold a table worth keeping
     return std::nullopt;
   }
@@ -35,18 +36,23 @@ std::optional<TopTen> TopTenFileStore::Load() {
     problem = "too large for a top ten (" + std::to_string(status.st_size) + " bytes)";
   } else {
     std::ifstream in(path_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    // A read the system fails (an I/O error) is a file that cannot be read, not an exception.
+    std::optional<std::string> text;
+    try {
+      if (in.is_open()) text = ReadStream(in, path_);
+    } catch (const FatalError&) {
+    }
+    if (!text) {
       problem = std::string("cannot read it: ") + std::strerror(errno);
     } else {
       try {
-        return ParseTopTenText(text);
+        return ParseTopTenText(*text);
       } catch (const FatalError& error) {
         problem = std::string("damaged, ") + error.what();
       }
     }
   }
-  messages_ << path_ << ": " << problem << "; starting from the placeholders\n";
+  Report(path_ + ": " + problem + "; starting from the placeholders");
   SetAside();
   return std::nullopt;
 }
@@ -54,9 +60,9 @@ std::optional<TopTen> TopTenFileStore::Load() {
 void TopTenFileStore::SetAside() {
   try {
     const std::string aside = SetFileAside(path_);
-    messages_ << path_ << ": the old file is kept as " << aside << "\n";
+    Report(path_ + ": the old file is kept as " + aside);
   } catch (const FatalError& error) {
-    messages_ << error.what() << "; the top ten of this run is not saved\n";
+    Report(std::string(error.what()) + "; the top ten of this run is not saved");
     saving_ = false;
   }
 }
@@ -66,6 +72,11 @@ void TopTenFileStore::Save(const TopTen& table) {
   try {
     ReplaceFileAtomically(path_, TopTenText(table));
   } catch (const FatalError& error) {
-    messages_ << error.what() << "\n";
+    Report(error.what());
   }
+}
+
+void TopTenFileStore::Report(const std::string& line) {
+  // The file's name was typed and may hold any byte; the terminal is shown them, not sent them.
+  messages_ << PrintableText(line) << '\n';
 }

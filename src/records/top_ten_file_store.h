@@ -22,6 +22,8 @@ class TopTenFileStore : public TopTenStore {
 
  private:
   void SetAside();
+  // One line on messages.
+  void Report(const std::string& line);
 
   std::string path_;
   std::ostream& messages_;
