@@ -1,4 +1,5 @@
 // The time of day in PC timer ticks, and the vertical retrace every 1/70 s.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rounding.h"
@@ -23,6 +24,13 @@ float ClockSeconds(ScreenServices& screen) {
   const double timeOfDay = std::fmod(screen.backend->Now(), kSecondsPerDay);
   const double ticks = std::floor(timeOfDay / kSecondsPerTick);
   return static_cast<float>(RoundHalfEven(ticks * kSecondsPerTick * 100.0) / 100.0);
+}
+
+double NextClockTick(double now) {
+  const double midnight = (std::floor(now / kSecondsPerDay) + 1.0) * kSecondsPerDay;
+  const double dayStart = midnight - kSecondsPerDay;
+  const double ticks = std::floor((now - dayStart) / kSecondsPerTick);
+  return std::min(dayStart + (ticks + 1.0) * kSecondsPerTick, midnight);
 }
 
 float ElapsedSeconds(float now, float earlier) {

@@ -104,6 +104,9 @@ bool SecondCharacterIs(const std::string& key, char code);
 float ClockSeconds(ScreenServices& screen);
 // Elapsed seconds from an earlier ClockSeconds reading, safe across midnight.
 float ElapsedSeconds(float now, float earlier);
+// The first back-end time after now at which ClockSeconds gives another value: the next timer
+// tick, or midnight when that comes first.
+double NextClockTick(double now);
 
 // Retrace: one every 1/70 s of the back end's clock.
 bool InVerticalRetrace(ScreenServices& screen);

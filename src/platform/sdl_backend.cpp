@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -75,65 +74,40 @@ bool TogglesFullscreen(const SDL_Keysym& key) {
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
-// The frame shown as 8-bit colour, through the palette's lookup of 256 entries.
-using ColourLookup = std::array<std::uint32_t, 256>;
-
-ColourLookup LookupFor(const std::array<Rgb6, 256>& palette) {
-  ColourLookup lookup{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    lookup[i] = 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(palette[i].red)) << 16 |
-                static_cast<std::uint32_t>(LevelTo8Bit(palette[i].green)) << 8 |
-                LevelTo8Bit(palette[i].blue);
+// A window surface whose pixels are 32 bits with 8-bit red, green and blue takes the picture
+// directly; any other is drawn through a buffer of this layout and converted.
+bool DirectLayout(const SDL_PixelFormat& format, PixelLayout& layout) {
+  if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
+    return false;
   }
-  return lookup;
+  layout = PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+  return true;
 }
+
+// The layout of SDL_PIXELFORMAT_ARGB8888, used for the conversion buffer and read-backs.
+constexpr PixelLayout kArgbLayout{16, 8, 0, 0xFF000000u};
 
 }  // namespace
 
-ShownArea AreaForOutput(int outputWidth, int outputHeight) {
-  ShownArea area;
-  area.width = std::max(0, outputWidth);
-  area.height = std::max(0, outputHeight);
-  if (area.width * 3 > area.height * 4) {
-    area.width = area.height * 4 / 3;
-  } else {
-    area.height = area.width * 3 / 4;
-  }
-  area.x = (outputWidth - area.width) / 2;
-  area.y = (outputHeight - area.height) / 2;
-  area.factor = std::max(1, std::min(area.width / kScreenWidth, area.height / kScreenHeight));
-  return area;
-}
-
 struct SdlBackend::Window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* frameTexture = nullptr;  // 320x200, nearest-neighbour
-  SDL_Texture* sharpTexture = nullptr;  // the frame times a whole factor, filtered to the window
-  int sharpFactor = 0;
   bool fullscreen = false;
-  // What the window shows now; a present that would show the same again is skipped.
-  bool needsPresent = true;
-  std::array<std::uint8_t, kScreenWidth * kScreenHeight> shownFrame{};
-  ColourLookup shownLookup{};
-  std::array<std::uint32_t, kScreenWidth * kScreenHeight> pixels{};
+  // The window surface the picture was drawn for; a resize replaces it.
+  SDL_Surface* surface = nullptr;
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  bool direct = false;                   // drawn straight into the surface
+  std::vector<std::uint32_t> converted;  // otherwise drawn here in kArgbLayout, then converted
+  WindowPicture picture;
 
   ~Window() {
-    DropTextures();
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
   }
 
-  void DropTextures() {
-    if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
-    if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
-    sharpTexture = nullptr;
-    frameTexture = nullptr;
-    sharpFactor = 0;
-    needsPresent = true;
-  }
-
   void Open() {
+    // The picture is scaled by our own code into the window's own pixels, which go to the
+    // display as they are: without a graphics card a GL texture path costs a core's share.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, 2 * kStartWidth, 2 * kStartHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
       usable = SDL_Rect{0, 0, 2 * kStartWidth, 2 * kStartHeight};
@@ -146,73 +120,88 @@ struct SdlBackend::Window {
       throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window, kStartWidth, kStartHeight);
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
       throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
     }
     SDL_StartTextInput();
   }
 
-  bool MakeFrameTexture() {
-    if (frameTexture != nullptr) return true;
-    frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (frameTexture == nullptr) return false;
-    SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
-    return true;
+  // The window surface of the present size, the picture pointed at it. A resized window has a
+  // new surface (its size in pixels, which on a HiDPI display is not its size in points).
+  SDL_Surface* CurrentSurface() {
+    SDL_Surface* now = SDL_GetWindowSurface(window);
+    if (now == nullptr) return nullptr;
+    if (now != surface || now->w != surfaceWidth || now->h != surfaceHeight) {
+      surface = now;
+      surfaceWidth = now->w;
+      surfaceHeight = now->h;
+      PixelTarget target;
+      target.width = now->w;
+      target.height = now->h;
+      direct = DirectLayout(*now->format, target.layout);
+      if (direct) {
+        target.pixels = static_cast<std::uint32_t*>(now->pixels);
+        target.pitch = now->pitch / 4;
+        converted.clear();
+        converted.shrink_to_fit();
+      } else {
+        converted.assign(static_cast<std::size_t>(now->w) * static_cast<std::size_t>(now->h), 0);
+        target.pixels = converted.data();
+        target.pitch = now->w;
+        target.layout = kArgbLayout;
+      }
+      RetargetPicture(picture, target);
+    }
+    return now;
   }
 
-  // The sharp copy is as large as whole pixels allow inside the 4:3 area; without render
-  // targets the frame goes to the window directly.
-  SDL_Texture* SharpTexture(int factor) {
-    if (factor != sharpFactor && sharpTexture != nullptr) {
-      SDL_DestroyTexture(sharpTexture);
-      sharpTexture = nullptr;
-    }
-    if (sharpTexture == nullptr && SDL_RenderTargetSupported(renderer)) {
-      sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, kScreenWidth * factor,
-                                       kScreenHeight * factor);
-      if (sharpTexture != nullptr) SDL_SetTextureScaleMode(sharpTexture, SDL_ScaleModeLinear);
-    }
-    sharpFactor = factor;
-    return sharpTexture;
+  bool NeedsPresent(const ScreenServices& screen) const {
+    return PictureNeedsUpdate(picture, screen.frame, LookupFor(screen.palette));
   }
 
+  // Scales what changed into the window surface and shows those rows.
   void Present(const ScreenServices& screen) {
     const ColourLookup lookup = LookupFor(screen.palette);
-    if (!needsPresent && screen.frame == shownFrame && lookup == shownLookup) return;
-    if (!MakeFrameTexture()) return;
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = lookup[screen.frame[i]];
-    SDL_UpdateTexture(frameTexture, nullptr, pixels.data(),
-                      kScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    const ShownArea shownArea = AreaForOutput(width, height);
-    const SDL_Rect area{shownArea.x, shownArea.y, shownArea.width, shownArea.height};
-    SDL_Texture* shown = SharpTexture(shownArea.factor);
-    if (shown != nullptr) {
-      SDL_SetRenderTarget(renderer, shown);
-      SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-    } else {
-      shown = frameTexture;
+    if (surface != nullptr && !PictureNeedsUpdate(picture, screen.frame, lookup)) return;
+    SDL_Surface* shown = CurrentSurface();
+    if (shown == nullptr || shown->w <= 0 || shown->h <= 0) return;
+    if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return;
+    if (direct) picture.target.pixels = static_cast<std::uint32_t*>(shown->pixels);
+    const std::vector<RowSpan> spans = UpdatePicture(picture, screen.frame, lookup);
+    std::vector<SDL_Rect> rects;
+    rects.reserve(spans.size());
+    for (const RowSpan& span : spans) {
+      if (!direct) {
+        const std::size_t offset = static_cast<std::size_t>(span.first) *
+                                   static_cast<std::size_t>(shown->w);
+        SDL_ConvertPixels(shown->w, span.count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
+                          shown->w * 4, shown->format->format,
+                          static_cast<std::uint8_t*>(shown->pixels) +
+                              static_cast<std::ptrdiff_t>(span.first) * shown->pitch,
+                          shown->pitch);
+      }
+      rects.push_back(SDL_Rect{0, span.first, shown->w, span.count});
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, shown, nullptr, &area);
-    SDL_RenderPresent(renderer);
-    shownFrame = screen.frame;
-    shownLookup = lookup;
-    needsPresent = false;
+    if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
+    if (!rects.empty()) {
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+
+  // Acts on a window event: a new size needs a new picture, anything else may have lost the
+  // window's contents (exposed, shown or restored again), which are then shown whole.
+  void OnWindowEvent(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_RESIZED) {
+      picture.drawn = false;
+    } else {
+      MarkPictureExposed(picture);
+    }
   }
 
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    needsPresent = true;
+    picture.drawn = false;
   }
 };
 
@@ -265,11 +254,7 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
     switch (event.type) {
       case SDL_QUIT: throw ProgramExit{0};
       case SDL_WINDOWEVENT:
-        if (window_) window_->needsPresent = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        if (window_) window_->DropTextures();
+        if (window_) window_->OnWindowEvent(event.window);
         break;
       case SDL_KEYDOWN:
         if (TogglesFullscreen(event.key.keysym)) {
@@ -295,20 +280,28 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
 }
 
 void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
-  // A key poll that finds nothing sleeps on to the next retrace at least. The game reads the
-  // clock in whole timer ticks of 55 ms and shows frames only at retraces, so waking more often
-  // would change nothing it can see, while an idle poll loop would cost a busy core's share.
-  if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
+  // What the game sees changes only at a key, at a clock tick (ClockSeconds moves in whole ticks
+  // of 55 ms) or at a retrace; and a retrace matters only to a retrace wait. So a key poll that
+  // finds nothing sleeps on to the next tick, unless the game has waited for a retrace since its
+  // last poll: a loop paced by retrace waits keeps its pace when the poll ends at the next
+  // retrace, as the wait after it would. Waking more often would change nothing the game can
+  // see, while a polling loop would cost a busy core's share.
+  if (wakeOnKey) {
+    const double now = Now();
+    until = std::max(until, retraceWaitSincePoll_ ? NextRetrace(now) : NextClockTick(now));
+  }
+  retraceWaitSincePoll_ = !wakeOnKey;
   // The event wait looks at the display connection itself, before and after sleeping.
   HandleEvents(screen);
   while (true) {
     if (wakeOnKey && !screen.keys.empty()) return;
     const double now = Now();
     if (now >= until) return;
-    // Sleep until the next retrace or the end of the wait, whichever comes first; a key or a
-    // window event wakes it early.
-    const double seconds = std::min(until, NextRetrace(now)) - now;
-    SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil(seconds * 1000.0))));
+    // Sleep until the end of the wait, or until the next retrace when a changed frame or
+    // palette is to be shown there; a key or a window event wakes it early.
+    double wake = until;
+    if (window_ && window_->NeedsPresent(screen)) wake = std::min(wake, NextRetrace(now));
+    SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
     lastLook_ = Now();
     HandleEvents(screen);
   }
@@ -317,15 +310,23 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
 ShownImage SdlBackend::ReadShownImage() {
   ShownImage image;
   if (!window_) return image;
-  SDL_GetRendererOutputSize(window_->renderer, &image.width, &image.height);
+  SDL_Surface* surface = window_->CurrentSurface();
+  if (surface == nullptr) return image;
+  image.width = surface->w;
+  image.height = surface->h;
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
   if (image.pixels.empty() ||
-      SDL_RenderReadPixels(window_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                           image.pixels.data(), image.width * 4) != 0) {
+      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(),
+                        image.width * 4) != 0) {
     return ShownImage{};
   }
   return image;
+}
+
+void SdlBackend::ResizeWindow(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_->window, width, height);
 }
 
 void SdlBackend::LeaveGraphics() {

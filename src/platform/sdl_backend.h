@@ -8,18 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-
-// Where the 320x200 frame goes in a window output of the given size: the largest 4:3 area,
-// centred with black around it, and the largest whole factor by which the frame is enlarged
-// with sharp pixels before it is filtered to that area.
-struct ShownArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  int factor = 1;
-};
-ShownArea AreaForOutput(int outputWidth, int outputHeight);
+#include "platform/window_scaler.h"
 
 // What the window shows, as 0xAARRGGBB pixels row by row.
 struct ShownImage {
@@ -39,8 +28,10 @@ class SdlBackend : public Backend {
 
   // The local time of day at start-up plus the monotonic time since then.
   double Now() override;
-  // Handles window and keyboard events, presents the frame at each retrace boundary it passes
-  // and sleeps in the event wait in between, so that a polling game stays nearly idle.
+  // Handles window and keyboard events and presents the frame at a retrace boundary when it or
+  // the palette changed. Sleeps in the event wait until the end, a key or the next retrace a
+  // present needs; an empty key poll sleeps until the next clock tick, or the next retrace when
+  // the game paces its loop by retrace waits, so that a polling game stays nearly idle.
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override;
@@ -52,6 +43,8 @@ class SdlBackend : public Backend {
   static void QueueKeyPress(const std::string& keyText);
   // Queues the window's closing, as its close button would.
   static void QueueClose();
+  // Gives the window a new size, as a player dragging its border does, for tests.
+  void ResizeWindow(int width, int height);
 
  private:
   // Acts on the events already queued and presents the frame when a retrace has begun.
@@ -63,4 +56,5 @@ class SdlBackend : public Backend {
   std::chrono::steady_clock::time_point start_;
   int lastRetrace_ = -1;  // the retrace the frame was last looked at in
   double lastLook_ = -1;  // when the display connection was last read
+  bool retraceWaitSincePoll_ = false;  // the game waited for a retrace since its last key poll
 };

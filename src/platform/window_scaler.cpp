@@ -1,0 +1,198 @@
+// The window's picture: the 320x200 frame scaled into a window's pixels, kept current row by row.
+#include "platform/window_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kChannels = 3;  // red, green, blue in each enlarged row
+
+// The 8-bit channel of a 0x00RRGGBB colour, 0 red, 1 green, 2 blue.
+std::uint32_t Channel(std::uint32_t colour, int channel) {
+  return (colour >> (16 - 8 * channel)) & 0xFFu;
+}
+
+const std::uint8_t* FrameRow(const FramePixels& frame, int row) {
+  return frame.data() + static_cast<std::size_t>(row) * kScreenWidth;
+}
+
+std::uint16_t* WideRow(WindowPicture& picture, int row) {
+  return picture.wideRows.data() +
+         static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.area.width) * kChannels;
+}
+
+std::uint32_t* TargetRow(const PixelTarget& target, int row) {
+  return target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(target.pitch);
+}
+
+// One frame row across the shown width: each channel the weighted sum of its two frame pixels,
+// in 1/256 and not rounded, so that the vertical filter rounds only once.
+void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
+              const ColourLookup& lookup) {
+  const std::uint8_t* source = FrameRow(frame, row);
+  std::uint16_t* out = WideRow(picture, row);
+  for (const Sample& column : picture.columns) {
+    const std::uint32_t a = lookup[source[column.first]];
+    const std::uint32_t b = lookup[source[column.second]];
+    const auto w = static_cast<std::uint32_t>(column.weight);
+    for (int c = 0; c < kChannels; ++c) {
+      *out++ = static_cast<std::uint16_t>(Channel(a, c) * (256 - w) + Channel(b, c) * w);
+    }
+  }
+}
+
+// One shown row of the 4:3 area: its two enlarged frame rows weighted, rounded to 8 bits.
+void DrawShownRow(WindowPicture& picture, int shownRow) {
+  const Sample& sample = picture.rows[static_cast<std::size_t>(shownRow)];
+  const std::uint16_t* a = WideRow(picture, sample.first);
+  const std::uint16_t* b = WideRow(picture, sample.second);
+  const auto wb = static_cast<std::uint32_t>(sample.weight);
+  const std::uint32_t wa = 256 - wb;
+  const PixelLayout& layout = picture.target.layout;
+  std::uint32_t* out = TargetRow(picture.target, picture.area.y + shownRow) + picture.area.x;
+  for (int x = 0; x < picture.area.width; ++x, a += kChannels, b += kChannels) {
+    const std::uint32_t red = (a[0] * wa + b[0] * wb + 32768u) >> 16;
+    const std::uint32_t green = (a[1] * wa + b[1] * wb + 32768u) >> 16;
+    const std::uint32_t blue = (a[2] * wa + b[2] * wb + 32768u) >> 16;
+    out[x] = layout.filler | red << layout.redShift | green << layout.greenShift |
+             blue << layout.blueShift;
+  }
+}
+
+// Black everywhere, the bars around the 4:3 area included.
+void ClearTarget(const PixelTarget& target) {
+  for (int y = 0; y < target.height; ++y) {
+    std::fill_n(TargetRow(target, y), target.width, target.layout.filler);
+  }
+}
+
+void RedrawPicture(WindowPicture& picture, const FramePixels& frame, const ColourLookup& lookup) {
+  ClearTarget(picture.target);
+  for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, lookup);
+  for (int y = 0; y < picture.area.height; ++y) DrawShownRow(picture, y);
+}
+
+// The frame rows that look different now: other palette indices, or colours that changed.
+std::array<bool, kScreenHeight> ChangedRows(const WindowPicture& picture, const FramePixels& frame,
+                                            const ColourLookup& lookup) {
+  std::array<bool, 256> colourChanged{};
+  bool anyColourChanged = false;
+  for (std::size_t i = 0; i < lookup.size(); ++i) {
+    colourChanged[i] = lookup[i] != picture.shownLookup[i];
+    anyColourChanged = anyColourChanged || colourChanged[i];
+  }
+  std::array<bool, kScreenHeight> changed{};
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const std::uint8_t* now = FrameRow(frame, row);
+    changed[static_cast<std::size_t>(row)] =
+        std::memcmp(now, FrameRow(picture.shownFrame, row), kScreenWidth) != 0 ||
+        (anyColourChanged &&
+         std::any_of(now, now + kScreenWidth, [&](std::uint8_t i) { return colourChanged[i]; }));
+  }
+  return changed;
+}
+
+}  // namespace
+
+ShownArea AreaForOutput(int outputWidth, int outputHeight) {
+  ShownArea area;
+  area.width = std::max(0, outputWidth);
+  area.height = std::max(0, outputHeight);
+  if (area.width * 3 > area.height * 4) {
+    area.width = area.height * 4 / 3;
+  } else {
+    area.height = area.width * 3 / 4;
+  }
+  area.x = (outputWidth - area.width) / 2;
+  area.y = (outputHeight - area.height) / 2;
+  area.factor = std::max(1, std::min(area.width / kScreenWidth, area.height / kScreenHeight));
+  return area;
+}
+
+ColourLookup LookupFor(const std::array<Rgb6, 256>& palette) {
+  ColourLookup lookup{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    lookup[i] = static_cast<std::uint32_t>(LevelTo8Bit(palette[i].red)) << 16 |
+                static_cast<std::uint32_t>(LevelTo8Bit(palette[i].green)) << 8 |
+                LevelTo8Bit(palette[i].blue);
+  }
+  return lookup;
+}
+
+std::vector<Sample> SamplesFor(int frameSize, int factor, int shownSize) {
+  std::vector<Sample> samples(static_cast<std::size_t>(std::max(0, shownSize)));
+  const long long enlarged = static_cast<long long>(frameSize) * factor;
+  const long long twiceShown = 2LL * shownSize;
+  for (int d = 0; d < shownSize; ++d) {
+    // The centre of shown pixel d lies at (2d + 1) * enlarged / twiceShown in the enlarged
+    // frame; the texel centres are at whole numbers plus a half. Work in 1/twiceShown.
+    const long long position = (2LL * d + 1) * enlarged - shownSize;
+    long long left = position / twiceShown;
+    if (position < 0 && position % twiceShown != 0) left -= 1;  // rounded down, not to 0
+    const long long fraction = position - left * twiceShown;
+    Sample& sample = samples[static_cast<std::size_t>(d)];
+    sample.first = static_cast<int>(std::clamp(left, 0LL, enlarged - 1) / factor);
+    sample.second = static_cast<int>(std::clamp(left + 1, 0LL, enlarged - 1) / factor);
+    // The weight in 1/256, rounded to nearest (halves up), as a texture unit quantises it.
+    sample.weight = static_cast<int>((fraction * 256 + shownSize) / twiceShown);
+    if (sample.first == sample.second) sample.weight = 0;
+  }
+  return samples;
+}
+
+void RetargetPicture(WindowPicture& picture, const PixelTarget& target) {
+  picture.target = target;
+  picture.area = AreaForOutput(target.width, target.height);
+  picture.columns = SamplesFor(kScreenWidth, picture.area.factor, picture.area.width);
+  picture.rows = SamplesFor(kScreenHeight, picture.area.factor, picture.area.height);
+  picture.wideRows.assign(
+      static_cast<std::size_t>(picture.area.width) * kChannels * kScreenHeight, 0);
+  picture.drawn = false;
+}
+
+void MarkPictureExposed(WindowPicture& picture) { picture.exposed = true; }
+
+bool PictureNeedsUpdate(const WindowPicture& picture, const FramePixels& frame,
+                        const ColourLookup& lookup) {
+  return !picture.drawn || picture.exposed || frame != picture.shownFrame ||
+         lookup != picture.shownLookup;
+}
+
+std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& frame,
+                                   const ColourLookup& lookup) {
+  std::vector<RowSpan> spans;
+  if (picture.target.pixels == nullptr) return spans;
+  const bool whole = !picture.drawn || picture.exposed;
+  if (!picture.drawn) {
+    RedrawPicture(picture, frame, lookup);
+  } else {
+    const std::array<bool, kScreenHeight> changed = ChangedRows(picture, frame, lookup);
+    for (int row = 0; row < kScreenHeight; ++row) {
+      if (changed[static_cast<std::size_t>(row)]) WidenRow(picture, row, frame, lookup);
+    }
+    for (int y = 0; y < picture.area.height; ++y) {
+      const Sample& sample = picture.rows[static_cast<std::size_t>(y)];
+      if (!changed[static_cast<std::size_t>(sample.first)] &&
+          !changed[static_cast<std::size_t>(sample.second)]) {
+        continue;
+      }
+      DrawShownRow(picture, y);
+      const int windowRow = picture.area.y + y;
+      if (!spans.empty() && spans.back().first + spans.back().count == windowRow) {
+        spans.back().count += 1;
+      } else {
+        spans.push_back(RowSpan{windowRow, 1});
+      }
+    }
+  }
+  picture.shownFrame = frame;
+  picture.shownLookup = lookup;
+  picture.drawn = true;
+  picture.exposed = false;
+  if (whole) {
+    spans.clear();
+    if (picture.target.height > 0) spans.push_back(RowSpan{0, picture.target.height});
+  }
+  return spans;
+}

@@ -1,0 +1,90 @@
+// The window's picture: the 320x200 frame scaled into a window's pixels, kept current row by row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen_services.h"
+
+// Where the 320x200 frame goes in a window output of the given size: the largest 4:3 area,
+// centred with black around it, and the largest whole factor by which the frame is enlarged
+// with sharp pixels before it is filtered to that area.
+struct ShownArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int factor = 1;
+};
+ShownArea AreaForOutput(int outputWidth, int outputHeight);
+
+// The palette shown as 8-bit colour, one 0x00RRGGBB value per entry.
+using ColourLookup = std::array<std::uint32_t, 256>;
+ColourLookup LookupFor(const std::array<Rgb6, 256>& palette);
+
+// How one window pixel sees the frame along one axis: the frame pixels on either side of its
+// sampling point in the frame enlarged by the whole factor, and the weight of the second one in
+// 1/256 (the first has 256 minus that).
+struct Sample {
+  int first = 0;
+  int second = 0;
+  int weight = 0;
+};
+// The samples of the shown pixels 0 to shownSize - 1 across a frame axis of frameSize pixels,
+// enlarged by factor and then filtered linearly to shownSize, each sampled at its centre.
+std::vector<Sample> SamplesFor(int frameSize, int factor, int shownSize);
+
+// Where a 32-bit window pixel keeps its 8-bit red, green and blue, and the bits always set in it
+// (an opaque alpha).
+struct PixelLayout {
+  int redShift = 16;
+  int greenShift = 8;
+  int blueShift = 0;
+  std::uint32_t filler = 0;
+};
+
+// A window's pixel buffer, owned by whoever shows it; pitch counts pixels.
+struct PixelTarget {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  PixelLayout layout;
+};
+
+// Window rows first to first + count - 1, to be shown again.
+struct RowSpan {
+  int first = 0;
+  int count = 0;
+};
+
+using FramePixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+// The picture in a window buffer and what it was made from. Each frame row is kept enlarged
+// across the shown width, unrounded (three 16-bit channels a pixel), so that a change redoes
+// only the frame rows whose palette indices or colours changed and the window rows made of them.
+struct WindowPicture {
+  PixelTarget target;
+  ShownArea area;
+  std::vector<Sample> columns;  // one per shown column
+  std::vector<Sample> rows;     // one per shown row
+  std::vector<std::uint16_t> wideRows;  // kScreenHeight rows of area.width * 3 channels
+  FramePixels shownFrame{};
+  ColourLookup shownLookup{};
+  bool drawn = false;    // the buffer holds the whole picture of shownFrame and shownLookup
+  bool exposed = false;  // the window lost what it showed: every row is shown again
+};
+
+// Points the picture at a window buffer (a new or resized window); the next update redraws it all.
+void RetargetPicture(WindowPicture& picture, const PixelTarget& target);
+// The window lost its contents (exposed, mapped again): the next update shows every row again.
+void MarkPictureExposed(WindowPicture& picture);
+// Whether the buffer or the window lags behind this frame and palette.
+bool PictureNeedsUpdate(const WindowPicture& picture, const FramePixels& frame,
+                        const ColourLookup& lookup);
+// Brings the buffer up to this frame and palette and returns the window rows to show again, in
+// order and apart from one another: all of them after a retarget or an exposure, otherwise
+// only those made from frame rows that changed.
+std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& frame,
+                                   const ColourLookup& lookup);
