@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/screen_services.h"
 #include "platform/sdl_backend.h"
+#include "platform/window_scaler.h"
 
 namespace {
 
@@ -133,4 +136,45 @@ TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
   const double until = w.backend->Now() + 0.01;
   w.backend->Wait(*w.screen, until, false);
   EXPECT_GE(w.backend->Now(), until);
+}
+
+TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
+  WindowScreen w;
+  FillWithBlocks(*w.screen);
+  w.backend->Pump(*w.screen);
+  // What a fresh window of the shown size holds after one whole redraw.
+  auto fullRedraw = [&](int width, int height) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    WindowPicture picture;
+    RetargetPicture(picture, PixelTarget{pixels.data(), width, height, width,
+                                         PixelLayout{16, 8, 0, 0xFF000000u}});
+    UpdatePicture(picture, w.screen->frame, LookupFor(w.screen->palette));
+    return pixels;
+  };
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{1001, 677}, std::pair{640, 480}}) {
+    if (width > 0) w.backend->ResizeWindow(width, height);
+    // Some rows drawn on, one retrace later a palette entry changed under the same frame.
+    for (int x = 30; x < 90; ++x) w.screen->frame[static_cast<std::size_t>(70 * kScreenWidth + x)] = 3;
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.02, false);
+    w.screen->palette[3] = Rgb6{static_cast<std::uint8_t>(width % 64), 40, 7};
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.02, false);
+    const ShownImage image = w.backend->ReadShownImage();
+    SCOPED_TRACE(std::to_string(image.width) + "x" + std::to_string(image.height));
+    if (width > 0) {
+      EXPECT_EQ(image.width, width);
+      EXPECT_EQ(image.height, height);
+    }
+    EXPECT_TRUE(image.pixels == fullRedraw(image.width, image.height));
+  }
+}
+
+TEST(SdlBackend, AnEmptyKeyPollSleepsUntilTheClockMovesOn) {
+  WindowScreen w;
+  for (int i = 0; i < 3; ++i) {
+    const float before = ClockSeconds(*w.screen);
+    const double tick = NextClockTick(w.backend->Now());
+    EXPECT_EQ(PollKey(*w.screen), "");
+    EXPECT_GE(w.backend->Now(), tick);
+    EXPECT_NE(ClockSeconds(*w.screen), before);
+  }
 }

@@ -6,11 +6,19 @@
 
 namespace {
 
-constexpr int kChannels = 3;  // red, green, blue in each enlarged row
+// Each enlarged row keeps, for every shown pixel, its four bytes in the order they have in a
+// window pixel (colour channels and filler), so that the vertical filter writes bytes straight
+// into the window row.
+constexpr int kChannels = 4;
 
-// The 8-bit channel of a 0x00RRGGBB colour, 0 red, 1 green, 2 blue.
-std::uint32_t Channel(std::uint32_t colour, int channel) {
-  return (colour >> (16 - 8 * channel)) & 0xFFu;
+// A colour as the four bytes of a window pixel in memory, given as 0x00RRGGBB.
+std::array<std::uint32_t, kChannels> PixelBytes(std::uint32_t colour, const PixelLayout& layout) {
+  const std::uint32_t pixel = layout.filler | ((colour >> 16) & 0xFFu) << layout.redShift |
+                              ((colour >> 8) & 0xFFu) << layout.greenShift |
+                              (colour & 0xFFu) << layout.blueShift;
+  std::array<std::uint8_t, kChannels> bytes{};
+  std::memcpy(bytes.data(), &pixel, sizeof pixel);
+  return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
 const std::uint8_t* FrameRow(const FramePixels& frame, int row) {
@@ -22,42 +30,70 @@ std::uint16_t* WideRow(WindowPicture& picture, int row) {
          static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.area.width) * kChannels;
 }
 
+std::uint8_t* PureRow(WindowPicture& picture, int row) {
+  return picture.pureRows.data() +
+         static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.area.width) * kChannels;
+}
+
 std::uint32_t* TargetRow(const PixelTarget& target, int row) {
   return target.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(target.pitch);
 }
 
-// One frame row across the shown width: each channel the weighted sum of its two frame pixels,
-// in 1/256 and not rounded, so that the vertical filter rounds only once.
+// One frame row across the shown width: each byte the weighted sum of its two frame pixels'
+// bytes, in 1/256 and not rounded, so that the vertical filter rounds only once; and the same
+// rounded, as the window rows made of this frame row alone show it.
+using PaletteBytes = std::array<std::array<std::uint32_t, kChannels>, 256>;
+
+// Every palette entry as the bytes of a window pixel.
+PaletteBytes BytesFor(const ColourLookup& lookup, const PixelLayout& layout) {
+  PaletteBytes bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = PixelBytes(lookup[i], layout);
+  return bytes;
+}
+
 void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
-              const ColourLookup& lookup) {
+              const PaletteBytes& bytes) {
   const std::uint8_t* source = FrameRow(frame, row);
   std::uint16_t* out = WideRow(picture, row);
   for (const Sample& column : picture.columns) {
-    const std::uint32_t a = lookup[source[column.first]];
-    const std::uint32_t b = lookup[source[column.second]];
+    const auto& a = bytes[source[column.first]];
+    const auto& b = bytes[source[column.second]];
     const auto w = static_cast<std::uint32_t>(column.weight);
     for (int c = 0; c < kChannels; ++c) {
-      *out++ = static_cast<std::uint16_t>(Channel(a, c) * (256 - w) + Channel(b, c) * w);
+      *out++ = static_cast<std::uint16_t>(a[static_cast<std::size_t>(c)] * (256 - w) +
+                                          b[static_cast<std::size_t>(c)] * w);
     }
   }
+  const std::uint16_t* wide = WideRow(picture, row);
+  std::uint8_t* const pure = PureRow(picture, row);
+  const std::size_t count = static_cast<std::size_t>(picture.area.width) * kChannels;
+  for (std::size_t k = 0; k < count; ++k) pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
 }
 
-// One shown row of the 4:3 area: its two enlarged frame rows weighted, rounded to 8 bits.
+// One shown row of the 4:3 area: its two enlarged frame rows weighted, rounded to bytes. Most
+// shown rows lie within one frame row and are a copy of its rounded row.
 void DrawShownRow(WindowPicture& picture, int shownRow) {
   const Sample& sample = picture.rows[static_cast<std::size_t>(shownRow)];
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(
+      TargetRow(picture.target, picture.area.y + shownRow) + picture.area.x);
+  const std::size_t count = static_cast<std::size_t>(picture.area.width) * kChannels;
+  if (sample.weight == 0 || sample.weight == 256) {
+    std::memcpy(out, PureRow(picture, sample.weight == 0 ? sample.first : sample.second), count);
+    return;
+  }
   const std::uint16_t* a = WideRow(picture, sample.first);
   const std::uint16_t* b = WideRow(picture, sample.second);
   const auto wb = static_cast<std::uint32_t>(sample.weight);
   const std::uint32_t wa = 256 - wb;
-  const PixelLayout& layout = picture.target.layout;
-  std::uint32_t* out = TargetRow(picture.target, picture.area.y + shownRow) + picture.area.x;
-  for (int x = 0; x < picture.area.width; ++x, a += kChannels, b += kChannels) {
-    const std::uint32_t red = (a[0] * wa + b[0] * wb + 32768u) >> 16;
-    const std::uint32_t green = (a[1] * wa + b[1] * wb + 32768u) >> 16;
-    const std::uint32_t blue = (a[2] * wa + b[2] * wb + 32768u) >> 16;
-    out[x] = layout.filler | red << layout.redShift | green << layout.greenShift |
-             blue << layout.blueShift;
+  // The window row is written as bytes, which may alias anything: the loop fills a buffer of
+  // its own, whose pointer the compiler can keep in a register, and the row is copied after.
+  std::vector<std::uint8_t>& row = picture.rowBytes;
+  row.resize(count);
+  std::uint8_t* const bytes = row.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    bytes[k] = static_cast<std::uint8_t>((a[k] * wa + b[k] * wb + 32768u) >> 16);
   }
+  std::memcpy(out, bytes, count);
 }
 
 // Black everywhere, the bars around the 4:3 area included.
@@ -69,7 +105,8 @@ void ClearTarget(const PixelTarget& target) {
 
 void RedrawPicture(WindowPicture& picture, const FramePixels& frame, const ColourLookup& lookup) {
   ClearTarget(picture.target);
-  for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, lookup);
+  const PaletteBytes bytes = BytesFor(lookup, picture.target.layout);
+  for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, bytes);
   for (int y = 0; y < picture.area.height; ++y) DrawShownRow(picture, y);
 }
 
@@ -146,8 +183,10 @@ void RetargetPicture(WindowPicture& picture, const PixelTarget& target) {
   picture.area = AreaForOutput(target.width, target.height);
   picture.columns = SamplesFor(kScreenWidth, picture.area.factor, picture.area.width);
   picture.rows = SamplesFor(kScreenHeight, picture.area.factor, picture.area.height);
-  picture.wideRows.assign(
-      static_cast<std::size_t>(picture.area.width) * kChannels * kScreenHeight, 0);
+  const std::size_t rowsSize =
+      static_cast<std::size_t>(picture.area.width) * kChannels * kScreenHeight;
+  picture.wideRows.assign(rowsSize, 0);
+  picture.pureRows.assign(rowsSize, 0);
   picture.drawn = false;
 }
 
@@ -168,8 +207,9 @@ std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& fr
     RedrawPicture(picture, frame, lookup);
   } else {
     const std::array<bool, kScreenHeight> changed = ChangedRows(picture, frame, lookup);
+    const PaletteBytes bytes = BytesFor(lookup, picture.target.layout);
     for (int row = 0; row < kScreenHeight; ++row) {
-      if (changed[static_cast<std::size_t>(row)]) WidenRow(picture, row, frame, lookup);
+      if (changed[static_cast<std::size_t>(row)]) WidenRow(picture, row, frame, bytes);
     }
     for (int y = 0; y < picture.area.height; ++y) {
       const Sample& sample = picture.rows[static_cast<std::size_t>(y)];

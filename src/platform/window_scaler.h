@@ -62,14 +62,16 @@ struct RowSpan {
 using FramePixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
 // The picture in a window buffer and what it was made from. Each frame row is kept enlarged
-// across the shown width, unrounded (three 16-bit channels a pixel), so that a change redoes
+// across the shown width, unrounded (16 bits for each byte of a pixel), so that a change redoes
 // only the frame rows whose palette indices or colours changed and the window rows made of them.
 struct WindowPicture {
   PixelTarget target;
   ShownArea area;
   std::vector<Sample> columns;  // one per shown column
   std::vector<Sample> rows;     // one per shown row
-  std::vector<std::uint16_t> wideRows;  // kScreenHeight rows of area.width * 3 channels
+  std::vector<std::uint16_t> wideRows;  // kScreenHeight rows of area.width * 4 bytes
+  std::vector<std::uint8_t> pureRows;    // the same rounded: the rows shown from one frame row
+  std::vector<std::uint8_t> rowBytes;    // one shown row being made
   FramePixels shownFrame{};
   ColourLookup shownLookup{};
   bool drawn = false;    // the buffer holds the whole picture of shownFrame and shownLookup

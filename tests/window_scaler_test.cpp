@@ -1,0 +1,243 @@
+// The window's picture: scaling against a per-pixel reference, and rows redone and shown again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_scaler.h"
+
+namespace {
+
+// A frame of small blocks in many colours, so that every scaled row and column mixes
+// neighbours of different colours somewhere.
+FramePixels BlockFrame(int seed) {
+  FramePixels frame{};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+          static_cast<std::uint8_t>((x / 3 * 7 + y / 2 * 13 + seed) % 256);
+    }
+  }
+  return frame;
+}
+
+ColourLookup SpreadLookup(std::uint32_t seed) {
+  ColourLookup lookup{};
+  std::uint32_t state = seed;
+  for (std::uint32_t& colour : lookup) {
+    state = state * 1664525u + 1013904223u;
+    colour = state >> 8;
+  }
+  return lookup;
+}
+
+// The window picture computed the plain way, one window pixel at a time: the frame enlarged by
+// the whole factor with sharp pixels, then sampled at the pixel's centre and filtered linearly
+// between the four nearest enlarged pixels (edges repeated), each weight in steps of 1/256.
+std::vector<std::uint32_t> ReferencePicture(const FramePixels& frame, const ColourLookup& lookup,
+                                            int width, int height, const PixelLayout& layout) {
+  const ShownArea area = AreaForOutput(width, height);
+  const int sharpWidth = kScreenWidth * area.factor;
+  const int sharpHeight = kScreenHeight * area.factor;
+  auto sharp = [&](int sx, int sy, int shift) {
+    sx = std::min(std::max(sx, 0), sharpWidth - 1);
+    sy = std::min(std::max(sy, 0), sharpHeight - 1);
+    const std::uint32_t colour =
+        lookup[frame[static_cast<std::size_t>(sy / area.factor * kScreenWidth + sx / area.factor)]];
+    return static_cast<double>((colour >> shift) & 0xFFu);
+  };
+  auto weight = [](double position) {
+    return std::floor((position - std::floor(position)) * 256.0 + 0.5 + 1e-9) / 256.0;
+  };
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height, layout.filler);
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const double v = (y - area.y + 0.5) * sharpHeight / area.height - 0.5;
+    const int top = static_cast<int>(std::floor(v));
+    const double wy = weight(v);
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const double u = (x - area.x + 0.5) * sharpWidth / area.width - 0.5;
+      const int left = static_cast<int>(std::floor(u));
+      const double wx = weight(u);
+      std::uint32_t pixel = layout.filler;
+      const int shifts[3] = {layout.redShift, layout.greenShift, layout.blueShift};
+      for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        const double value =
+            (1 - wy) * ((1 - wx) * sharp(left, top, shift) + wx * sharp(left + 1, top, shift)) +
+            wy * ((1 - wx) * sharp(left, top + 1, shift) + wx * sharp(left + 1, top + 1, shift));
+        pixel |= static_cast<std::uint32_t>(std::floor(value + 0.5)) << shifts[c];
+      }
+      picture[static_cast<std::size_t>(y) * width + x] = pixel;
+    }
+  }
+  return picture;
+}
+
+struct Window {
+  Window(int w, int h, PixelLayout layout = {}, int padding = 0)
+      : width(w), height(h), pitch(w + padding),
+        pixels(static_cast<std::size_t>(pitch) * h, 0xDEADBEEFu) {
+    RetargetPicture(picture, PixelTarget{pixels.data(), width, height, pitch, layout});
+  }
+  // The rows of the buffer, without the padding at the end of each.
+  std::vector<std::uint32_t> Rows() const {
+    std::vector<std::uint32_t> rows;
+    for (int y = 0; y < height; ++y) {
+      const auto start = pixels.begin() + static_cast<std::ptrdiff_t>(y) * pitch;
+      rows.insert(rows.end(), start, start + width);
+    }
+    return rows;
+  }
+  int width, height, pitch;
+  std::vector<std::uint32_t> pixels;
+  WindowPicture picture;
+};
+
+std::string SizeName(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// What a fresh window of that size shows after one whole redraw.
+std::vector<std::uint32_t> FullRedraw(const FramePixels& frame, const ColourLookup& lookup,
+                                      int width, int height) {
+  Window fresh(width, height);
+  UpdatePicture(fresh.picture, frame, lookup);
+  return fresh.Rows();
+}
+
+// The display's copy of the window: only the rows an update names reach it.
+struct Display {
+  void Show(const PixelTarget& window, const std::vector<RowSpan>& spans) {
+    shown.resize(static_cast<std::size_t>(window.width) * window.height, 0x12345678u);
+    for (const RowSpan& span : spans) {
+      for (int y = span.first; y < span.first + span.count; ++y) {
+        std::copy_n(window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch, window.width,
+                    shown.begin() + static_cast<std::ptrdiff_t>(y) * window.width);
+      }
+    }
+  }
+  std::vector<std::uint32_t> shown;
+};
+
+int RowsIn(const std::vector<RowSpan>& spans) {
+  int rows = 0;
+  for (const RowSpan& span : spans) rows += span.count;
+  return rows;
+}
+
+}  // namespace
+
+TEST(WindowScaler, WholePictureEqualsThePerPixelReference) {
+  const FramePixels frame = BlockFrame(5);
+  const ColourLookup lookup = SpreadLookup(7);
+  const struct {
+    int width, height;
+    PixelLayout layout;
+  } cases[] = {
+      {1280, 960, {}},  {640, 480, {}}, {1920, 1080, {}}, {1001, 677, {}},
+      {300, 220, {}},   // smaller than the frame's 4:3 size: the frame is filtered down
+      {1001, 677, {0, 8, 16, 0xFF000000u}},  // red in the low byte, an opaque alpha
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SizeName(c.width, c.height));
+    Window window(c.width, c.height, c.layout, 3);
+    const std::vector<RowSpan> spans = UpdatePicture(window.picture, frame, lookup);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, 0);
+    EXPECT_EQ(spans[0].count, c.height);
+    const std::vector<std::uint32_t> expected =
+        ReferencePicture(frame, lookup, c.width, c.height, c.layout);
+    const std::vector<std::uint32_t> got = window.Rows();
+    int wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (got[i] != expected[i] && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel " << i % c.width << "," << i / c.width << ": " << std::hex
+                      << got[i] << " instead of " << expected[i];
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
+  FramePixels frame = BlockFrame(1);
+  ColourLookup lookup = SpreadLookup(3);
+  Window window(1280, 960);
+  Display display;
+  display.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+  EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
+
+  // Nothing changed: nothing to do and nothing shown again.
+  EXPECT_FALSE(PictureNeedsUpdate(window.picture, frame, lookup));
+  EXPECT_TRUE(UpdatePicture(window.picture, frame, lookup).empty());
+
+  // A few frame rows drawn on, then a palette entry changed under an unchanged frame: each time
+  // only some rows are shown again, and the display holds what a full redraw gives.
+  for (int y = 60; y < 82; ++y) {
+    for (int x = 100; x < 122; ++x) frame[static_cast<std::size_t>(y * kScreenWidth + x)] = 250;
+  }
+  EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
+  std::vector<RowSpan> spans = UpdatePicture(window.picture, frame, lookup);
+  EXPECT_GT(RowsIn(spans), 0);
+  EXPECT_LT(RowsIn(spans), 960 / 5);
+  display.Show(window.picture.target, spans);
+  EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
+
+  lookup[250] = 0x000080FFu;  // the colour of the rows drawn on above
+  EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
+  spans = UpdatePicture(window.picture, frame, lookup);
+  EXPECT_GT(RowsIn(spans), 0);
+  EXPECT_LT(RowsIn(spans), 960);
+  display.Show(window.picture.target, spans);
+  EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
+
+  // The display lost the window's contents: every row is shown again, unchanged frame or not.
+  display.shown.assign(display.shown.size(), 0);
+  MarkPictureExposed(window.picture);
+  EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
+  spans = UpdatePicture(window.picture, frame, lookup);
+  EXPECT_EQ(RowsIn(spans), 960);
+  display.Show(window.picture.target, spans);
+  EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
+
+  // A resized window has a new buffer of another size, holding anything: all of it is redrawn,
+  // bars included, and later changes go on from there.
+  for (const auto& [width, height] : {std::pair{1001, 677}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(SizeName(width, height));
+    std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0xDEADBEEFu);
+    RetargetPicture(window.picture, PixelTarget{resized.data(), width, height, width, {}});
+    Display newDisplay;
+    newDisplay.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+    EXPECT_EQ(newDisplay.shown, FullRedraw(frame, lookup, width, height));
+    frame[static_cast<std::size_t>(199 * kScreenWidth + 319)] ^= 1;  // the last row and column
+    frame[0] ^= 1;
+    newDisplay.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+    EXPECT_EQ(newDisplay.shown, FullRedraw(frame, lookup, width, height));
+    EXPECT_EQ(resized, FullRedraw(frame, lookup, width, height));
+  }
+}
+
+TEST(WindowScaler, SamplesStayInsideTheFrameAndWeighTheirNeighbours) {
+  const struct {
+    int frameSize, factor, shownSize;
+  } cases[] = {{320, 4, 1280}, {200, 4, 960}, {320, 4, 1440}, {200, 3, 750}, {320, 1, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frameSize) + " by " + std::to_string(c.factor) + " to " +
+                 std::to_string(c.shownSize));
+    const std::vector<Sample> samples = SamplesFor(c.frameSize, c.factor, c.shownSize);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(c.shownSize));
+    for (const Sample& s : samples) {
+      EXPECT_GE(s.first, 0);
+      EXPECT_LE(s.second, c.frameSize - 1);
+      EXPECT_TRUE(s.second == s.first || s.second == s.first + 1);
+      EXPECT_GE(s.weight, 0);
+      EXPECT_LE(s.weight, 256);
+    }
+    EXPECT_EQ(samples.front().first, 0);
+    EXPECT_EQ(samples.back().second, c.frameSize - 1);
+  }
+  // An exact whole enlargement samples every frame pixel sharply, factor times.
+  for (const Sample& s : SamplesFor(320, 4, 1280)) EXPECT_EQ(s.weight, 0);
+}
