@@ -107,24 +107,26 @@ std::vector<std::uint32_t> FullRedraw(const FramePixels& frame, const ColourLook
   return fresh.Rows();
 }
 
-// The display's copy of the window: only the rows an update names reach it.
+// The display's copy of the window: only the parts of rows an update names reach it.
 struct Display {
   void Show(const PixelTarget& window, const std::vector<RowSpan>& spans) {
     shown.resize(static_cast<std::size_t>(window.width) * window.height, 0x12345678u);
     for (const RowSpan& span : spans) {
       for (int y = span.first; y < span.first + span.count; ++y) {
-        std::copy_n(window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch, window.width,
-                    shown.begin() + static_cast<std::ptrdiff_t>(y) * window.width);
+        std::copy_n(window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch + span.left,
+                    span.width,
+                    shown.begin() + static_cast<std::ptrdiff_t>(y) * window.width + span.left);
       }
     }
   }
   std::vector<std::uint32_t> shown;
 };
 
-int RowsIn(const std::vector<RowSpan>& spans) {
-  int rows = 0;
-  for (const RowSpan& span : spans) rows += span.count;
-  return rows;
+// The window pixels an update shows again.
+int PixelsIn(const std::vector<RowSpan>& spans) {
+  int pixels = 0;
+  for (const RowSpan& span : spans) pixels += span.count * span.width;
+  return pixels;
 }
 
 }  // namespace
@@ -147,6 +149,8 @@ TEST(WindowScaler, WholePictureEqualsThePerPixelReference) {
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].first, 0);
     EXPECT_EQ(spans[0].count, c.height);
+    EXPECT_EQ(spans[0].left, 0);
+    EXPECT_EQ(spans[0].width, c.width);
     const std::vector<std::uint32_t> expected =
         ReferencePicture(frame, lookup, c.width, c.height, c.layout);
     const std::vector<std::uint32_t> got = window.Rows();
@@ -180,16 +184,16 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   }
   EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
   std::vector<RowSpan> spans = UpdatePicture(window.picture, frame, lookup);
-  EXPECT_GT(RowsIn(spans), 0);
-  EXPECT_LT(RowsIn(spans), 960 / 5);
+  EXPECT_GT(PixelsIn(spans), 0);
+  EXPECT_LT(PixelsIn(spans), 1280 * 960 / 25);
   display.Show(window.picture.target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
   lookup[250] = 0x000080FFu;  // the colour of the rows drawn on above
   EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
   spans = UpdatePicture(window.picture, frame, lookup);
-  EXPECT_GT(RowsIn(spans), 0);
-  EXPECT_LT(RowsIn(spans), 960);
+  EXPECT_GT(PixelsIn(spans), 0);
+  EXPECT_LT(PixelsIn(spans), 1280 * 960);
   display.Show(window.picture.target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
@@ -198,7 +202,7 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   MarkPictureExposed(window.picture);
   EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
   spans = UpdatePicture(window.picture, frame, lookup);
-  EXPECT_EQ(RowsIn(spans), 960);
+  EXPECT_EQ(PixelsIn(spans), 1280 * 960);
   display.Show(window.picture.target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 

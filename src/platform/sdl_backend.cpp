@@ -172,15 +172,18 @@ struct SdlBackend::Window {
     rects.reserve(spans.size());
     for (const RowSpan& span : spans) {
       if (!direct) {
-        const std::size_t offset = static_cast<std::size_t>(span.first) *
-                                   static_cast<std::size_t>(shown->w);
-        SDL_ConvertPixels(shown->w, span.count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
+        const std::size_t offset =
+            static_cast<std::size_t>(span.first) * static_cast<std::size_t>(shown->w) +
+            static_cast<std::size_t>(span.left);
+        SDL_ConvertPixels(span.width, span.count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
                           shown->w * 4, shown->format->format,
                           static_cast<std::uint8_t*>(shown->pixels) +
-                              static_cast<std::ptrdiff_t>(span.first) * shown->pitch,
+                              static_cast<std::ptrdiff_t>(span.first) * shown->pitch +
+                              static_cast<std::ptrdiff_t>(span.left) *
+                                  shown->format->BytesPerPixel,
                           shown->pitch);
       }
-      rects.push_back(SDL_Rect{0, span.first, shown->w, span.count});
+      rects.push_back(SDL_Rect{span.left, span.first, span.width, span.count});
     }
     if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
     if (!rects.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -52,10 +53,11 @@ PaletteBytes BytesFor(const ColourLookup& lookup, const PixelLayout& layout) {
 }
 
 void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
-              const PaletteBytes& bytes) {
+              const PaletteBytes& bytes, int begin, int end) {
   const std::uint8_t* source = FrameRow(frame, row);
-  std::uint16_t* out = WideRow(picture, row);
-  for (const Sample& column : picture.columns) {
+  std::uint16_t* out = WideRow(picture, row) + static_cast<std::size_t>(begin) * kChannels;
+  for (int x = begin; x < end; ++x) {
+    const Sample& column = picture.columns[static_cast<std::size_t>(x)];
     const auto& a = bytes[source[column.first]];
     const auto& b = bytes[source[column.second]];
     const auto w = static_cast<std::uint32_t>(column.weight);
@@ -64,25 +66,31 @@ void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
                                           b[static_cast<std::size_t>(c)] * w);
     }
   }
+  const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
+  const std::size_t last = static_cast<std::size_t>(end) * kChannels;
   const std::uint16_t* wide = WideRow(picture, row);
   std::uint8_t* const pure = PureRow(picture, row);
-  const std::size_t count = static_cast<std::size_t>(picture.area.width) * kChannels;
-  for (std::size_t k = 0; k < count; ++k) pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  for (std::size_t k = first; k < last; ++k) {
+    pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  }
 }
 
-// One shown row of the 4:3 area: its two enlarged frame rows weighted, rounded to bytes. Most
-// shown rows lie within one frame row and are a copy of its rounded row.
-void DrawShownRow(WindowPicture& picture, int shownRow) {
+// Shown columns begin to end - 1 of one shown row of the 4:3 area: its two enlarged frame rows
+// weighted, rounded to bytes. Most shown rows lie within one frame row and are a copy of its
+// rounded row.
+void DrawShownRow(WindowPicture& picture, int shownRow, int begin, int end) {
   const Sample& sample = picture.rows[static_cast<std::size_t>(shownRow)];
   std::uint8_t* out = reinterpret_cast<std::uint8_t*>(
-      TargetRow(picture.target, picture.area.y + shownRow) + picture.area.x);
-  const std::size_t count = static_cast<std::size_t>(picture.area.width) * kChannels;
+      TargetRow(picture.target, picture.area.y + shownRow) + picture.area.x + begin);
+  const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
+  const std::size_t count = static_cast<std::size_t>(end - begin) * kChannels;
   if (sample.weight == 0 || sample.weight == 256) {
-    std::memcpy(out, PureRow(picture, sample.weight == 0 ? sample.first : sample.second), count);
+    std::memcpy(out, PureRow(picture, sample.weight == 0 ? sample.first : sample.second) + first,
+                count);
     return;
   }
-  const std::uint16_t* a = WideRow(picture, sample.first);
-  const std::uint16_t* b = WideRow(picture, sample.second);
+  const std::uint16_t* a = WideRow(picture, sample.first) + first;
+  const std::uint16_t* b = WideRow(picture, sample.second) + first;
   const auto wb = static_cast<std::uint32_t>(sample.weight);
   const std::uint32_t wa = 256 - wb;
   // The window row is written as bytes, which may alias anything: the loop fills a buffer of
@@ -106,28 +114,59 @@ void ClearTarget(const PixelTarget& target) {
 void RedrawPicture(WindowPicture& picture, const FramePixels& frame, const ColourLookup& lookup) {
   ClearTarget(picture.target);
   const PaletteBytes bytes = BytesFor(lookup, picture.target.layout);
-  for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, bytes);
-  for (int y = 0; y < picture.area.height; ++y) DrawShownRow(picture, y);
+  const int width = picture.area.width;
+  for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, bytes, 0, width);
+  for (int y = 0; y < picture.area.height; ++y) DrawShownRow(picture, y, 0, width);
 }
 
-// The frame rows that look different now: other palette indices, or colours that changed.
-std::array<bool, kScreenHeight> ChangedRows(const WindowPicture& picture, const FramePixels& frame,
-                                            const ColourLookup& lookup) {
+// The frame columns of one row that look different now, first to last - 1 (none when equal).
+struct ColumnRange {
+  int first = kScreenWidth;
+  int last = 0;
+  bool Empty() const { return first >= last; }
+  void Add(const ColumnRange& other) {
+    first = std::min(first, other.first);
+    last = std::max(last, other.last);
+  }
+};
+
+// The columns of each frame row that look different now: other palette indices, or colours
+// that changed.
+std::array<ColumnRange, kScreenHeight> ChangedColumns(const WindowPicture& picture,
+                                                      const FramePixels& frame,
+                                                      const ColourLookup& lookup) {
   std::array<bool, 256> colourChanged{};
   bool anyColourChanged = false;
   for (std::size_t i = 0; i < lookup.size(); ++i) {
     colourChanged[i] = lookup[i] != picture.shownLookup[i];
     anyColourChanged = anyColourChanged || colourChanged[i];
   }
-  std::array<bool, kScreenHeight> changed{};
+  std::array<ColumnRange, kScreenHeight> changed{};
   for (int row = 0; row < kScreenHeight; ++row) {
     const std::uint8_t* now = FrameRow(frame, row);
-    changed[static_cast<std::size_t>(row)] =
-        std::memcmp(now, FrameRow(picture.shownFrame, row), kScreenWidth) != 0 ||
-        (anyColourChanged &&
-         std::any_of(now, now + kScreenWidth, [&](std::uint8_t i) { return colourChanged[i]; }));
+    const std::uint8_t* before = FrameRow(picture.shownFrame, row);
+    if (!anyColourChanged && std::memcmp(now, before, kScreenWidth) == 0) continue;
+    auto differs = [&](int x) { return now[x] != before[x] || colourChanged[now[x]]; };
+    int first = 0;
+    while (first < kScreenWidth && !differs(first)) ++first;
+    if (first == kScreenWidth) continue;
+    int last = kScreenWidth;
+    while (!differs(last - 1)) --last;
+    changed[static_cast<std::size_t>(row)] = ColumnRange{first, last};
   }
   return changed;
+}
+
+// The shown columns, begin to end - 1, made from frame columns of the range.
+std::pair<int, int> ShownColumns(const WindowPicture& picture, const ColumnRange& range) {
+  const auto& columns = picture.columns;
+  const auto begin = std::partition_point(columns.begin(), columns.end(), [&](const Sample& s) {
+    return s.second < range.first;
+  });
+  const auto end = std::partition_point(begin, columns.end(), [&](const Sample& s) {
+    return s.first < range.last;
+  });
+  return {static_cast<int>(begin - columns.begin()), static_cast<int>(end - columns.begin())};
 }
 
 }  // namespace
@@ -206,23 +245,30 @@ std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& fr
   if (!picture.drawn) {
     RedrawPicture(picture, frame, lookup);
   } else {
-    const std::array<bool, kScreenHeight> changed = ChangedRows(picture, frame, lookup);
+    const std::array<ColumnRange, kScreenHeight> changed =
+        ChangedColumns(picture, frame, lookup);
     const PaletteBytes bytes = BytesFor(lookup, picture.target.layout);
     for (int row = 0; row < kScreenHeight; ++row) {
-      if (changed[static_cast<std::size_t>(row)]) WidenRow(picture, row, frame, bytes);
+      const ColumnRange& range = changed[static_cast<std::size_t>(row)];
+      if (range.Empty()) continue;
+      const auto [begin, end] = ShownColumns(picture, range);
+      WidenRow(picture, row, frame, bytes, begin, end);
     }
     for (int y = 0; y < picture.area.height; ++y) {
       const Sample& sample = picture.rows[static_cast<std::size_t>(y)];
-      if (!changed[static_cast<std::size_t>(sample.first)] &&
-          !changed[static_cast<std::size_t>(sample.second)]) {
-        continue;
-      }
-      DrawShownRow(picture, y);
-      const int windowRow = picture.area.y + y;
-      if (!spans.empty() && spans.back().first + spans.back().count == windowRow) {
-        spans.back().count += 1;
+      ColumnRange range = changed[static_cast<std::size_t>(sample.first)];
+      range.Add(changed[static_cast<std::size_t>(sample.second)]);
+      if (range.Empty()) continue;
+      const auto [begin, end] = ShownColumns(picture, range);
+      if (begin >= end) continue;
+      DrawShownRow(picture, y, begin, end);
+      const RowSpan span{picture.area.y + y, 1, picture.area.x + begin, end - begin};
+      RowSpan* previous = spans.empty() ? nullptr : &spans.back();
+      if (previous != nullptr && previous->first + previous->count == span.first &&
+          previous->left == span.left && previous->width == span.width) {
+        previous->count += 1;
       } else {
-        spans.push_back(RowSpan{windowRow, 1});
+        spans.push_back(span);
       }
     }
   }
@@ -232,7 +278,9 @@ std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& fr
   picture.exposed = false;
   if (whole) {
     spans.clear();
-    if (picture.target.height > 0) spans.push_back(RowSpan{0, picture.target.height});
+    if (picture.target.height > 0 && picture.target.width > 0) {
+      spans.push_back(RowSpan{0, picture.target.height, 0, picture.target.width});
+    }
   }
   return spans;
 }

@@ -53,17 +53,20 @@ struct PixelTarget {
   PixelLayout layout;
 };
 
-// Window rows first to first + count - 1, to be shown again.
+// Window rows first to first + count - 1, columns left to left + width - 1, to be shown again.
 struct RowSpan {
   int first = 0;
   int count = 0;
+  int left = 0;
+  int width = 0;
 };
 
 using FramePixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
 // The picture in a window buffer and what it was made from. Each frame row is kept enlarged
 // across the shown width, unrounded (16 bits for each byte of a pixel), so that a change redoes
-// only the frame rows whose palette indices or colours changed and the window rows made of them.
+// only the parts of frame rows whose palette indices or colours changed and the window pixels
+// made of them.
 struct WindowPicture {
   PixelTarget target;
   ShownArea area;
@@ -85,8 +88,8 @@ void MarkPictureExposed(WindowPicture& picture);
 // Whether the buffer or the window lags behind this frame and palette.
 bool PictureNeedsUpdate(const WindowPicture& picture, const FramePixels& frame,
                         const ColourLookup& lookup);
-// Brings the buffer up to this frame and palette and returns the window rows to show again, in
-// order and apart from one another: all of them after a retarget or an exposure, otherwise
-// only those made from frame rows that changed.
+// Brings the buffer up to this frame and palette and returns the parts of window rows to show
+// again, top to bottom and not overlapping: the whole window after a retarget or an exposure,
+// otherwise only what is made from frame pixels that changed.
 std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& frame,
                                    const ColourLookup& lookup);
