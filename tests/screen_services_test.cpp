@@ -78,6 +78,25 @@ TEST(ScreenServices, ClockAdvancesInWholeTicksAndSurvivesMidnight) {
   EXPECT_NEAR(ElapsedSeconds(ClockSeconds(screen), first), 0.21f, 0.06f);
 }
 
+TEST(ScreenServices, NextClockTickIsWhereTheClockFirstShowsAnotherValue) {
+  auto clockAt = [](double time) {
+    HeadlessBackend backend(time);
+    ScreenServices screen(backend);
+    return ClockSeconds(screen);
+  };
+  // Midday, inside a tick, on a tick's start, a run's second day, and the last tick of a day,
+  // which midnight cuts short.
+  for (const double now : {43200.0, 43200.03, 65536.0 / 1193182.0 * 786000, 86400.0 + 12.3,
+                           86399.99, 2 * 86400.0 - 0.001}) {
+    SCOPED_TRACE(now);
+    const double next = NextClockTick(now);
+    EXPECT_GT(next, now);
+    EXPECT_LE(next - now, 65536.0 / 1193182.0 + 1e-9);
+    EXPECT_EQ(clockAt(next - 1e-6), clockAt(now));
+    EXPECT_NE(clockAt(next + 1e-6), clockAt(now));
+  }
+}
+
 TEST(ScreenServices, KeyBufferHoldsFifteenAndSplitsExtendedKeys) {
   TestGame t;
   for (int i = 0; i < 20; ++i) PushKey(t.game, "a");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/fatal_error.h"
 #include "platform/rounding.h"
@@ -19,6 +20,9 @@ constexpr int kStartWidth = 320;   // one 4:3 step of the window size
 constexpr int kStartHeight = 240;
 // How long the events read from the display connection count as fresh.
 constexpr double kLookInterval = 0.001;
+// How long a retrace wait, which no key ends, may go without reading the display connection:
+// keys wait in the connection meanwhile, and a window event is acted on this late at most.
+constexpr double kRetraceWaitLookInterval = 0.05;
 
 // The key texts of the game's keyboard: ENTER 13, ESC 27, BACKSPACE 8, TAB 9, and the
 // extended keys as the byte 0 followed by the PC scan code.
@@ -304,8 +308,19 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     // palette is to be shown there; a key or a window event wakes it early.
     double wake = until;
     if (window_ && window_->NeedsPresent(screen)) wake = std::min(wake, NextRetrace(now));
-    SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
-    lastLook_ = Now();
+    if (wakeOnKey) {
+      SDL_WaitEventTimeout(nullptr,
+                           std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
+      lastLook_ = Now();
+    } else {
+      // A retrace wait ends at its time whatever comes, so it sleeps plainly: reading the
+      // display connection at every retrace would cost more than all the drawing.
+      std::this_thread::sleep_for(std::chrono::duration<double>(wake - now));
+      if (Now() - lastLook_ >= kRetraceWaitLookInterval) {
+        SDL_PumpEvents();
+        lastLook_ = Now();
+      }
+    }
     HandleEvents(screen);
   }
 }
