@@ -16,6 +16,10 @@ class Backend {
   // waits in the buffer. May throw ProgramExit (window closed, script ended).
   virtual void Wait(ScreenServices& screen, double until, bool wakeOnKey) = 0;
 
+  // What an empty key poll waits for: 1 ms, taking keys meanwhile. A back end may wait longer
+  // when nothing the game can see changes sooner.
+  virtual void WaitAfterEmptyPoll(ScreenServices& screen) { Wait(screen, Now() + 0.001, true); }
+
   // Delivers what is due at the present moment (keys, script lines) without letting time pass.
   virtual void Pump(ScreenServices& screen) = 0;
 

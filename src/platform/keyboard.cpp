@@ -15,7 +15,7 @@ void PushKey(ScreenServices& screen, std::string keyText) {
 std::string PollKey(ScreenServices& screen) {
   screen.backend->Pump(screen);
   if (screen.keys.empty()) {
-    screen.backend->Wait(screen, screen.backend->Now() + 0.001, true);
+    screen.backend->WaitAfterEmptyPoll(screen);
     return "";
   }
   std::string key = std::move(screen.keys.front());

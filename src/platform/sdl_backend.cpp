@@ -286,18 +286,26 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
   }
 }
 
-void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
+void SdlBackend::WaitAfterEmptyPoll(ScreenServices& screen) {
   // What the game sees changes only at a key, at a clock tick (ClockSeconds moves in whole ticks
   // of 55 ms) or at a retrace; and a retrace matters only to a retrace wait. So a key poll that
   // finds nothing sleeps on to the next tick, unless the game has waited for a retrace since its
   // last poll: a loop paced by retrace waits keeps its pace when the poll ends at the next
   // retrace, as the wait after it would. Waking more often would change nothing the game can
   // see, while a polling loop would cost a busy core's share.
+  const double now = Now();
+  const double until = retraceWaitSincePoll_ ? NextRetrace(now) : NextClockTick(now);
+  retraceWaitSincePoll_ = false;
+  Wait(screen, until, true);
+}
+
+void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   if (wakeOnKey) {
-    const double now = Now();
-    until = std::max(until, retraceWaitSincePoll_ ? NextRetrace(now) : NextClockTick(now));
+    // Nothing is shown between retraces, so a wait for keys lasts until the next one at least.
+    until = std::max(until, NextRetrace(Now()));
+  } else {
+    retraceWaitSincePoll_ = true;
   }
-  retraceWaitSincePoll_ = !wakeOnKey;
   // The event wait looks at the display connection itself, before and after sleeping.
   HandleEvents(screen);
   while (true) {

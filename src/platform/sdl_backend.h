@@ -29,10 +29,12 @@ class SdlBackend : public Backend {
   // The local time of day at start-up plus the monotonic time since then.
   double Now() override;
   // Handles window and keyboard events and presents the frame at a retrace boundary when it or
-  // the palette changed. Sleeps in the event wait until the end, a key or the next retrace a
-  // present needs; an empty key poll sleeps until the next clock tick, or the next retrace when
-  // the game paces its loop by retrace waits, so that a polling game stays nearly idle.
+  // the palette changed. Sleeps until the end (a wait for keys at least until the next
+  // retrace), a key, or the next retrace a present needs.
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  // Sleeps until the next clock tick or a key, or only until the next retrace when the game
+  // paces its loop by retrace waits, so that a polling game stays nearly idle.
+  void WaitAfterEmptyPoll(ScreenServices& screen) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override;
 
