@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -103,6 +104,9 @@ struct SdlBackend::Window {
   bool direct = false;                   // drawn straight into the surface
   std::vector<std::uint32_t> converted;  // otherwise drawn here in kArgbLayout, then converted
   WindowPicture picture;
+  std::array<Rgb6, 256> lookupPalette{};  // the palette that lookup was made from
+  ColourLookup lookup{};
+  bool lookupMade = false;
 
   ~Window() {
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -159,13 +163,24 @@ struct SdlBackend::Window {
     return now;
   }
 
-  bool NeedsPresent(const ScreenServices& screen) const {
-    return PictureNeedsUpdate(picture, screen.frame, LookupFor(screen.palette));
+  // The screen's palette as 8-bit colour, made again only when the palette changed: the waits
+  // look at it at every wake.
+  const ColourLookup& Lookup(const ScreenServices& screen) {
+    if (!lookupMade || screen.palette != lookupPalette) {
+      lookupPalette = screen.palette;
+      lookup = LookupFor(screen.palette);
+      lookupMade = true;
+    }
+    return lookup;
+  }
+
+  bool NeedsPresent(const ScreenServices& screen) {
+    return PictureNeedsUpdate(picture, screen.frame, Lookup(screen));
   }
 
   // Scales what changed into the window surface and shows those rows.
   void Present(const ScreenServices& screen) {
-    const ColourLookup lookup = LookupFor(screen.palette);
+    const ColourLookup& lookup = Lookup(screen);
     if (surface != nullptr && !PictureNeedsUpdate(picture, screen.frame, lookup)) return;
     SDL_Surface* shown = CurrentSurface();
     if (shown == nullptr || shown->w <= 0 || shown->h <= 0) return;
