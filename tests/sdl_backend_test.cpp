@@ -1,9 +1,11 @@
 // The window back end on SDL's dummy video driver: placement, palette lookup, time and waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -177,4 +179,20 @@ TEST(SdlBackend, AnEmptyKeyPollSleepsUntilTheClockMovesOn) {
     EXPECT_GE(w.backend->Now(), tick);
     EXPECT_NE(ClockSeconds(*w.screen), before);
   }
+}
+
+TEST(SdlBackend, APollLoopThatNeverLooksAtTheClockSleepsUntilAKey) {
+  WindowScreen w;
+  EXPECT_EQ(PollKey(*w.screen), "");  // the clock was read before: this one ends at a tick
+  const auto start = std::chrono::steady_clock::now();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SdlBackend::QueueKeyPress("a");
+  });
+  EXPECT_EQ(PollKey(*w.screen), "");  // sleeps past several ticks, until the key
+  const double slept =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  typist.join();
+  EXPECT_GE(slept, 0.25);
+  EXPECT_EQ(PollKey(*w.screen), "a");
 }

@@ -24,6 +24,8 @@ constexpr double kLookInterval = 0.001;
 // How long a retrace wait, which no key ends, may go without reading the display connection:
 // keys wait in the connection meanwhile, and a window event is acted on this late at most.
 constexpr double kRetraceWaitLookInterval = 0.05;
+// How long an empty key poll of a loop that never looks at the clock sleeps at most.
+constexpr double kKeyOnlyPollSleep = 60.0;
 
 // The key texts of the game's keyboard: ENTER 13, ESC 27, BACKSPACE 8, TAB 9, and the
 // extended keys as the byte 0 followed by the PC scan code.
@@ -256,6 +258,12 @@ SdlBackend::~SdlBackend() {
 }
 
 double SdlBackend::Now() {
+  // Anything the game asks of the clock counts as looking at it (ClockSeconds, the retrace).
+  clockReadSincePoll_ = true;
+  return RealNow();
+}
+
+double SdlBackend::RealNow() {
   return startTimeOfDay_ +
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
@@ -263,9 +271,9 @@ double SdlBackend::Now() {
 void SdlBackend::Pump(ScreenServices& screen) {
   // Reading the display connection costs a dozen system calls; right after the event wait has
   // read it, once is enough.
-  if (Now() - lastLook_ >= kLookInterval) {
+  if (RealNow() - lastLook_ >= kLookInterval) {
     SDL_PumpEvents();
-    lastLook_ = Now();
+    lastLook_ = RealNow();
   }
   HandleEvents(screen);
 }
@@ -294,7 +302,7 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
       default: break;
     }
   }
-  const int retrace = RoundHalfEven(std::floor(Now() * kRetracesPerSecond));
+  const int retrace = RoundHalfEven(std::floor(RealNow() * kRetracesPerSecond));
   if (retrace != lastRetrace_) {
     lastRetrace_ = retrace;
     if (window_) window_->Present(screen);
@@ -308,16 +316,24 @@ void SdlBackend::WaitAfterEmptyPoll(ScreenServices& screen) {
   // last poll: a loop paced by retrace waits keeps its pace when the poll ends at the next
   // retrace, as the wait after it would. Waking more often would change nothing the game can
   // see, while a polling loop would cost a busy core's share.
-  const double now = Now();
-  const double until = retraceWaitSincePoll_ ? NextRetrace(now) : NextClockTick(now);
+  // A loop that has not looked at the clock at all since its last poll sees nothing but keys:
+  // its poll sleeps until a key (or a window event, or the retrace that shows a changed frame).
+  const double now = RealNow();
+  double until = now + kKeyOnlyPollSleep;
+  if (retraceWaitSincePoll_) {
+    until = NextRetrace(now);
+  } else if (clockReadSincePoll_) {
+    until = NextClockTick(now);
+  }
   retraceWaitSincePoll_ = false;
+  clockReadSincePoll_ = false;
   Wait(screen, until, true);
 }
 
 void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   if (wakeOnKey) {
     // Nothing is shown between retraces, so a wait for keys lasts until the next one at least.
-    until = std::max(until, NextRetrace(Now()));
+    until = std::max(until, NextRetrace(RealNow()));
   } else {
     retraceWaitSincePoll_ = true;
   }
@@ -325,7 +341,7 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   HandleEvents(screen);
   while (true) {
     if (wakeOnKey && !screen.keys.empty()) return;
-    const double now = Now();
+    const double now = RealNow();
     if (now >= until) return;
     // Sleep until the end of the wait, or until the next retrace when a changed frame or
     // palette is to be shown there; a key or a window event wakes it early.
@@ -334,14 +350,14 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     if (wakeOnKey) {
       SDL_WaitEventTimeout(nullptr,
                            std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
-      lastLook_ = Now();
+      lastLook_ = RealNow();
     } else {
       // A retrace wait ends at its time whatever comes, so it sleeps plainly: reading the
       // display connection at every retrace would cost more than all the drawing.
       std::this_thread::sleep_for(std::chrono::duration<double>(wake - now));
-      if (Now() - lastLook_ >= kRetraceWaitLookInterval) {
+      if (RealNow() - lastLook_ >= kRetraceWaitLookInterval) {
         SDL_PumpEvents();
-        lastLook_ = Now();
+        lastLook_ = RealNow();
       }
     }
     HandleEvents(screen);

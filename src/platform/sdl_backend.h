@@ -33,7 +33,8 @@ class SdlBackend : public Backend {
   // retrace), a key, or the next retrace a present needs.
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
   // Sleeps until the next clock tick or a key, or only until the next retrace when the game
-  // paces its loop by retrace waits, so that a polling game stays nearly idle.
+  // paces its loop by retrace waits, or until a key when it has not looked at the clock since
+  // its last poll, so that a polling game stays nearly idle.
   void WaitAfterEmptyPoll(ScreenServices& screen) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override;
@@ -49,6 +50,8 @@ class SdlBackend : public Backend {
   void ResizeWindow(int width, int height);
 
  private:
+  // The back end's own reading of its clock, which does not count as the game's.
+  double RealNow();
   // Acts on the events already queued and presents the frame when a retrace has begun.
   void HandleEvents(ScreenServices& screen);
 
@@ -59,4 +62,5 @@ class SdlBackend : public Backend {
   int lastRetrace_ = -1;  // the retrace the frame was last looked at in
   double lastLook_ = -1;  // when the display connection was last read
   bool retraceWaitSincePoll_ = false;  // the game waited for a retrace since its last key poll
+  bool clockReadSincePoll_ = true;     // the game looked at the clock since its last key poll
 };
