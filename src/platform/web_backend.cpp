@@ -1,0 +1,101 @@
+// The browser back end (emscripten): the only place in the program that talks to the page.
+#include "platform/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/rounding.h"
+
+namespace {
+
+// The time of the first retrace after now.
+double NextRetrace(double now) {
+  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
+}
+
+// A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
+std::uint32_t CanvasPixel(const Rgb6& colour) {
+  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.blue)) << 16 |
+         static_cast<std::uint32_t>(LevelTo8Bit(colour.green)) << 8 | LevelTo8Bit(colour.red);
+}
+
+}  // namespace
+
+// The page's side (web/page.js) keeps the clock, the queue of key texts and the canvas.
+EM_JS(double, PageClock, (), { return Module.pathloom.clock(); });
+
+// Copies the oldest queued key text into buffer; its length, or 0 when none waits.
+EM_JS(int, PageTakeKey, (char* buffer, int size), {
+  const key = Module.pathloom.takeKey();
+  if (key === null) return 0;
+  const length = Math.min(key.length, size);
+  for (let i = 0; i < length; ++i) HEAPU8[buffer + i] = key.charCodeAt(i);
+  return length;
+});
+
+EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
+  Module.pathloom.showFrame(HEAPU8.subarray(pixels, pixels + 4 * count));
+});
+
+// Resolves after the time given, or earlier on a key when wakeOnKey is set, or when the page
+// is hidden or shown.
+EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey), {
+  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0);
+});
+
+EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
+
+double WebBackend::Now() { return PageClock(); }
+
+void WebBackend::Pump(ScreenServices& screen) { HandleEvents(screen); }
+
+void WebBackend::HandleEvents(ScreenServices& screen) {
+  char buffer[8];
+  for (int length; (length = PageTakeKey(buffer, sizeof buffer)) > 0;) {
+    PushKey(screen, std::string(buffer, static_cast<std::size_t>(length)));
+  }
+  const int retrace = RoundHalfEven(std::floor(Now() * kRetracesPerSecond));
+  if (retrace != lastRetrace_) {
+    lastRetrace_ = retrace;
+    Present(screen);
+  }
+}
+
+void WebBackend::Present(const ScreenServices& screen) {
+  if (leftGraphics_) return;
+  if (shownOnce_ && screen.frame == shownFrame_ && screen.palette == shownPalette_) return;
+  std::array<std::uint32_t, 256> lookup{};
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.palette[i]);
+  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.frame[i]];
+  PageShowFrame(pixels_.data(), static_cast<int>(pixels_.size()));
+  shownFrame_ = screen.frame;
+  shownPalette_ = screen.palette;
+  shownOnce_ = true;
+}
+
+void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
+  // As in the window: a key poll that finds nothing sleeps on to the next retrace at least, as
+  // the game sees time only in timer ticks and shows frames only at retraces.
+  if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
+  HandleEvents(screen);
+  while (true) {
+    if (wakeOnKey && !screen.keys.empty()) return;
+    const double now = Now();
+    if (now >= until) return;
+    // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of
+    // the wait (a key wakes it); until then, to the retrace that shows it.
+    const bool shown = leftGraphics_ || (screen.frame == shownFrame_ && screen.palette == shownPalette_);
+    const double wake = shown ? until : std::min(until, NextRetrace(now));
+    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0);
+    HandleEvents(screen);
+  }
+}
+
+void WebBackend::LeaveGraphics() {
+  if (leftGraphics_) return;
+  leftGraphics_ = true;
+  PageLeaveGraphics();
+}

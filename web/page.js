@@ -1,0 +1,243 @@
+// The page's side of the browser version: the game's clock, its keys, the canvas and the text screen.
+"use strict";
+
+var Module = (function () {
+  const kWidth = 320;
+  const kHeight = 200;
+
+  const shown = document.getElementById("screen");
+  const textScreen = document.getElementById("text");
+  const message = document.getElementById("message");
+  const fullscreenButton = document.getElementById("fullscreen");
+
+  // The frame as the game drew it (320x200), its copy enlarged by a whole factor with sharp
+  // pixels, and the canvas on the page, which filters that copy to the largest 4:3 area: each
+  // game pixel 1.2 times taller than wide with even rows, as in the window.
+  const frame = document.createElement("canvas");
+  frame.width = kWidth;
+  frame.height = kHeight;
+  const frameContext = frame.getContext("2d", { willReadFrequently: true });
+  const sharp = document.createElement("canvas");
+  const sharpContext = sharp.getContext("2d");
+  const shownContext = shown.getContext("2d", { alpha: false });
+  const frameImage = new ImageData(kWidth, kHeight);
+
+  // A test names the start clock (seconds after midnight, as pathloom-headless --clock) and
+  // then gets the game time at which each key reached the game. Without it nothing is logged.
+  const params = new URLSearchParams(location.search);
+  const testClock = params.has("clock") ? Number(params.get("clock")) : null;
+  const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
+
+  // The game's clock: the time of day at its first reading, then the time the page has been
+  // visible since. A hidden tab stops it, so that a countdown or a walk never runs out unseen.
+  let startTimeOfDay = null;
+  let startedAt = 0;
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenTotal = 0;
+
+  function LocalTimeOfDay() {
+    const now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+        now.getMilliseconds() / 1000;
+  }
+
+  function Clock() {
+    const now = hiddenSince !== null ? hiddenSince : performance.now();
+    if (startTimeOfDay === null) {
+      startTimeOfDay = keyLog !== null ? testClock : LocalTimeOfDay();
+      startedAt = now;
+      hiddenTotal = 0;
+    }
+    return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
+  }
+
+  // The game sleeps in a promise; a key (when it waits for one) or the tab being hidden or shown
+  // ends the sleep early.
+  let sleeper = null;
+
+  function Sleep(milliseconds, wakeOnKey) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => Wake(false), Math.max(0, milliseconds));
+      sleeper = { wakeOnKey, resolve, timer };
+    });
+  }
+
+  function Wake(byKey) {
+    if (sleeper === null || (byKey && !sleeper.wakeOnKey)) return;
+    const { resolve, timer } = sleeper;
+    sleeper = null;
+    clearTimeout(timer);
+    resolve();
+  }
+
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) {
+      if (hiddenSince === null) hiddenSince = performance.now();
+    } else if (hiddenSince !== null) {
+      hiddenTotal += performance.now() - hiddenSince;
+      hiddenSince = null;
+    }
+    Wake(false);
+  });
+
+  // The game's key texts: printable characters as themselves (from KeyboardEvent.key, so the
+  // layout and AltGr are honoured), ENTER 13, ESC 27, BACKSPACE 8, TAB 9, and the extended keys
+  // as the byte 0 and the PC scan code. Function keys and Ctrl, Alt and Meta combinations are
+  // the browser's (F5 reloads, Ctrl+W closes, Alt+Left goes back).
+  const Extended = (code) => "\0" + String.fromCharCode(code);
+  const kNamedKeys = {
+    Enter: "\r", Escape: "\x1b", Backspace: "\b", Tab: "\t",
+    ArrowUp: Extended(72), ArrowDown: Extended(80), ArrowLeft: Extended(75),
+    ArrowRight: Extended(77), Home: Extended(71), End: Extended(79), PageUp: Extended(73),
+    PageDown: Extended(81), Insert: Extended(82), Delete: Extended(83),
+  };
+
+  function KeyText(event) {
+    const altGraph = event.getModifierState("AltGraph");
+    if (event.metaKey || ((event.ctrlKey || event.altKey) && !altGraph)) return null;
+    if (event.key.length === 1) {
+      const code = event.key.charCodeAt(0);
+      return code >= 32 && code <= 126 ? event.key : null;
+    }
+    return Object.hasOwn(kNamedKeys, event.key) ? kNamedKeys[event.key] : null;
+  }
+
+  const keys = [];
+  let inTextMode = false;
+
+  window.addEventListener("keydown", (event) => {
+    if (inTextMode) return;
+    if (event.key === "Enter" && event.altKey && !event.ctrlKey) {
+      event.preventDefault();
+      if (!event.repeat) ToggleFullscreen();
+      return;
+    }
+    const text = KeyText(event);
+    if (text === null) return;
+    event.preventDefault();
+    keys.push(text);
+    Wake(true);
+  });
+
+  function TakeKey() {
+    if (keys.length === 0) return null;
+    const key = keys.shift();
+    if (keyLog !== null) keyLog.push([Clock(), key]);
+    return key;
+  }
+
+  // The largest 4:3 area of the page, centred, in device pixels.
+  function ShownArea() {
+    const ratio = window.devicePixelRatio || 1;
+    const outputWidth = Math.floor(window.innerWidth * ratio);
+    const outputHeight = Math.floor(window.innerHeight * ratio);
+    let width = outputWidth;
+    let height = outputHeight;
+    if (width * 3 > height * 4) {
+      width = Math.floor(height * 4 / 3);
+    } else {
+      height = Math.floor(width * 3 / 4);
+    }
+    const factor = Math.max(1, Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight)));
+    return {
+      ratio, width, height, factor,
+      x: Math.floor((outputWidth - width) / 2), y: Math.floor((outputHeight - height) / 2),
+    };
+  }
+
+  function Place(element, area) {
+    element.style.left = area.x / area.ratio + "px";
+    element.style.top = area.y / area.ratio + "px";
+    element.style.width = area.width / area.ratio + "px";
+    element.style.height = area.height / area.ratio + "px";
+  }
+
+  function DrawShown() {
+    const area = ShownArea();
+    if (shown.width !== area.width || shown.height !== area.height) {
+      shown.width = area.width;
+      shown.height = area.height;
+    }
+    if (sharp.width !== kWidth * area.factor) {
+      sharp.width = kWidth * area.factor;
+      sharp.height = kHeight * area.factor;
+    }
+    Place(shown, area);
+    Place(textScreen, area);
+    // Eighty columns of the text screen across the area (a monospace glyph is 0.6 em wide).
+    textScreen.style.fontSize = area.width / area.ratio / 80 / 0.6 + "px";
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(frame, 0, 0, sharp.width, sharp.height);
+    shownContext.imageSmoothingEnabled = true;
+    shownContext.drawImage(sharp, 0, 0, shown.width, shown.height);
+  }
+
+  const timing = { firstFrameAt: null, lastFrameAt: null, frames: 0 };
+
+  function ShowFrame(bytes) {
+    frameImage.data.set(bytes);
+    frameContext.putImageData(frameImage, 0, 0);
+    DrawShown();
+    const now = performance.now();
+    if (timing.firstFrameAt === null) timing.firstFrameAt = now;
+    timing.lastFrameAt = now;
+    timing.frames += 1;
+    message.hidden = true;
+  }
+
+  function ToggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  fullscreenButton.addEventListener("click", () => {
+    ToggleFullscreen();
+    shown.focus();
+  });
+  window.addEventListener("resize", DrawShown);
+  shown.focus();
+
+  // The farewell lines after EXIT GAME come as standard output, on the text screen.
+  function LeaveGraphics() {
+    inTextMode = true;
+    shown.hidden = true;
+    textScreen.hidden = false;
+    fullscreenButton.hidden = true;
+  }
+
+  function Print(line) {
+    if (inTextMode) {
+      textScreen.textContent += line + "\n";
+    } else {
+      console.log(line);
+    }
+  }
+
+  // Messages on standard error are shown when the game stops with a failure.
+  const errors = [];
+
+  function ShowFailure(text) {
+    message.textContent = text;
+    message.className = "failure";
+    message.hidden = false;
+  }
+
+  return {
+    pathloom: {
+      clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
+      leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
+    },
+    print: Print,
+    printErr: (line) => {
+      errors.push(line);
+      console.error(line);
+    },
+    onExit: (status) => {
+      if (status !== 0) ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+    },
+    onAbort: (what) => ShowFailure("PATHLOOM stopped: " + what),
+  };
+})();
