@@ -1,0 +1,277 @@
+// The browser version in headless Chromium: real key events through the game, every screen the
+// clock does not change compared pixel for pixel with pathloom-headless replaying the same keys at
+// the same game times, the farewell text, the keys left to the browser, and the page's figures.
+//
+// node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { parseArgs } from "node:util";
+import { gzipSync } from "node:zlib";
+
+import { Serve } from "../../scripts/static_server.mjs";
+import { LaunchBrowser } from "./devtools.mjs";
+import { DecodePng, DifferentPixels } from "./png.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    site: { type: "string" }, headless: { type: "string" }, assets: { type: "string" },
+    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
+  },
+});
+for (const name of ["site", "headless", "assets", "out"]) {
+  if (!options[name]) throw new Error(`browser_test: --${name} is needed`);
+}
+const out = resolve(options.out);
+mkdirSync(out, { recursive: true });
+
+// The start clock both runs share: just after a timer tick, so that the few milliseconds the
+// browser spends starting up fall in the same tick as the headless runner's instant.
+const kStartClock = 43200.037367;
+
+// Keys as Chromium's input pipeline gets them from a keyboard.
+const Key = (key, code, keyCode, text = undefined, modifiers = 0) =>
+  ({ key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
+const kKeys = {
+  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
+  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
+  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
+  RIGHT: Key("ArrowRight", "ArrowRight", 39), x: Key("x", "KeyX", 88, "x"),
+  a: Key("a", "KeyA", 65, "a"), b: Key("b", "KeyB", 66, "b"),
+  // AltGr+Q of a German layout: the character is the event's key, not its key code.
+  ALTGR_Q: Key("@", "KeyQ", 81, "@"),
+  // Left to the browser (Alt=1, Ctrl=2 in the protocol's modifiers).
+  F5: Key("F5", "F5", 116), CTRL_R: Key("r", "KeyR", 82, undefined, 2),
+  ALT_LEFT: Key("ArrowLeft", "ArrowLeft", 37, undefined, 1),
+};
+
+// The walk through the game. compare: the screen is the same whatever the clock does, so it
+// must equal the headless runner's. Others are driven by the clock (the countdown, the walk, the
+// lose screen's letters) and are only kept to look at.
+const kSteps = [
+  { name: "menu", keys: [], compare: true },
+  { name: "menu-about", keys: ["DOWN"], compare: true },
+  { name: "about", keys: ["ENTER"], compare: true },
+  { name: "menu-after-about", keys: ["SPACE"], compare: true },
+  { name: "how-to-play-1", keys: ["DOWN", "ENTER"], compare: true },
+  { name: "how-to-play-2", keys: ["SPACE"], compare: true },
+  { name: "menu-after-how-to-play", keys: ["SPACE"], compare: true },
+  { name: "browser-keys", browserKeys: ["F5", "CTRL_R", "ALT_LEFT"], compare: true },
+  { name: "scenarios", keys: ["UP", "UP", "ENTER"], compare: true },
+  { name: "custom-name", keys: ["x", "a", "ALTGR_Q", "b"], compare: true },
+  { name: "custom-refused", keys: ["ENTER"], compare: true },
+  { name: "characters", keys: ["ENTER"], compare: true },
+  { name: "character-3", keys: ["RIGHT", "RIGHT"], compare: true },
+  { name: "countdown", keys: ["ENTER"], compare: true },
+  { name: "countdown-12", keys: ["RIGHT", "RIGHT"], compare: true },
+  { name: "ready", keys: ["ENTER"], compare: true },
+  { name: "play", keys: ["ENTER"], settle: 1500 },
+  // The empty cell brought beside the start tile: the walk is lost after its first tile.
+  { name: "play-moves", keys: ["UP", "SPACE", "UP", "SPACE", "LEFT", "SPACE"], settle: 400,
+    measure: "play" },
+  { name: "lost", keys: ["x"], settle: 5000 },
+  { name: "scenarios-after-play", keys: ["ESC"], compare: true },
+  { name: "menu-after-play", keys: ["ESC"], compare: true },
+  { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
+];
+
+// The headless runner's names of the game's key texts.
+const kKeyNames = {
+  "\r": "ENTER", "\x1b": "ESC", " ": "SPACE", "\b": "BACKSPACE", "\t": "TAB",
+  "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
+};
+
+const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const failures = [];
+const figures = [];
+
+function Fail(message) {
+  failures.push(message);
+  console.error(`FAIL ${message}`);
+}
+
+async function PressKey(page, name) {
+  const { text, ...key } = kKeys[name];
+  await page.send("Input.dispatchKeyEvent",
+    { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  await Sleep(30);
+}
+
+// Waits until the canvas has not changed for quietMs (at most limitMs); whether it settled.
+async function WaitForQuiet(page, quietMs, limitMs) {
+  const started = Date.now();
+  let frames = -1;
+  let since = Date.now();
+  while (Date.now() - started < limitMs) {
+    const now = await page.evaluate(
+      "typeof Module === \"undefined\" ? 0 : Module.pathloom.timing.frames");
+    if (now !== frames) {
+      frames = now;
+      since = Date.now();
+    } else if (frames > 0 && Date.now() - since >= quietMs) {
+      return true;
+    }
+    await Sleep(50);
+  }
+  return false;
+}
+
+// The 320x200 frame the page drew, as PNG bytes, and the game clock it was read at.
+async function ReadFrame(page) {
+  const [clock, url] = await page.evaluate(
+    "[Module.pathloom.clock(), Module.pathloom.frameCanvas.toDataURL('image/png')]");
+  return { clock, png: Buffer.from(url.slice(url.indexOf(",") + 1), "base64") };
+}
+
+async function Metrics(page) {
+  const { metrics } = await page.send("Performance.getMetrics");
+  return Object.fromEntries(metrics.map(({ name, value }) => [name, value]));
+}
+
+// The share of one core the page's scripts (the game included) take over seconds of wall time.
+async function ScriptShare(page, seconds) {
+  const before = await Metrics(page);
+  await Sleep(seconds * 1000);
+  const after = await Metrics(page);
+  return (after.ScriptDuration - before.ScriptDuration) / (after.Timestamp - before.Timestamp);
+}
+
+// Checks that keys the game does not use reach the browser untouched and not the game.
+async function CheckBrowserKeys(page, names) {
+  await page.evaluate(`window.pathloomSeen = [];
+    window.pathloomWatch = (event) => {
+      window.pathloomSeen.push([event.key, event.defaultPrevented]);
+      event.preventDefault();  // the test's page must stay: no reload, no going back
+    };
+    window.addEventListener("keydown", window.pathloomWatch)`);
+  const keysBefore = await page.evaluate("Module.pathloom.keyLog.length");
+  for (const name of names) await PressKey(page, name);
+  await Sleep(200);
+  const seen = await page.evaluate(
+    `window.removeEventListener("keydown", window.pathloomWatch); window.pathloomSeen`);
+  const taken = seen.filter(([, prevented]) => prevented).map(([key]) => key);
+  if (seen.length !== names.length || taken.length > 0) {
+    Fail(`browser keys: ${JSON.stringify(seen)} (the page kept ${JSON.stringify(taken)})`);
+  }
+  if (await page.evaluate("Module.pathloom.keyLog.length") !== keysBefore) {
+    Fail("browser keys: a key meant for the browser reached the game");
+  }
+}
+
+// The headless runner's script: the browser's keys at the game times they reached the game,
+// and a screenshot at each time the browser's frame was read.
+function HeadlessScript(keyLog, shots) {
+  const events = [
+    ...keyLog.map(([time, text]) => ({ time, line: `key ${kKeyNames[text] ?? text}` })),
+    ...shots.map(({ time, file }) => ({ time, line: `shot ${file}` })),
+  ].sort((a, b) => a.time - b.time);
+  let at = Math.round(kStartClock * 1e6);
+  const lines = [];
+  for (const { time, line } of events) {
+    const micros = Math.round(time * 1e6);
+    if (micros > at) lines.push(`wait ${((micros - at) / 1e6).toFixed(6)}`);
+    at = Math.max(at, micros);
+    lines.push(line);
+  }
+  lines.push("wait 3");
+  return lines.join("\n") + "\n";
+}
+
+async function Run() {
+  const server = await Serve(resolve(options.site), 0);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await LaunchBrowser(options.chromium);
+  try {
+    const page = await browser.openPage();
+    const loaded = new Map();
+    browser.on("Network.responseReceived", ({ requestId, response }) => {
+      if (response.status === 200) loaded.set(requestId, new URL(response.url).pathname);
+    });
+    for (const domain of ["Page", "Runtime", "Network", "Performance"]) {
+      await page.send(`${domain}.enable`);
+    }
+    await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
+    if (!(await WaitForQuiet(page, 1000, 20000))) Fail("the menu never settled");
+    const timing = await page.evaluate("Module.pathloom.timing");
+    figures.push(["First frame after navigation", `${Math.round(timing.firstFrameAt)} ms`]);
+    figures.push(["Menu settled after navigation", `${Math.round(timing.lastFrameAt)} ms`]);
+    let raw = 0;
+    let gzipped = 0;
+    for (const path of new Set(loaded.values())) {
+      const bytes = readFileSync(join(options.site, path.endsWith("/") ? "index.html" : path));
+      raw += bytes.length;
+      gzipped += gzipSync(bytes, { level: 9 }).length;
+    }
+    figures.push(["Everything the page loads", `${(raw / 1024).toFixed(0)} KB, ` +
+      `${(gzipped / 1024).toFixed(0)} KB gzipped`]);
+    if (gzipped >= 1024 * 1024) Fail(`the page loads ${gzipped} bytes gzipped, 1 MB or more`);
+    figures.push(["Script time idle in the menu", `${(100 * await ScriptShare(page, 5)).toFixed(2)} %`]);
+    const look = await page.send("Page.captureScreenshot", { format: "png" });
+    writeFileSync(join(out, "page-menu.png"), Buffer.from(look.data, "base64"));
+
+    const shots = [];
+    let farewell = null;
+    for (const step of kSteps) {
+      if (step.browserKeys) await CheckBrowserKeys(page, step.browserKeys);
+      for (const name of step.keys ?? []) await PressKey(page, name);
+      if (step.farewell) {
+        await Sleep(3000);
+        farewell = await page.evaluate(
+          "[document.getElementById('text').textContent, document.getElementById('screen').hidden]");
+        const final = await page.send("Page.captureScreenshot", { format: "png" });
+        writeFileSync(join(out, "page-farewell.png"), Buffer.from(final.data, "base64"));
+        continue;
+      }
+      if (step.settle) {
+        await Sleep(step.settle);
+      } else if (!(await WaitForQuiet(page, 700, 10000))) {
+        Fail(`${step.name}: the screen kept changing`);
+      }
+      if (step.measure) {
+        figures.push([`Script time during ${step.measure}`,
+          `${(100 * await ScriptShare(page, 3)).toFixed(2)} %`]);
+      }
+      const frame = await ReadFrame(page);
+      writeFileSync(join(out, `browser-${step.name}.png`), frame.png);
+      shots.push({ time: frame.clock, file: join(out, `headless-${step.name}.png`), step });
+    }
+
+    const keyLog = await page.evaluate("Module.pathloom.keyLog");
+    const sent = kSteps.reduce((count, step) => count + (step.keys ?? []).length, 0);
+    if (keyLog.length !== sent) Fail(`the game got ${keyLog.length} keys of the ${sent} sent`);
+    const script = HeadlessScript(keyLog, shots);
+    writeFileSync(join(out, "replay.txt"), script);
+    const stdout = execFileSync(resolve(options.headless),
+      ["--clock", String(kStartClock), join(out, "replay.txt")],
+      { cwd: options.assets, encoding: "utf8" });
+
+    let compared = 0;
+    for (const { file, step } of shots) {
+      if (!step.compare) continue;
+      const browserFrame = DecodePng(readFileSync(join(out, `browser-${step.name}.png`)));
+      const headlessFrame = DecodePng(readFileSync(file));
+      const different = DifferentPixels(browserFrame, headlessFrame);
+      compared += 1;
+      if (different !== 0) Fail(`${step.name}: ${different} pixels differ from the headless runner`);
+    }
+    figures.push(["Screens compared with pathloom-headless", `${compared}, ` +
+      `${failures.filter((f) => f.includes("pixels differ")).length} different`]);
+    if (farewell === null || !farewell[1] || farewell[0] !== stdout) {
+      Fail(`farewell: the page shows ${JSON.stringify(farewell?.[0])}, the headless runner ` +
+        `printed ${JSON.stringify(stdout)}`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+await Run();
+for (const [what, value] of figures) console.log(`${what}: ${value}`);
+writeFileSync(join(out, "figures.txt"), figures.map(([w, v]) => `${w}: ${v}\n`).join(""));
+if (failures.length > 0) {
+  console.error(`browser test: ${failures.length} failures (screens and the replay in ${out})`);
+  process.exit(1);
+}
+console.log(`browser test: passed (screens and the replay in ${out})`);
