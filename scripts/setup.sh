@@ -1,5 +1,6 @@
-# Shared by play.sh and test.sh: installs the Debian packages that are missing, then configures
-# and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT and PATHLOOM_BUILD_DIR.
+# Shared by play.sh, test.sh and web.sh: installs the Debian packages that are missing, then
+# configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT and
+# PATHLOOM_BUILD_DIR.
 
 PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
@@ -7,10 +8,15 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb)
 
+# Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
+  local wanted=("$@")
+  if [ "${#wanted[@]}" -eq 0 ]; then
+    wanted=("${pathloom_packages[@]}")
+  fi
   local missing=()
   local package
-  for package in "${pathloom_packages[@]}"; do
+  for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The browser version: installs what is missing (emscripten, Node.js, Chromium for the test),
+# builds it into build/web/ (index.html and its files, for any static web server) and serves
+# that folder on 127.0.0.1.
+#
+# Usage: scripts/web.sh [--port N] [--build-only | --test]
+#   --port N        serve on port N (default 8000)
+#   --build-only    build and stop
+#   --test          build, then play it through in headless Chromium against pathloom-headless
+#                   (builds the release preset's runner too); screens in build/web-test/
+#   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+port=8000
+mode=serve
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --port)
+      if [ "$#" -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
+        echo "web.sh: --port needs a port number from 1 to 65535" >&2
+        exit 2
+      fi
+      port="$2"
+      shift 2
+      ;;
+    --build-only) mode=build; shift ;;
+    --test) mode=test; shift ;;
+    *)
+      echo "usage: scripts/web.sh [--port N] [--build-only | --test]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+web_build_dir="${PATHLOOM_WEB_BUILD_DIR:-$PATHLOOM_ROOT/build/emscripten}"
+site="$PATHLOOM_ROOT/build/web"
+
+if [ "$mode" = test ]; then
+  pathloom_install_missing
+fi
+pathloom_install_missing cmake make emscripten nodejs chromium
+
+# Debian's emscripten runs its JavaScript tools with the machine's Node.js, which finds
+# Debian's node modules (acorn) only on this path.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+emcmake cmake -S "$PATHLOOM_ROOT" -B "$web_build_dir" -DCMAKE_BUILD_TYPE=Release \
+  -DPATHLOOM_WEB_DIR="$site"
+cmake --build "$web_build_dir" -j"$(nproc)"
+
+case "$mode" in
+  build) echo "The browser version is in $site" ;;
+  test)
+    pathloom_build_release pathloom-headless
+    node "$PATHLOOM_ROOT/tests/web/browser_test.mjs" --site "$site" \
+      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
+    ;;
+  serve) exec node "$PATHLOOM_ROOT/scripts/static_server.mjs" "$site" "$port" ;;
+esac
