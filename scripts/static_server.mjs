@@ -54,5 +54,6 @@ export function Serve(folder, port) {
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [folder, port] = process.argv.slice(2);
   const server = await Serve(folder, Number(port));
-  console.log(`PATHLOOM is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  console.log(`PATHLOOM is at ${address} (Ctrl+C stops the server)`);
 }

@@ -1,4 +1,4 @@
-// The page's side of the browser version: the game's clock, its keys, the canvas and the text screen.
+// The page's side of the browser version: the game's clock, keys, canvas and text screen.
 "use strict";
 
 var Module = (function () {
@@ -236,7 +236,9 @@ var Module = (function () {
       console.error(line);
     },
     onExit: (status) => {
-      if (status !== 0) ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+      if (status !== 0) {
+        ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+      }
     },
     onAbort: (what) => ShowFailure("PATHLOOM stopped: " + what),
   };

@@ -65,8 +65,7 @@ void WebBackend::HandleEvents(ScreenServices& screen) {
 }
 
 void WebBackend::Present(const ScreenServices& screen) {
-  if (leftGraphics_) return;
-  if (shownOnce_ && screen.frame == shownFrame_ && screen.palette == shownPalette_) return;
+  if (Shown(screen)) return;
   std::array<std::uint32_t, 256> lookup{};
   for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.palette[i]);
   for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.frame[i]];
@@ -76,21 +75,22 @@ void WebBackend::Present(const ScreenServices& screen) {
   shownOnce_ = true;
 }
 
+bool WebBackend::Shown(const ScreenServices& screen) const {
+  return leftGraphics_ ||
+         (shownOnce_ && screen.frame == shownFrame_ && screen.palette == shownPalette_);
+}
+
 void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   // As in the window: a key poll that finds nothing sleeps on to the next retrace at least, as
   // the game sees time only in timer ticks and shows frames only at retraces.
   if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
-  HandleEvents(screen);
-  while (true) {
-    if (wakeOnKey && !screen.keys.empty()) return;
+  for (HandleEvents(screen); !(wakeOnKey && !screen.keys.empty()); HandleEvents(screen)) {
     const double now = Now();
     if (now >= until) return;
     // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of
     // the wait (a key wakes it); until then, to the retrace that shows it.
-    const bool shown = leftGraphics_ || (screen.frame == shownFrame_ && screen.palette == shownPalette_);
-    const double wake = shown ? until : std::min(until, NextRetrace(now));
+    const double wake = Shown(screen) ? until : std::min(until, NextRetrace(now));
     PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0);
-    HandleEvents(screen);
   }
 }
 

@@ -23,6 +23,8 @@ class WebBackend : public Backend {
   // Takes the keys the page has queued and shows the frame when a retrace has begun.
   void HandleEvents(ScreenServices& screen);
   void Present(const ScreenServices& screen);
+  // Whether the canvas shows the frame as it is now (or the page shows the text screen).
+  bool Shown(const ScreenServices& screen) const;
 
   int lastRetrace_ = -1;
   bool leftGraphics_ = false;

@@ -33,7 +33,9 @@ std::vector<std::string> SourceFilesWithLine(const std::regex& line) {
     if (!fs::exists(root)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
-      if (HasLine(entry.path(), line)) found.push_back(fs::relative(entry.path(), top).generic_string());
+      if (HasLine(entry.path(), line)) {
+        found.push_back(fs::relative(entry.path(), top).generic_string());
+      }
     }
   }
   std::sort(found.begin(), found.end());

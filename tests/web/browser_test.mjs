@@ -206,7 +206,8 @@ async function Run() {
     figures.push(["Everything the page loads", `${(raw / 1024).toFixed(0)} KB, ` +
       `${(gzipped / 1024).toFixed(0)} KB gzipped`]);
     if (gzipped >= 1024 * 1024) Fail(`the page loads ${gzipped} bytes gzipped, 1 MB or more`);
-    figures.push(["Script time idle in the menu", `${(100 * await ScriptShare(page, 5)).toFixed(2)} %`]);
+    const idle = await ScriptShare(page, 5);
+    figures.push(["Script time idle in the menu", `${(100 * idle).toFixed(2)} %`]);
     const look = await page.send("Page.captureScreenshot", { format: "png" });
     writeFileSync(join(out, "page-menu.png"), Buffer.from(look.data, "base64"));
 
@@ -217,8 +218,8 @@ async function Run() {
       for (const name of step.keys ?? []) await PressKey(page, name);
       if (step.farewell) {
         await Sleep(3000);
-        farewell = await page.evaluate(
-          "[document.getElementById('text').textContent, document.getElementById('screen').hidden]");
+        farewell = await page.evaluate("[document.getElementById('text').textContent, " +
+          "document.getElementById('screen').hidden]");
         const final = await page.send("Page.captureScreenshot", { format: "png" });
         writeFileSync(join(out, "page-farewell.png"), Buffer.from(final.data, "base64"));
         continue;
@@ -253,7 +254,9 @@ async function Run() {
       const headlessFrame = DecodePng(readFileSync(file));
       const different = DifferentPixels(browserFrame, headlessFrame);
       compared += 1;
-      if (different !== 0) Fail(`${step.name}: ${different} pixels differ from the headless runner`);
+      if (different !== 0) {
+        Fail(`${step.name}: ${different} pixels differ from the headless runner`);
+      }
     }
     figures.push(["Screens compared with pathloom-headless", `${compared}, ` +
       `${failures.filter((f) => f.includes("pixels differ")).length} different`]);
