@@ -65,7 +65,7 @@ const kSteps = [
   { name: "countdown", keys: ["ENTER"], compare: true },
   { name: "countdown-12", keys: ["RIGHT", "RIGHT"], compare: true },
   { name: "ready", keys: ["ENTER"], compare: true },
-  { name: "play", keys: ["ENTER"], settle: 1500 },
+  { name: "play", keys: ["ENTER"], settle: 1500, hide: 2000 },
   // The empty cell brought beside the start tile: the walk is lost after its first tile.
   { name: "play-moves", keys: ["UP", "SPACE", "UP", "SPACE", "LEFT", "SPACE"], settle: 400,
     measure: "play" },
@@ -159,6 +159,29 @@ async function CheckBrowserKeys(page, names) {
   }
 }
 
+// Hides the game's tab behind another for a while: the game's clock must stand still meanwhile
+// and run again once the tab is back.
+async function CheckHiddenTab(browser, page, milliseconds) {
+  const before = await page.evaluate("Module.pathloom.clock()");
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  await Sleep(milliseconds);
+  const [state, hidden] =
+    await page.evaluate("[document.visibilityState, Module.pathloom.clock()]");
+  await browser.send("Target.closeTarget", { targetId });
+  await browser.send("Target.activateTarget", { targetId: page.targetId });
+  await Sleep(300);
+  const [stateAfter, after] =
+    await page.evaluate("[document.visibilityState, Module.pathloom.clock()]");
+  figures.push(["Game clock while the tab was hidden for " + milliseconds / 1000 + " s",
+    `${((hidden - before) * 1000).toFixed(0)} ms`]);
+  if (state !== "hidden" || hidden - before > 0.2) {
+    Fail(`hidden tab: the page was ${state} and its clock ran ${hidden - before} s`);
+  }
+  if (stateAfter !== "visible" || after <= hidden) {
+    Fail(`shown again: the page is ${stateAfter} and its clock went from ${hidden} to ${after}`);
+  }
+}
+
 // The headless runner's script: the browser's keys at the game times they reached the game,
 // and a screenshot at each time the browser's frame was read.
 function HeadlessScript(keyLog, shots) {
@@ -229,6 +252,7 @@ async function Run() {
       } else if (!(await WaitForQuiet(page, 700, 10000))) {
         Fail(`${step.name}: the screen kept changing`);
       }
+      if (step.hide) await CheckHiddenTab(browser, page, step.hide);
       if (step.measure) {
         figures.push([`Script time during ${step.measure}`,
           `${(100 * await ScriptShare(page, 3)).toFixed(2)} %`]);

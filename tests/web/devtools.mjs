@@ -88,6 +88,7 @@ class Browser {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     return {
+      targetId,
       sessionId,
       send: (method, params) => this.send(method, params, sessionId),
       // The value of a JavaScript expression in the page (promises awaited).
