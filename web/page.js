@@ -23,7 +23,10 @@ var Module = (function () {
   const frameImage = new ImageData(kWidth, kHeight);
 
   // A test names the start clock (seconds after midnight, as pathloom-headless --clock) and
-  // then gets the game time at which each key reached the game. Without it nothing is logged.
+  // then gets the game time at which each key reached the game. Its clock also holds still
+  // until the game first sleeps, as the headless runner's does, so that the seeds drawn from it
+  // at start-up are the same however long the browser takes to start. Without it, nothing of
+  // this happens.
   const params = new URLSearchParams(location.search);
   const testClock = params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
@@ -31,7 +34,7 @@ var Module = (function () {
   // The game's clock: the time of day at its first reading, then the time the page has been
   // visible since. A hidden tab stops it, so that a countdown or a walk never runs out unseen.
   let startTimeOfDay = null;
-  let startedAt = 0;
+  let startedAt = null;
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenTotal = 0;
 
@@ -45,10 +48,15 @@ var Module = (function () {
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
       startTimeOfDay = keyLog !== null ? testClock : LocalTimeOfDay();
-      startedAt = now;
-      hiddenTotal = 0;
+      if (keyLog === null) StartClock(now);
     }
+    if (startedAt === null) return startTimeOfDay;
     return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
+  }
+
+  function StartClock(now) {
+    startedAt = now;
+    hiddenTotal = 0;
   }
 
   // The game sleeps in a promise; a key (when it waits for one) or the tab being hidden or shown
@@ -56,6 +64,7 @@ var Module = (function () {
   let sleeper = null;
 
   function Sleep(milliseconds, wakeOnKey) {
+    if (startedAt === null) StartClock(hiddenSince !== null ? hiddenSince : performance.now());
     return new Promise((resolve) => {
       const timer = setTimeout(() => Wake(false), Math.max(0, milliseconds));
       sleeper = { wakeOnKey, resolve, timer };

@@ -45,6 +45,10 @@ const kKeys = {
   ALT_LEFT: Key("ArrowLeft", "ArrowLeft", 37, undefined, 1),
 };
 
+// Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
+// clock coloured and bobbed it: the screens after a play are compared everywhere else.
+const kLiveScore = { left: 215, top: 166, right: 319, bottom: 199 };
+
 // The walk through the game. compare: the screen is the same whatever the clock does, so it
 // must equal the headless runner's. Others are driven by the clock (the countdown, the walk, the
 // lose screen's letters) and are only kept to look at.
@@ -70,8 +74,8 @@ const kSteps = [
   { name: "play-moves", keys: ["UP", "SPACE", "UP", "SPACE", "LEFT", "SPACE"], settle: 400,
     measure: "play" },
   { name: "lost", keys: ["x"], settle: 5000 },
-  { name: "scenarios-after-play", keys: ["ESC"], compare: true },
-  { name: "menu-after-play", keys: ["ESC"], compare: true },
+  { name: "scenarios-after-play", keys: ["ESC"], compare: true, except: kLiveScore },
+  { name: "menu-after-play", keys: ["ESC"], compare: true, except: kLiveScore },
   { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
 ];
 
@@ -276,7 +280,7 @@ async function Run() {
       if (!step.compare) continue;
       const browserFrame = DecodePng(readFileSync(join(out, `browser-${step.name}.png`)));
       const headlessFrame = DecodePng(readFileSync(file));
-      const different = DifferentPixels(browserFrame, headlessFrame);
+      const different = DifferentPixels(browserFrame, headlessFrame, step.except);
       compared += 1;
       if (different !== 0) {
         Fail(`${step.name}: ${different} pixels differ from the headless runner`);

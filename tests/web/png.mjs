@@ -64,12 +64,20 @@ export function DecodePng(bytes) {
   return { width, height, rgba };
 }
 
-// How many pixels of two decoded images differ (all of them when the sizes differ).
-export function DifferentPixels(a, b) {
+// How many pixels of two decoded images differ (all of them when the sizes differ), leaving
+// out those inside the rectangle except ({ left, top, right, bottom }, edges included).
+export function DifferentPixels(a, b, except = null) {
   if (a.width !== b.width || a.height !== b.height) return Math.max(a.width * a.height, 1);
   let count = 0;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    if (a.rgba.readUInt32BE(i) !== b.rgba.readUInt32BE(i)) ++count;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      if (except && x >= except.left && x <= except.right && y >= except.top &&
+          y <= except.bottom) {
+        continue;
+      }
+      const i = (y * a.width + x) * 4;
+      if (a.rgba.readUInt32BE(i) !== b.rgba.readUInt32BE(i)) ++count;
+    }
   }
   return count;
 }
