@@ -206,6 +206,9 @@ var Module = (function () {
     ToggleFullscreen();
     shown.focus();
   });
+  document.addEventListener("fullscreenchange", () => {
+    fullscreenButton.textContent = document.fullscreenElement ? "Leave fullscreen" : "Fullscreen";
+  });
   window.addEventListener("resize", DrawShown);
   shown.focus();
 

@@ -43,6 +43,7 @@ const kKeys = {
   // Left to the browser (Alt=1, Ctrl=2 in the protocol's modifiers).
   F5: Key("F5", "F5", 116), CTRL_R: Key("r", "KeyR", 82, undefined, 2),
   ALT_LEFT: Key("ArrowLeft", "ArrowLeft", 37, undefined, 1),
+  ALT_ENTER: Key("Enter", "Enter", 13, undefined, 1),
 };
 
 // Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
@@ -186,6 +187,34 @@ async function CheckHiddenTab(browser, page, milliseconds) {
   }
 }
 
+// The canvas has the keyboard from the start; the fullscreen button and Alt+Enter toggle
+// fullscreen, and the keyboard stays with the canvas.
+async function CheckFocusAndFullscreen(page) {
+  if (await page.evaluate("document.activeElement.id") !== "screen") {
+    Fail("the canvas does not have the keyboard focus after loading");
+  }
+  const box = await page.evaluate(
+    "(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
+    "document.getElementById('fullscreen').getBoundingClientRect())");
+  for (const type of ["mousePressed", "mouseReleased"]) {
+    await page.send("Input.dispatchMouseEvent",
+      { type, x: box[0], y: box[1], button: "left", clickCount: 1 });
+  }
+  await Sleep(500);
+  const [full, focus] = await page.evaluate(
+    "[document.fullscreenElement !== null, document.activeElement.id]");
+  const look = await page.send("Page.captureScreenshot", { format: "png" });
+  writeFileSync(join(out, "page-fullscreen.png"), Buffer.from(look.data, "base64"));
+  await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...kKeys.ALT_ENTER });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...kKeys.ALT_ENTER });
+  await Sleep(500);
+  const back = await page.evaluate("document.fullscreenElement === null");
+  if (!full || focus !== "screen" || !back) {
+    Fail(`fullscreen: the button gave ${full ? "" : "no "}fullscreen with the focus on ` +
+      `'${focus}', and Alt+Enter ${back ? "left" : "did not leave"} it`);
+  }
+}
+
 // The headless runner's script: the browser's keys at the game times they reached the game,
 // and a screenshot at each time the browser's frame was read.
 function HeadlessScript(keyLog, shots) {
@@ -237,6 +266,7 @@ async function Run() {
     figures.push(["Script time idle in the menu", `${(100 * idle).toFixed(2)} %`]);
     const look = await page.send("Page.captureScreenshot", { format: "png" });
     writeFileSync(join(out, "page-menu.png"), Buffer.from(look.data, "base64"));
+    await CheckFocusAndFullscreen(page);
 
     const shots = [];
     let farewell = null;
