@@ -302,8 +302,8 @@ async function Run() {
     const script = HeadlessScript(keyLog, shots);
     writeFileSync(join(out, "replay.txt"), script);
     const stdout = execFileSync(resolve(options.headless),
-      ["--clock", String(kStartClock), join(out, "replay.txt")],
-      { cwd: options.assets, encoding: "utf8" });
+      ["--clock", String(kStartClock), "--data", resolve(options.assets), join(out, "replay.txt")],
+      { encoding: "utf8" });
 
     let compared = 0;
     for (const { file, step } of shots) {
