@@ -4,7 +4,7 @@
 //
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { gzipSync } from "node:zlib";
@@ -215,6 +215,30 @@ async function CheckFocusAndFullscreen(page) {
   }
 }
 
+// A game that stops on a fault shows its message on the page: here every asset is zeros.
+async function CheckFailureShown(browser) {
+  const broken = join(out, "broken-site");
+  rmSync(broken, { recursive: true, force: true });
+  cpSync(resolve(options.site), broken, { recursive: true });
+  const data = join(broken, "pathloom.data");
+  writeFileSync(data, Buffer.alloc(readFileSync(data).length));
+  const server = await Serve(broken, 0);
+  try {
+    const page = await browser.openPage();
+    await page.send("Page.navigate", { url: `http://127.0.0.1:${server.address().port}/` });
+    let shown = "";
+    for (let i = 0; i < 100 && !shown.includes("HAETTEN.FNT"); ++i) {
+      await Sleep(100);
+      shown = await page.evaluate("(({ hidden, className, textContent }) => " +
+        "hidden || className !== 'failure' ? '' : textContent)(document.getElementById('message'))");
+    }
+    if (!shown.includes("HAETTEN.FNT")) Fail("a broken font file: no message on the page");
+  } finally {
+    server.close();
+    rmSync(broken, { recursive: true, force: true });
+  }
+}
+
 // The headless runner's script: the browser's keys at the game times they reached the game,
 // and a screenshot at each time the browser's frame was read.
 function HeadlessScript(keyLog, shots) {
@@ -322,6 +346,7 @@ async function Run() {
       Fail(`farewell: the page shows ${JSON.stringify(farewell?.[0])}, the headless runner ` +
         `printed ${JSON.stringify(stdout)}`);
     }
+    await CheckFailureShown(browser);
   } finally {
     await browser.close();
     server.close();
