@@ -53,7 +53,10 @@ export function Serve(folder, port) {
 // node static_server.mjs FOLDER PORT: serves until stopped.
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [folder, port] = process.argv.slice(2);
-  const server = await Serve(folder, Number(port));
+  const server = await Serve(folder, Number(port)).catch((error) => {
+    console.error(`static_server: cannot serve on 127.0.0.1:${port}: ${error.message}`);
+    process.exit(1);
+  });
   const address = `http://127.0.0.1:${server.address().port}/`;
   console.log(`PATHLOOM is at ${address} (Ctrl+C stops the server)`);
 }
