@@ -101,10 +101,16 @@ var Module = (function () {
     PageDown: Extended(81), Insert: Extended(82), Delete: Extended(83),
   };
 
+  // On a Mac, Option types characters (Option+L is "@" on a German layout) and the browser's
+  // shortcuts use Command instead.
+  const kOptionTypes = /Mac|iPhone|iPad/.test(navigator.platform);
+
   function KeyText(event) {
     const altGraph = event.getModifierState("AltGraph");
-    if (event.metaKey || ((event.ctrlKey || event.altKey) && !altGraph)) return null;
-    if (event.key.length === 1) {
+    const printable = event.key.length === 1;
+    const typedWithAlt = altGraph || (kOptionTypes && printable && !event.ctrlKey);
+    if (event.metaKey || ((event.ctrlKey || event.altKey) && !typedWithAlt)) return null;
+    if (printable) {
       const code = event.key.charCodeAt(0);
       return code >= 32 && code <= 126 ? event.key : null;
     }

@@ -44,6 +44,8 @@ const kKeys = {
   F5: Key("F5", "F5", 116), CTRL_R: Key("r", "KeyR", 82, undefined, 2),
   ALT_LEFT: Key("ArrowLeft", "ArrowLeft", 37, undefined, 1),
   ALT_ENTER: Key("Enter", "Enter", 13, undefined, 1),
+  // Option+L of a German Mac layout.
+  OPTION_L: Key("@", "KeyL", 76, "@", 1),
 };
 
 // Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
@@ -239,6 +241,19 @@ async function CheckFailureShown(browser) {
   }
 }
 
+// On a Mac, Option types characters: there Option+L ("@" on a German layout) reaches the game.
+async function CheckMacOption(browser, address) {
+  const page = await browser.openPage();
+  const { userAgent } = await browser.send("Browser.getVersion");
+  await page.send("Emulation.setUserAgentOverride", { userAgent, platform: "MacIntel" });
+  await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
+  if (!(await WaitForQuiet(page, 300, 20000))) Fail("Mac: the menu never settled");
+  await PressKey(page, "OPTION_L");
+  await Sleep(200);
+  const taken = await page.evaluate("Module.pathloom.keyLog.map(([, key]) => key)");
+  if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
+}
+
 // The headless runner's script: the browser's keys at the game times they reached the game,
 // and a screenshot at each time the browser's frame was read.
 function HeadlessScript(keyLog, shots) {
@@ -347,6 +362,7 @@ async function Run() {
         `printed ${JSON.stringify(stdout)}`);
     }
     await CheckFailureShown(browser);
+    await CheckMacOption(browser, address);
   } finally {
     await browser.close();
     server.close();
