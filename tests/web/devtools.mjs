@@ -12,7 +12,9 @@ export async function LaunchBrowser(executable, { width = 1024, height = 768 } =
     "--headless=new", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
     `--window-size=${width},${height}`, "--no-first-run", "--no-default-browser-check",
     "--disable-extensions", "--disable-background-networking", "--disable-sync",
-    "--disable-component-update", "--mute-audio", "--disable-gpu", "about:blank",
+    "--disable-component-update", "--mute-audio", "--disable-gpu",
+    // Containers often give /dev/shm only 64 MB, too little for Chromium's shared memory.
+    "--disable-dev-shm-usage", "about:blank",
   ];
   // Chromium's sandbox cannot start for root (CI containers run as root).
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
