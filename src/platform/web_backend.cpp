@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fatal_error.h"
 #include "platform/rounding.h"
 
 namespace {
@@ -44,6 +45,46 @@ EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
 // is hidden or shown.
 EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey), {
   await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0);
+});
+
+// The text under key as UTF-8 into buffer (size bytes, room for a closing zero); its length in
+// bytes, -1 when there is none, -2 when the storage cannot be used.
+EM_JS(int, PageStorageGet, (const char* key, char* buffer, int size), {
+  try {
+    const text = window.localStorage.getItem(UTF8ToString(key));
+    if (text === null) return -1;
+    if (lengthBytesUTF8(text) < size) stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return -2;
+  }
+});
+
+// Whether text could be kept under key.
+EM_JS(int, PageStorageSet, (const char* key, const char* text), {
+  try {
+    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    return 1;
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return 0;
+  }
+});
+
+// Whether the text under from could be moved, exactly as it is, to the name to.
+EM_JS(int, PageStorageMove, (const char* from, const char* to), {
+  try {
+    const storage = window.localStorage;
+    const text = storage.getItem(UTF8ToString(from));
+    if (text === null) return 0;
+    storage.setItem(UTF8ToString(to), text);
+    storage.removeItem(UTF8ToString(from));
+    return 1;
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return 0;
+  }
 });
 
 EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
@@ -98,4 +139,32 @@ void WebBackend::LeaveGraphics() {
   if (leftGraphics_) return;
   leftGraphics_ = true;
   PageLeaveGraphics();
+}
+
+std::optional<std::string> PageStorage::Get(const std::string& key) {
+  std::string text(256, '\0');
+  for (;;) {
+    const int length = PageStorageGet(key.c_str(), text.data(), static_cast<int>(text.size()));
+    if (length == -1) return std::nullopt;
+    if (length < 0) throw FatalError(key + ": the page's local storage cannot be used");
+    const auto bytes = static_cast<std::size_t>(length);
+    if (bytes < text.size()) {
+      text.resize(bytes);
+      return text;
+    }
+    text.assign(bytes + 1, '\0');
+  }
+}
+
+void PageStorage::Set(const std::string& key, const std::string& text) {
+  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
+    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
+  }
+}
+
+void PageStorage::Move(const std::string& from, const std::string& to) {
+  if (PageStorageMove(from.c_str(), to.c_str()) == 0) {
+    throw FatalError(from + ": cannot set it aside as " + to +
+                     " in the page's local storage (full, or switched off)");
+  }
 }

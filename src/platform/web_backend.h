@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/backend.h"
+#include "platform/keyed_storage.h"
 #include "platform/screen_services.h"
 
 class WebBackend : public Backend {
@@ -34,4 +37,13 @@ class WebBackend : public Backend {
   std::array<Rgb6, 256> shownPalette_{};
   // The canvas's pixels: red, green, blue and alpha bytes, row by row.
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> pixels_{};
+};
+
+// The page's local storage (window.localStorage), where the browser version keeps its top ten.
+// Private browsing, storage switched off or full make its calls throw FatalError.
+class PageStorage : public KeyedStorage {
+ public:
+  std::optional<std::string> Get(const std::string& key) override;
+  void Set(const std::string& key, const std::string& text) override;
+  void Move(const std::string& from, const std::string& to) override;
 };

@@ -254,6 +254,73 @@ async function CheckMacOption(browser, address) {
   if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
 }
 
+// Where the page keeps its top ten, a table with names of its own, and a damaged value (a
+// score that is no whole number of tens).
+const kStoreKey = "pathloom.topten";
+const kKeptTable = "PATHLOOM top ten\n" + ["4870 Ada", "2210 Kept Here", "1990 localStorage",
+  "950 ~Tilde~", "600 ", "420 Name F", "300 x@b", "300 Nine", "80 Ten", "0 zero"]
+  .map((row, i) => `${i + 1} ${row}\n`).join("");
+const kDamagedTable = kKeptTable.replace("\n2 2210 ", "\n2 2215 ");
+
+// The top ten outlives the page in its local storage. A table found there at load is the one
+// the panel shows: the same screen as pathloom-headless --scores on a file holding it. A damaged
+// value is reported on the console naming the key, moved to the next free set-aside key (an
+// older one stays as it was), and the panel shows the placeholders, as the runner does with
+// such a file.
+async function CheckKeptTopTen(browser, address) {
+  const older = "an older damaged value\n";
+  const cases = [
+    { name: "kept", stored: { [kStoreKey]: kKeptTable }, file: kKeptTable,
+      after: { [kStoreKey]: kKeptTable }, message: null },
+    { name: "damaged", file: kDamagedTable,
+      stored: { [kStoreKey]: kDamagedTable, [`${kStoreKey}.damaged-1`]: older },
+      after: { [kStoreKey]: null, [`${kStoreKey}.damaged-1`]: older,
+        [`${kStoreKey}.damaged-2`]: kDamagedTable },
+      message: `${kStoreKey}: damaged, line 3: the score is not a whole number of tens` },
+  ];
+  for (const { name, stored, file, after, message } of cases) {
+    const page = await browser.openPage();
+    const errors = [];
+    browser.on("Runtime.consoleAPICalled", ({ type, args }, sessionId) => {
+      if (sessionId === page.sessionId && type === "error") errors.push(String(args[0]?.value));
+    });
+    for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
+    // Written into the storage before the page's own scripts run.
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source:
+      `for (const [key, text] of Object.entries(${JSON.stringify(stored)})) ` +
+      "localStorage.setItem(key, text);" });
+    await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
+    if (!(await WaitForQuiet(page, 700, 20000))) Fail(`top ten ${name}: the menu never settled`);
+    const frame = await ReadFrame(page);
+    writeFileSync(join(out, `browser-top-ten-${name}.png`), frame.png);
+    const kept = await page.evaluate(
+      `Object.fromEntries(${JSON.stringify(Object.keys(after))}.map((key) => ` +
+      "[key, localStorage.getItem(key)]))");
+    if (JSON.stringify(kept) !== JSON.stringify(after)) {
+      Fail(`top ten ${name}: the storage holds ${JSON.stringify(kept)}`);
+    }
+    if (message !== null && !errors.some((line) => line.startsWith(message))) {
+      Fail(`top ten ${name}: no message "${message}" on the console: ${JSON.stringify(errors)}`);
+    } else if (message === null && errors.length > 0) {
+      Fail(`top ten ${name}: messages ${JSON.stringify(errors)}`);
+    }
+    await page.send("Page.close");
+
+    // The runner in a folder of its own, where it sets a damaged file aside.
+    const folder = join(out, `top-ten-${name}`);
+    rmSync(folder, { recursive: true, force: true });
+    mkdirSync(folder);
+    writeFileSync(join(folder, "scores.txt"), file);
+    const shot = join(out, `headless-top-ten-${name}.png`);
+    writeFileSync(join(folder, "replay.txt"), HeadlessScript([], [{ time: frame.clock, file: shot }]));
+    execFileSync(resolve(options.headless), ["--clock", String(kStartClock),
+      "--data", resolve(options.assets), join(folder, "replay.txt"),
+      "--scores", join(folder, "scores.txt")], { stdio: ["ignore", "ignore", "ignore"] });
+    const different = DifferentPixels(DecodePng(frame.png), DecodePng(readFileSync(shot)));
+    if (different !== 0) Fail(`top ten ${name}: ${different} pixels differ from the runner's`);
+  }
+}
+
 // The headless runner's script: the browser's keys at the game times they reached the game,
 // and a screenshot at each time the browser's frame was read.
 function HeadlessScript(keyLog, shots) {
@@ -363,6 +430,7 @@ async function Run() {
     }
     await CheckFailureShown(browser);
     await CheckMacOption(browser, address);
+    await CheckKeptTopTen(browser, address);
   } finally {
     await browser.close();
     server.close();
