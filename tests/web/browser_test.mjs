@@ -293,6 +293,8 @@ async function CheckKeptTopTen(browser, address) {
     if (!(await WaitForQuiet(page, 700, 20000))) Fail(`top ten ${name}: the menu never settled`);
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-top-ten-${name}.png`), frame.png);
+    const look = await page.send("Page.captureScreenshot", { format: "png" });
+    writeFileSync(join(out, `page-top-ten-${name}.png`), Buffer.from(look.data, "base64"));
     const kept = await page.evaluate(
       `Object.fromEntries(${JSON.stringify(Object.keys(after))}.map((key) => ` +
       "[key, localStorage.getItem(key)]))");
