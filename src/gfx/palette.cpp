@@ -13,7 +13,6 @@ void SetPaletteEntry(ScreenServices& screen, double index, double red, double gr
 void RetraceDelay(ScreenServices& screen, double seconds) {
   const double limit = seconds * kRetracesPerSecond;
   for (int i = 0; i <= limit; ++i) {
-    WaitForRetraceStart(screen);
-    WaitForRetraceEnd(screen);
+    WaitForWholeRetrace(screen);
   }
 }

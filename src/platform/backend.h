@@ -20,6 +20,13 @@ class Backend {
   // when nothing the game can see changes sooner.
   virtual void WaitAfterEmptyPoll(ScreenServices& screen) { Wait(screen, Now() + 0.001, true); }
 
+  // A wait for a retrace to start (at `start`) that a wait for its end (at `end`) follows, with
+  // nothing done between them. It ends at the start; a back end may sleep on to the end instead.
+  virtual void WaitForRetraceStartBeforeEnd(ScreenServices& screen, double start, double end) {
+    static_cast<void>(end);
+    Wait(screen, start, false);
+  }
+
   // Delivers what is due at the present moment (keys, script lines) without letting time pass.
   virtual void Pump(ScreenServices& screen) = 0;
 

@@ -9,8 +9,6 @@ namespace {
 
 constexpr double kSecondsPerTick = 65536.0 / 1193182.0;
 constexpr double kSecondsPerDay = 86400.0;
-// The blanking interval of a 70 Hz display: about a tenth of each frame.
-constexpr double kRetraceFraction = 0.1;
 // Guards the retrace arithmetic against a time that lands a hair below a retrace boundary.
 constexpr double kEpsilon = 1e-9;
 
@@ -55,4 +53,13 @@ void WaitForRetraceEnd(ScreenServices& screen) {
   if (!InVerticalRetrace(screen)) return;
   const double end = std::floor(RetracePosition(screen)) + kRetraceFraction;
   screen.backend->Wait(screen, end / kRetracesPerSecond, false);
+}
+
+void WaitForWholeRetrace(ScreenServices& screen) {
+  if (!InVerticalRetrace(screen)) {
+    const double next = std::floor(RetracePosition(screen)) + 1.0;
+    screen.backend->WaitForRetraceStartBeforeEnd(screen, next / kRetracesPerSecond,
+                                                 (next + kRetraceFraction) / kRetracesPerSecond);
+  }
+  WaitForRetraceEnd(screen);
 }

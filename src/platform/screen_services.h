@@ -14,6 +14,8 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kKeyBufferSize = 15;
 inline constexpr double kRetracesPerSecond = 70.0;
+// The blanking interval of a 70 Hz display: about a tenth of each frame.
+inline constexpr double kRetraceFraction = 0.1;
 
 // The graphics cursor: whole pixels plus fractions in 1/256 of a pixel. The whole parts saturate
 // at +-kCursorLimit so that no sequence of moves can overflow.
@@ -112,6 +114,8 @@ double NextClockTick(double now);
 bool InVerticalRetrace(ScreenServices& screen);
 void WaitForRetraceStart(ScreenServices& screen);
 void WaitForRetraceEnd(ScreenServices& screen);
+// Waits for the start of a retrace and then for its end, as the two waits above in turn.
+void WaitForWholeRetrace(ScreenServices& screen);
 
 // Random numbers in [0, 1).
 float RandomReal(ScreenServices& screen);

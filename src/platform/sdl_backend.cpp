@@ -302,8 +302,9 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
       default: break;
     }
   }
-  const int retrace = RoundHalfEven(std::floor(RealNow() * kRetracesPerSecond));
-  if (retrace != lastRetrace_) {
+  const double position = RealNow() * kRetracesPerSecond;
+  const int retrace = RoundHalfEven(std::floor(position));
+  if (retrace != lastRetrace_ || position - std::floor(position) < kRetraceFraction) {
     lastRetrace_ = retrace;
     if (window_) window_->Present(screen);
   }
@@ -325,9 +326,18 @@ void SdlBackend::WaitAfterEmptyPoll(ScreenServices& screen) {
   } else if (clockReadSincePoll_) {
     until = NextClockTick(now);
   }
+  // A loop paced by retrace waits reads its keys at its next poll, which reads the display
+  // connection first: a key cannot reach it sooner, so this short sleep need not watch for one.
+  const bool watch = !retraceWaitSincePoll_;
   retraceWaitSincePoll_ = false;
   clockReadSincePoll_ = false;
-  Wait(screen, until, true);
+  Sleep(screen, std::max(until, NextRetrace(now)), true, watch);
+}
+
+void SdlBackend::WaitForRetraceStartBeforeEnd(ScreenServices& screen, double start, double end) {
+  // The game does nothing between the two waits: one sleep serves both.
+  static_cast<void>(start);
+  Wait(screen, end, false);
 }
 
 void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
@@ -337,6 +347,10 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   } else {
     retraceWaitSincePoll_ = true;
   }
+  Sleep(screen, until, wakeOnKey, wakeOnKey);
+}
+
+void SdlBackend::Sleep(ScreenServices& screen, double until, bool wakeOnKey, bool watch) {
   // The event wait looks at the display connection itself, before and after sleeping.
   HandleEvents(screen);
   while (true) {
@@ -347,13 +361,14 @@ void SdlBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     // palette is to be shown there; a key or a window event wakes it early.
     double wake = until;
     if (window_ && window_->NeedsPresent(screen)) wake = std::min(wake, NextRetrace(now));
-    if (wakeOnKey) {
+    if (watch) {
       SDL_WaitEventTimeout(nullptr,
                            std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
       lastLook_ = RealNow();
     } else {
       // A retrace wait ends at its time whatever comes, so it sleeps plainly: reading the
-      // display connection at every retrace would cost more than all the drawing.
+      // display connection at every retrace would cost more than all the drawing. Keys taken
+      // meanwhile wait in the key buffer.
       std::this_thread::sleep_for(std::chrono::duration<double>(wake - now));
       if (RealNow() - lastLook_ >= kRetraceWaitLookInterval) {
         SDL_PumpEvents();

@@ -36,6 +36,8 @@ class SdlBackend : public Backend {
   // paces its loop by retrace waits, or until a key when it has not looked at the clock since
   // its last poll, so that a polling game stays nearly idle.
   void WaitAfterEmptyPoll(ScreenServices& screen) override;
+  // Sleeps through the retrace to its end in one go (showing a changed frame at its start).
+  void WaitForRetraceStartBeforeEnd(ScreenServices& screen, double start, double end) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override;
 
@@ -52,8 +54,12 @@ class SdlBackend : public Backend {
  private:
   // The back end's own reading of its clock, which does not count as the game's.
   double RealNow();
-  // Acts on the events already queued and presents the frame when a retrace has begun.
+  // Acts on the events already queued and presents the frame when a retrace has begun, or when
+  // it changed during the blanking interval (the display shows it in the frame that follows).
   void HandleEvents(ScreenServices& screen);
+  // Wait, watching the display connection for keys and window events when watch is true;
+  // otherwise sleeping plainly and reading it at most every kRetraceWaitLookInterval.
+  void Sleep(ScreenServices& screen, double until, bool wakeOnKey, bool watch);
 
   struct Window;  // everything of SDL's, kept out of this header
   std::unique_ptr<Window> window_;
