@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -127,6 +128,15 @@ TEST(SdlBackend, ClockIsTheLocalTimeOfDayAndWaitsLastUntilTheirEnd) {
     EXPECT_GE(w.backend->Now(), until);
   }
   EXPECT_EQ(PollKey(*w.screen), "");
+  // A whole retrace, waited for in one sleep, still ends no sooner than that retrace's end.
+  for (int i = 0; i < 5; ++i) {
+    const double position = w.backend->Now() * kRetracesPerSecond;
+    const double fraction = position - std::floor(position);
+    const double end = std::floor(position) + (fraction < kRetraceFraction ? 0.0 : 1.0) +
+                       kRetraceFraction;
+    WaitForWholeRetrace(*w.screen);
+    EXPECT_GE(w.backend->Now() * kRetracesPerSecond, end - 1e-6);
+  }
 }
 
 TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
