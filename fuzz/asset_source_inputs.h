@@ -54,10 +54,10 @@ inline void CheckEncodedPictureDrawsBack(const IndexedImage& image, int transpar
   SelectGraphicsMode(screen);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] = PatternAt(x, y);
+      screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] = PatternAt(x, y);
     }
   }
-  auto expected = screen.frame;
+  auto expected = screen.Frame;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       if ((x != 0 || y != 0) && image.at(x, y) != transparent) {
@@ -71,9 +71,9 @@ inline void CheckEncodedPictureDrawsBack(const IndexedImage& image, int transpar
   } catch (const FatalError& error) {
     Broken(std::string("the game refuses the encoded picture: ") + error.what());
   }
-  if (screen.frame != expected) {
+  if (screen.Frame != expected) {
     const auto wrong = static_cast<int>(
-        std::mismatch(expected.begin(), expected.end(), screen.frame.begin()).first -
+        std::mismatch(expected.begin(), expected.end(), screen.Frame.begin()).first -
         expected.begin());
     Broken("the encoded picture differs from its image at (" +
            std::to_string(wrong % kScreenWidth) + ", " + std::to_string(wrong / kScreenWidth) +
@@ -115,12 +115,12 @@ inline void CheckFontFileDrawsTheGrids(const FontSource& font, const std::string
   } catch (const FatalError& error) {
     Broken(std::string("the game refuses the generated font: ") + error.what());
   }
-  if (gfx.Font.LineHeight != static_cast<float>(font.lineHeight)) Broken("a wrong line height");
+  if (gfx.font.LineHeight != static_cast<float>(font.lineHeight)) Broken("a wrong line height");
   constexpr int kLeft = 60;
   constexpr int kTop = 50;
   for (const GlyphGrid& glyph : font.glyphs) {
     if (glyph.code == '&') continue;  // it marks the next character for underlining instead
-    std::fill(gfx.frame.begin(), gfx.frame.end(), std::uint8_t{0});
+    std::fill(gfx.Frame.begin(), gfx.Frame.end(), std::uint8_t{0});
     SetTextPosition(gfx, kLeft, kTop);
     SetTextColour(gfx, 9);
     try {
@@ -139,7 +139,7 @@ inline void CheckFontFileDrawsTheGrids(const FontSource& font, const std::string
       }
     }
     const auto lit = static_cast<std::size_t>(
-        std::count_if(gfx.frame.begin(), gfx.frame.end(), [](std::uint8_t c) { return c != 0; }));
+        std::count_if(gfx.Frame.begin(), gfx.Frame.end(), [](std::uint8_t c) { return c != 0; }));
     if (lit != ink) Broken("glyph " + std::to_string(glyph.code) + " draws outside its grid");
   }
 }

@@ -16,8 +16,8 @@ constexpr int kLeft = 100;
 constexpr int kTop = 60;
 
 bool ViewportIsWholeScreen(const ScreenServices& s) {
-  return s.clipLeft == 0 && s.clipTop == 0 && s.clipRight == kScreenWidth - 1 &&
-         s.clipBottom == kScreenHeight - 1 && s.originX == 0 && s.originY == 0;
+  return s.ClipLeft == 0 && s.ClipTop == 0 && s.ClipRight == kScreenWidth - 1 &&
+         s.ClipBottom == kScreenHeight - 1 && s.OriginX == 0 && s.OriginY == 0;
 }
 
 }  // namespace
@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteFile probe = ByteFileFromString("fuzz.bmp", bytes);
     header = ReadBitmapHeader(probe);
   } catch (const FatalError&) {
-    header.refusal = "cut inside the header";
+    header.Refusal = "cut inside the header";
   }
 
   HeadlessBackend backend;
   ScreenServices screen(backend);
   SelectGraphicsMode(screen);
-  const auto frameBefore = screen.frame;
-  const auto paletteBefore = screen.palette;
+  const auto frameBefore = screen.Frame;
+  const auto paletteBefore = screen.Palette;
   ByteFile file = ByteFileFromString("fuzz.bmp", bytes);
   float x = kLeft;
   float y = kTop;
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ViewportIsWholeScreen(screen)) std::abort();
   const bool moved = x == 0 && y == 0;
   if (!moved && (x != kLeft || y != kTop)) std::abort();
-  if (!header.refusal.empty()) return 0;
+  if (!header.Refusal.empty()) return 0;
 
-  const long long width = header.width;
-  const long long height = std::llabs(static_cast<long long>(header.height));
+  const long long width = header.Width;
+  const long long height = std::llabs(static_cast<long long>(header.Height));
   const long long right = moved ? kScreenWidth - 1 : kLeft + width;
   const long long bottom = moved ? kScreenHeight - 2 : kTop + height;
   const int left = moved ? 0 : kLeft;
@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int px = 0; px < kScreenWidth; ++px) {
       if (px >= left && px <= right && py >= top && py <= bottom) continue;
       const auto i = static_cast<std::size_t>(py * kScreenWidth + px);
-      if (screen.frame[i] != frameBefore[i]) std::abort();
+      if (screen.Frame[i] != frameBefore[i]) std::abort();
     }
   }
-  const auto used = static_cast<std::size_t>(header.bitsPerPixel * header.bitsPerPixel);
-  for (std::size_t i = used; i < screen.palette.size(); ++i) {
-    const Rgb6& a = screen.palette[i];
+  const auto used = static_cast<std::size_t>(header.BitsPerPixel * header.BitsPerPixel);
+  for (std::size_t i = used; i < screen.Palette.size(); ++i) {
+    const Rgb6& a = screen.Palette[i];
     const Rgb6& b = paletteBefore[i];
-    if (a.red != b.red || a.green != b.green || a.blue != b.blue) std::abort();
+    if (a.Red != b.Red || a.Green != b.Green || a.Blue != b.Blue) std::abort();
   }
   return 0;
 }

@@ -22,22 +22,22 @@ void RunCatchingFaults(ScreenServices& screen, std::string_view text) {
 }
 
 bool CursorIsSound(const GraphicsCursor& c) {
-  return c.x >= -kCursorLimit && c.x <= kCursorLimit && c.y >= -kCursorLimit &&
-         c.y <= kCursorLimit && c.fractionX >= 0 && c.fractionX < 256 && c.fractionY >= 0 &&
-         c.fractionY < 256;
+  return c.X >= -kCursorLimit && c.X <= kCursorLimit && c.Y >= -kCursorLimit &&
+         c.Y <= kCursorLimit && c.FractionX >= 0 && c.FractionX < 256 && c.FractionY >= 0 &&
+         c.FractionY < 256;
 }
 
 // The drawing work counted for text from the middle of the screen with no rotation or scale,
 // within budget: never more than the budget, which never falls below 0.
 long long Cost(ScreenServices& screen, std::string_view text, long long budget) {
-  screen.cursor = GraphicsCursor{160, 100, 128, 128};
-  screen.rotation = -1;
-  screen.scale = 0;
-  screen.drawingBudget = budget;
+  screen.Cursor = GraphicsCursor{160, 100, 128, 128};
+  screen.Rotation = -1;
+  screen.Scale = 0;
+  screen.DrawingBudget = budget;
   RunCatchingFaults(screen, text);
-  if (screen.drawingBudget < 0 || screen.drawingBudget > budget) std::abort();
-  const long long cost = budget - screen.drawingBudget;
-  screen.drawingBudget = -1;
+  if (screen.DrawingBudget < 0 || screen.DrawingBudget > budget) std::abort();
+  const long long cost = budget - screen.DrawingBudget;
+  screen.DrawingBudget = -1;
   return cost;
 }
 
@@ -53,17 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScreenServices screen(backend);
   SelectGraphicsMode(screen);
   RunCatchingFaults(screen, text);
-  if (!CursorIsSound(screen.cursor)) std::abort();
+  if (!CursorIsSound(screen.Cursor)) std::abort();
 
   SetViewport(screen, 40, 30, 200, 150, true);
-  const auto before = screen.frame;
+  const auto before = screen.Frame;
   RunCatchingFaults(screen, text);
-  if (!CursorIsSound(screen.cursor) || screen.colour < 0 || screen.colour > 255) std::abort();
+  if (!CursorIsSound(screen.Cursor) || screen.Colour < 0 || screen.Colour > 255) std::abort();
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (x >= 40 && x <= 200 && y >= 30 && y <= 150) continue;
       const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
-      if (screen.frame[i] != before[i]) std::abort();
+      if (screen.Frame[i] != before[i]) std::abort();
     }
   }
 

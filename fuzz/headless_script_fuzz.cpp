@@ -23,26 +23,26 @@ bool KeyIsSound(const std::string& text) {
 // game can receive, files have names, a start clock comes first and only there, and the End
 // event comes last and only there.
 void CheckTimeline(const std::vector<ScriptEvent>& events) {
-  if (events.empty() || events.back().kind != ScriptEvent::Kind::End) std::abort();
+  if (events.empty() || events.back().Kind != ScriptEvent::EventKind::End) std::abort();
   double time = 0;
   int line = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ScriptEvent& event = events[i];
-    if (event.time < time || event.time > kMaxScriptSeconds || event.line < line) std::abort();
-    time = event.time;
-    line = event.line;
-    switch (event.kind) {
-      case ScriptEvent::Kind::Key:
-        if (!KeyIsSound(event.argument)) std::abort();
+    if (event.Time < time || event.Time > kMaxScriptSeconds || event.Line < line) std::abort();
+    time = event.Time;
+    line = event.Line;
+    switch (event.Kind) {
+      case ScriptEvent::EventKind::Key:
+        if (!KeyIsSound(event.Argument)) std::abort();
         break;
-      case ScriptEvent::Kind::Shot:
-      case ScriptEvent::Kind::State:
-        if (event.argument.empty()) std::abort();
+      case ScriptEvent::EventKind::Shot:
+      case ScriptEvent::EventKind::State:
+        if (event.Argument.empty()) std::abort();
         break;
-      case ScriptEvent::Kind::Clock:
-        if (i != 0 || event.time != 0 || !ParseTimeOfDay(event.argument)) std::abort();
+      case ScriptEvent::EventKind::Clock:
+        if (i != 0 || event.Time != 0 || !ParseTimeOfDay(event.Argument)) std::abort();
         break;
-      case ScriptEvent::Kind::End:
+      case ScriptEvent::EventKind::End:
         if (i + 1 != events.size()) std::abort();
         break;
     }

@@ -49,7 +49,7 @@ inline std::string RunPicture(std::string_view bytes) {
     } catch (const FatalError& error) {
       return NamedMessage(error, kPictureName);
     }
-    if (ReadPixel(screen, x, y) != 9 || screen.colour != 9) {
+    if (ReadPixel(screen, x, y) != 9 || screen.Colour != 9) {
       Broken("the top-left pixel or the colour was not restored");
     }
   }
@@ -73,15 +73,15 @@ inline std::string RunVectorFont(std::string_view bytes) {
     const std::string glyph(1, static_cast<char>(code));
     for (const std::string& text : {glyph, "x&" + glyph + "y"}) {
       for (const float bold : {0.0f, 1.0f}) {
-        gfx.Text.TextBold = bold;
+        gfx.text.TextBold = bold;
         SetTextPosition(gfx, 150, 90);
-        const float below = gfx.Text.TextY + (gfx.Font.LineHeight + gfx.Font.LineGap);
+        const float below = gfx.text.TextY + (gfx.font.LineHeight + gfx.font.LineGap);
         try {
           DrawText(gfx, text);
         } catch (const FatalError&) {
           continue;
         }
-        if (gfx.Text.TextY != below || gfx.Text.TextX != 150) Broken("DrawText misplaced a line");
+        if (gfx.text.TextY != below || gfx.text.TextX != 150) Broken("DrawText misplaced a line");
         TextWidth(gfx, text);
       }
     }

@@ -32,13 +32,13 @@ TEST(BitmapCorpus, EverySeedIsDrawn) {
   for (const SeedFile& seed : BitmapSeeds()) {
     SCOPED_TRACE(seed.name);
     ByteFile probe = ByteFileFromString(seed.name, seed.bytes);
-    EXPECT_EQ(ReadBitmapHeader(probe).refusal, "");
+    EXPECT_EQ(ReadBitmapHeader(probe).Refusal, "");
     TestGame t;
-    const auto blank = t.game.frame;
+    const auto blank = t.game.Frame;
     ByteFile file = ByteFileFromString(seed.name, seed.bytes);
     float x = 100;
     float y = 60;
     EXPECT_NO_THROW(ShowBitmapFile(t.game, file, x, y));
-    EXPECT_NE(t.game.frame, blank);
+    EXPECT_NE(t.game.Frame, blank);
   }
 }

@@ -69,7 +69,7 @@ std::string Patched(std::string file, std::size_t offset, int size, std::uint32_
 }
 
 struct Screen {
-  Screen() { t.game.frame.fill(kBackground); }
+  Screen() { t.game.Frame.fill(kBackground); }
   TestGame t;
   ScreenServices& s() { return t.game; }
 };
@@ -80,9 +80,9 @@ void Show(ScreenServices& screen, std::string data, float& x, float& y) {
 }
 
 bool SamePalette(const ScreenServices& a, const ScreenServices& b) {
-  for (std::size_t i = 0; i < a.palette.size(); ++i) {
-    if (a.palette[i].red != b.palette[i].red || a.palette[i].green != b.palette[i].green ||
-        a.palette[i].blue != b.palette[i].blue) {
+  for (std::size_t i = 0; i < a.Palette.size(); ++i) {
+    if (a.Palette[i].Red != b.Palette[i].Red || a.Palette[i].Green != b.Palette[i].Green ||
+        a.Palette[i].Blue != b.Palette[i].Blue) {
       return false;
     }
   }
@@ -90,8 +90,8 @@ bool SamePalette(const ScreenServices& a, const ScreenServices& b) {
 }
 
 bool ViewportIsWholeScreen(const ScreenServices& s) {
-  return s.clipLeft == 0 && s.clipTop == 0 && s.clipRight == kScreenWidth - 1 &&
-         s.clipBottom == kScreenHeight - 1 && s.originX == 0 && s.originY == 0;
+  return s.ClipLeft == 0 && s.ClipTop == 0 && s.ClipRight == kScreenWidth - 1 &&
+         s.ClipBottom == kScreenHeight - 1 && s.OriginX == 0 && s.OriginY == 0;
 }
 
 // Every screen pixel: inside the image at (left, top) the image's (masked) colour, the
@@ -237,9 +237,9 @@ TEST(Bitmap, PaletteTakesTheFirstEntriesOfTheTableAfterTheInfoHeaderDividedByFou
         const Rgb6 expected =
             i == 5 ? Rgb6{63, 32, 1} : i < used ? TestPalette()[static_cast<std::size_t>(i)]
                                                 : DefaultPalette()[static_cast<std::size_t>(i)];
-        const Rgb6 got = screen.s().palette[static_cast<std::size_t>(i)];
-        EXPECT_TRUE(got.red == expected.red && got.green == expected.green &&
-                    got.blue == expected.blue)
+        const Rgb6 got = screen.s().Palette[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(got.Red == expected.Red && got.Green == expected.Green &&
+                    got.Blue == expected.Blue)
             << what << ", entry " << i;
       }
       ExpectImageShown(screen.s(), image, 0, 0, 255, what);
@@ -263,7 +263,7 @@ TEST(Bitmap, AFileWrittenByImageMagickShowsItsColours) {
   };
   for (const auto& p : pixels) {
     const Rgb6 shown =
-        screen.s().palette[static_cast<std::size_t>(PixelAt(screen.s(), 10 + p.x, 10 + p.y))];
+        screen.s().Palette[static_cast<std::size_t>(PixelAt(screen.s(), 10 + p.x, 10 + p.y))];
     EXPECT_EQ(shown, p.colour) << p.x << "," << p.y;
   }
 }
@@ -321,13 +321,13 @@ TEST(Bitmap, ShrunkRunLengthRowsShowTheLastPixelOfEachScreenColumn) {
   Screen expected;
   for (int i = 0; i < 455; ++i) {
     const int colour = i < 255 ? nibble(i) : (i - 255) % 2 == 0 ? 9 : 10;
-    expected.s().frame[kScreenWidth + static_cast<std::size_t>(RoundHalfEven(i / 2.0))] =
+    expected.s().Frame[kScreenWidth + static_cast<std::size_t>(RoundHalfEven(i / 2.0))] =
         static_cast<std::uint8_t>(colour);
   }
   float x = 0;
   float y = 0;
   Show(screen.s(), WrapBmpPixelData(1280, 2, 4, 2, TestPalette(), stream), x, y);
-  EXPECT_EQ(screen.s().frame, expected.s().frame);
+  EXPECT_EQ(screen.s().Frame, expected.s().Frame);
 }
 
 TEST(Bitmap, ShrunkRunLengthImagesDrawOnlyTheTopRowOfEachScreenRow) {
@@ -346,16 +346,16 @@ TEST(Bitmap, ShrunkRunLengthImagesDrawOnlyTheTopRowOfEachScreenRow) {
     const int screenRow = RoundHalfEven(py / 2.0);
     if (!top || screenRow > 198) continue;
     for (int px = 0; px < (py % 2 == 0 ? 3 : 6); ++px) {
-      expected.s().frame[static_cast<std::size_t>(screenRow * kScreenWidth + px)] =
+      expected.s().Frame[static_cast<std::size_t>(screenRow * kScreenWidth + px)] =
           static_cast<std::uint8_t>(py % 16);
     }
   }
-  EXPECT_EQ(expected.s().frame[2 * kScreenWidth + 5], 3);  // row 3 drawn, all six pixels
-  EXPECT_EQ(expected.s().frame[4], kBackground);           // row 1 read past
+  EXPECT_EQ(expected.s().Frame[2 * kScreenWidth + 5], 3);  // row 3 drawn, all six pixels
+  EXPECT_EQ(expected.s().Frame[4], kBackground);           // row 1 read past
   float x = 0;
   float y = 0;
   Show(screen.s(), WrapBmpPixelData(10, 400, 8, 1, TestPalette(), stream), x, y);
-  EXPECT_EQ(screen.s().frame, expected.s().frame);
+  EXPECT_EQ(screen.s().Frame, expected.s().Frame);
 }
 
 TEST(Bitmap, MissingFileIsNotAValidBitmap) {
@@ -365,7 +365,7 @@ TEST(Bitmap, MissingFileIsNotAValidBitmap) {
   float y = 10;
   ShowBitmap(screen.s(), "/nonexistent/folder/sheet.bmp", x, y);
   PrintLine(reference.s(), "/nonexistent/folder/sheet.bmp is NOT a valid bitmap file!");
-  EXPECT_EQ(screen.s().frame, reference.s().frame);
+  EXPECT_EQ(screen.s().Frame, reference.s().Frame);
 }
 
 // Files broken on purpose, and what each must give: the pixels drawn (a grid of hex colours, "."
@@ -513,7 +513,7 @@ TEST(Bitmap, BrokenAndHostileFiles) {
           for (std::size_t column = 0; column < c.grid[row].size(); ++column) {
             const char mark = c.grid[row][column];
             if (mark == '.') continue;
-            expected.s().frame[(static_cast<std::size_t>(top) + row) * kScreenWidth +
+            expected.s().Frame[(static_cast<std::size_t>(top) + row) * kScreenWidth +
                                static_cast<std::size_t>(left) + column] =
                 static_cast<std::uint8_t>(std::stoi(std::string(1, mark), nullptr, 16));
           }
@@ -536,7 +536,7 @@ TEST(Bitmap, BrokenAndHostileFiles) {
         break;
     }
     if (c.kind != Kind::Fatal) {
-      EXPECT_EQ(screen.s().frame, expected.s().frame);
+      EXPECT_EQ(screen.s().Frame, expected.s().Frame);
     }
     EXPECT_TRUE(ViewportIsWholeScreen(screen.s()));
   }

@@ -30,18 +30,18 @@ TEST(Board, NewBoardDealsStartEmptyAndExitOverManySeeds) {
     f.backend.Wait(f.game, f.backend.Now() + 0.06, false);  // a new clock tick, a new seed
     NewBoard(f.game);
     ExpectBoardInvariants(f.game);
-    EXPECT_EQ(f.game.Board(1, 1), 1);
-    EXPECT_EQ(f.game.Board(3, 3), 0);
-    EXPECT_FALSE(f.game.Play.ExitX < 4 && f.game.Play.ExitY < 4);
+    EXPECT_EQ(f.game.board(1, 1), 1);
+    EXPECT_EQ(f.game.board(3, 3), 0);
+    EXPECT_FALSE(f.game.play.ExitX < 4 && f.game.play.ExitY < 4);
     for (int x = 1; x <= 6; ++x) {
       for (int y = 1; y <= 6; ++y) {
-        if ((x == 1 && y == 1) || (x == 3 && y == 3) || f.game.Board(x, y) == 9) continue;
-        ++counts[f.game.Board(x, y)];
+        if ((x == 1 && y == 1) || (x == 3 && y == 3) || f.game.board(x, y) == 9) continue;
+        ++counts[f.game.board(x, y)];
       }
     }
-    EXPECT_EQ(f.game.Play.CursorX, 3);
-    EXPECT_EQ(f.game.Play.Score, 0);
-    EXPECT_EQ(f.game.Play.ScoreColourPhase, 1);
+    EXPECT_EQ(f.game.play.CursorX, 3);
+    EXPECT_EQ(f.game.play.Score, 0);
+    EXPECT_EQ(f.game.play.ScoreColourPhase, 1);
   }
   double total = 0;
   for (const auto& [code, n] : counts) total += n;
@@ -58,7 +58,7 @@ TEST(Board, PlayScreenDrawsEveryCellTheTabAndTheFrame) {
   f.SetBoard(kFixedBoard);
   DrawPlayScreen(f.game);
   for (int x = 1; x <= 6; ++x) {
-    for (int y = 1; y <= 6; ++y) EXPECT_EQ(TileColourAt(f.game, x, y), 100 + f.game.Board(x, y));
+    for (int y = 1; y <= 6; ++y) EXPECT_EQ(TileColourAt(f.game, x, y), 100 + f.game.board(x, y));
   }
   EXPECT_EQ(PixelAt(f.game, 15, 20), 99);   // the porch
   EXPECT_EQ(PixelAt(f.game, 100, 9), 15);   // the frame's white top
@@ -76,15 +76,15 @@ TEST(Board, CursorWrapsOnBothAxes) {
   const struct { float x, y, wantX, wantY; } cases[] = {
       {0, 3, 6, 3}, {7, 3, 1, 3}, {3, 0, 3, 6}, {3, 7, 3, 1}, {6, 6, 6, 6}};
   for (const auto& c : cases) {
-    f.game.Play.CursorX = c.x;
-    f.game.Play.CursorY = c.y;
+    f.game.play.CursorX = c.x;
+    f.game.play.CursorY = c.y;
     DrawCursor(f.game);
-    EXPECT_EQ(f.game.Play.CursorX, c.wantX);
-    EXPECT_EQ(f.game.Play.CursorY, c.wantY);
+    EXPECT_EQ(f.game.play.CursorX, c.wantX);
+    EXPECT_EQ(f.game.play.CursorY, c.wantY);
     EXPECT_EQ(PixelAt(f.game, CellLeft(static_cast<int>(c.wantX)), CellTop(static_cast<int>(c.wantY))), 14);
     EraseCursor(f.game);
     EXPECT_EQ(TileColourAt(f.game, static_cast<int>(c.wantX), static_cast<int>(c.wantY)),
-              100 + f.game.Board(static_cast<int>(c.wantX), static_cast<int>(c.wantY)));
+              100 + f.game.board(static_cast<int>(c.wantX), static_cast<int>(c.wantY)));
   }
 }
 
@@ -101,16 +101,16 @@ TEST(Board, RefusedMovesChangeNothing) {
   for (const auto& c : cases) {
     PlayFixture f;
     f.SetBoard(kFixedBoard);
-    f.game.Play.CharCellX = 1;
-    f.game.Play.CharCellY = 1;
+    f.game.play.CharCellX = 1;
+    f.game.play.CharCellY = 1;
     DrawPlayScreen(f.game);
-    const Board before = f.game.Board;
-    const auto frame = f.game.frame;
-    f.game.Play.CursorX = c.x;
-    f.game.Play.CursorY = c.y;
+    const Board before = f.game.board;
+    const auto frame = f.game.Frame;
+    f.game.play.CursorX = c.x;
+    f.game.play.CursorY = c.y;
     c.rotate ? RotateTile(f.game) : ShiftTile(f.game);
-    EXPECT_EQ(f.game.Board.cells, before.cells) << c.what;
-    EXPECT_EQ(f.game.frame, frame) << c.what;
+    EXPECT_EQ(f.game.board.Cells, before.Cells) << c.what;
+    EXPECT_EQ(f.game.Frame, frame) << c.what;
   }
 }
 
@@ -119,55 +119,55 @@ TEST(Board, TurnsComeBackAfterFourOrTwoAndCrossingsStay) {
   for (const auto& c : cases) {
     PlayFixture f;
     f.SetBoard(kFixedBoard);
-    f.game.Board(5, 6) = c.code;
+    f.game.board(5, 6) = c.code;
     DrawPlayScreen(f.game);
-    f.game.Play.CursorX = 5;
-    f.game.Play.CursorY = 6;
+    f.game.play.CursorX = 5;
+    f.game.play.CursorY = 6;
     DrawCursor(f.game);
     for (int i = 0; i < c.turns; ++i) {
       RotateTile(f.game);
       if (i + 1 < c.turns) {
-        EXPECT_NE(f.game.Board(5, 6), c.code);
+        EXPECT_NE(f.game.board(5, 6), c.code);
       }
     }
-    EXPECT_EQ(f.game.Board(5, 6), c.code);
+    EXPECT_EQ(f.game.board(5, 6), c.code);
   }
   PlayFixture f;
   f.SetBoard(kFixedBoard);
-  f.game.Board(5, 6) = 4;
-  f.game.Play.CursorX = 5;
-  f.game.Play.CursorY = 6;
+  f.game.board(5, 6) = 4;
+  f.game.play.CursorX = 5;
+  f.game.play.CursorY = 6;
   DrawPlayScreen(f.game);
   DrawCursor(f.game);
   RotateTile(f.game);
-  EXPECT_EQ(f.game.Board(5, 6), 5);  // right-bottom turns clockwise into left-bottom
+  EXPECT_EQ(f.game.board(5, 6), 5);  // right-bottom turns clockwise into left-bottom
   EXPECT_EQ(TileColourAt(f.game, 5, 6), 105);
 }
 
 TEST(Board, ShiftMovesTheTileAndTheExitWithIt) {
   PlayFixture f;
   f.SetBoard(kFixedBoard);
-  f.game.Board(4, 3) = 0;  // the empty cell above the exit
-  f.game.Board(2, 3) = 4;
-  f.game.Play.EmptyX = 4;
-  f.game.Play.EmptyY = 3;
+  f.game.board(4, 3) = 0;  // the empty cell above the exit
+  f.game.board(2, 3) = 4;
+  f.game.play.EmptyX = 4;
+  f.game.play.EmptyY = 3;
   DrawPlayScreen(f.game);
-  f.game.Play.CursorX = 4;
-  f.game.Play.CursorY = 4;
+  f.game.play.CursorX = 4;
+  f.game.play.CursorY = 4;
   DrawCursor(f.game);
   ShiftTile(f.game);
-  EXPECT_EQ(f.game.Board(4, 3), 9);
-  EXPECT_EQ(f.game.Board(4, 4), 0);
-  EXPECT_EQ(f.game.Play.ExitX, 4);
-  EXPECT_EQ(f.game.Play.ExitY, 3);
-  EXPECT_EQ(f.game.Play.EmptyY, 4);
+  EXPECT_EQ(f.game.board(4, 3), 9);
+  EXPECT_EQ(f.game.board(4, 4), 0);
+  EXPECT_EQ(f.game.play.ExitX, 4);
+  EXPECT_EQ(f.game.play.ExitY, 3);
+  EXPECT_EQ(f.game.play.EmptyY, 4);
   EXPECT_EQ(TileColourAt(f.game, 4, 3), 109);
   // The cursor now stands on the empty cell, so a second SPACE does nothing.
-  const Board after = f.game.Board;
+  const Board after = f.game.board;
   ShiftTile(f.game);
-  EXPECT_EQ(f.game.Board.cells, after.cells);
+  EXPECT_EQ(f.game.board.Cells, after.Cells);
   BlinkExit(f.game);
-  EXPECT_EQ(f.game.Board(4, 3), 10);
+  EXPECT_EQ(f.game.board(4, 3), 10);
   EXPECT_EQ(TileColourAt(f.game, 4, 3), 110);
 }
 
@@ -181,10 +181,10 @@ TEST(Board, InvariantsHoldOverALongRandomSequenceOfMoves) {
   for (int i = 0; i < 4000; ++i) {
     const int move = static_cast<int>(RandomReal(f.game) * 7);
     switch (move) {
-      case 0: EraseCursor(f.game); f.game.Play.CursorX -= 1; DrawCursor(f.game); break;
-      case 1: EraseCursor(f.game); f.game.Play.CursorX += 1; DrawCursor(f.game); break;
-      case 2: EraseCursor(f.game); f.game.Play.CursorY -= 1; DrawCursor(f.game); break;
-      case 3: EraseCursor(f.game); f.game.Play.CursorY += 1; DrawCursor(f.game); break;
+      case 0: EraseCursor(f.game); f.game.play.CursorX -= 1; DrawCursor(f.game); break;
+      case 1: EraseCursor(f.game); f.game.play.CursorX += 1; DrawCursor(f.game); break;
+      case 2: EraseCursor(f.game); f.game.play.CursorY -= 1; DrawCursor(f.game); break;
+      case 3: EraseCursor(f.game); f.game.play.CursorY += 1; DrawCursor(f.game); break;
       case 4: ShiftTile(f.game); break;
       case 5: RotateTile(f.game); break;
       default: BlinkExit(f.game); break;
@@ -195,7 +195,7 @@ TEST(Board, InvariantsHoldOverALongRandomSequenceOfMoves) {
   EraseCursor(f.game);
   EraseCharacter(f.game);
   for (int x = 1; x <= 6; ++x) {
-    for (int y = 1; y <= 6; ++y) EXPECT_EQ(TileColourAt(f.game, x, y), 100 + f.game.Board(x, y));
+    for (int y = 1; y <= 6; ++y) EXPECT_EQ(TileColourAt(f.game, x, y), 100 + f.game.board(x, y));
   }
 }
 
@@ -206,13 +206,13 @@ TEST(Board, ExitBlinksBetweenItsTwoCodesWhateverThePhaseHeld) {
     f.SetBoard(kFixedBoard);
     DrawPlayScreen(f.game);
     DrawCursor(f.game);
-    f.game.Play.ExitBlinkPhase = start;
+    f.game.play.ExitBlinkPhase = start;
     for (int blink = 0; blink < 4; ++blink) {
       BlinkExit(f.game);
-      const int code = f.game.Board(4, 4);
+      const int code = f.game.board(4, 4);
       EXPECT_TRUE(code == 9 || code == 10) << start << " gave code " << code;
-      EXPECT_GE(f.game.Play.ExitBlinkPhase, 0) << start;
-      EXPECT_LE(f.game.Play.ExitBlinkPhase, 1) << start;
+      EXPECT_GE(f.game.play.ExitBlinkPhase, 0) << start;
+      EXPECT_LE(f.game.play.ExitBlinkPhase, 1) << start;
       EXPECT_EQ(TileColourAt(f.game, 4, 4), 100 + code) << start;
     }
   }
@@ -221,9 +221,9 @@ TEST(Board, ExitBlinksBetweenItsTwoCodesWhateverThePhaseHeld) {
   f.SetBoard(kFixedBoard);
   DrawPlayScreen(f.game);
   DrawCursor(f.game);
-  f.game.Play.ExitBlinkPhase = 0;
+  f.game.play.ExitBlinkPhase = 0;
   for (int want : {10, 9, 10, 9}) {
     BlinkExit(f.game);
-    EXPECT_EQ(f.game.Board(4, 4), want);
+    EXPECT_EQ(f.game.board(4, 4), want);
   }
 }

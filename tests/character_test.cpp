@@ -12,14 +12,14 @@ TEST(Character, EraseRestoresTheScreenExactlyRimIncluded) {
   DrawPlayScreen(f.game);
   EnterCell(f.game, 1, 1, 'l');
   for (int step : {1, 15, 30}) {
-    const auto before = f.game.frame;
-    f.game.Play.CharStep = static_cast<float>(step);
+    const auto before = f.game.Frame;
+    f.game.play.CharStep = static_cast<float>(step);
     PlaceCharacter(f.game);
-    EXPECT_NE(f.game.frame, before);
+    EXPECT_NE(f.game.Frame, before);
     EraseCharacter(f.game);
-    EXPECT_EQ(f.game.frame, before) << step;
+    EXPECT_EQ(f.game.Frame, before) << step;
     EraseCharacter(f.game);  // a second erase pastes the same pixels again
-    EXPECT_EQ(f.game.frame, before) << step;
+    EXPECT_EQ(f.game.Frame, before) << step;
   }
 }
 
@@ -31,14 +31,14 @@ TEST(Character, SpriteStaysOnTheScreen) {
   };
   for (const auto& c : cases) {
     PlayFixture f;
-    f.game.Play.CharCellX = c.cellX;
-    f.game.Play.CharCellY = c.cellY;
-    f.game.Play.CharStep = 1;
-    f.game.Play.CurveX[1] = c.curveX;
-    f.game.Play.CurveY[1] = c.curveY;
+    f.game.play.CharCellX = c.cellX;
+    f.game.play.CharCellY = c.cellY;
+    f.game.play.CharStep = 1;
+    f.game.play.CurveX[1] = c.curveX;
+    f.game.play.CurveY[1] = c.curveY;
     PlaceCharacter(f.game);
-    EXPECT_EQ(f.game.Play.CharSpriteX, c.wantX);
-    EXPECT_EQ(f.game.Play.CharSpriteY, c.wantY);
+    EXPECT_EQ(f.game.play.CharSpriteX, c.wantX);
+    EXPECT_EQ(f.game.play.CharSpriteY, c.wantY);
     EXPECT_EQ(PixelAt(f.game, static_cast<int>(c.wantX) + 5, static_cast<int>(c.wantY) + 5), 7);
   }
 }

@@ -9,10 +9,10 @@ namespace {
 
 // A digit background of its own colour shows where each digit cell was pasted.
 void MarkDigitBackground(Game& game) {
-  SpriteBlock& block = game.Sprites.ScoreDigitBackground;
-  block.width = 7;
-  block.height = 16;
-  block.pixels.assign(112, 222);
+  SpriteBlock& block = game.sprites.ScoreDigitBackground;
+  block.Width = 7;
+  block.Height = 16;
+  block.Pixels.assign(112, 222);
 }
 
 // The bottom row of the digit cells, below where any digit is drawn.
@@ -30,7 +30,7 @@ TEST(CountdownScore, ScoreIsCentredOnX265) {
   for (const auto& c : cases) {
     PlayFixture f;
     MarkDigitBackground(f.game);
-    f.game.Play.Score = c.score;
+    f.game.play.Score = c.score;
     DrawScore(f.game);
     EXPECT_EQ(FirstMarkedColumn(f.game), c.left) << c.score;
   }
@@ -39,8 +39,8 @@ TEST(CountdownScore, ScoreIsCentredOnX265) {
 TEST(CountdownScore, DigitsBobAndTheWaveIsKeptFromPlayToPlay) {
   PlayFixture f;
   MarkDigitBackground(f.game);
-  f.game.Play.Score = 10;
-  Tables& tables = f.game.Tables;
+  f.game.play.Score = 10;
+  Tables& tables = f.game.tables;
   std::vector<float> firstDigit;
   for (int tick = 0; tick < 24; ++tick) {
     DrawScore(f.game);
@@ -57,36 +57,36 @@ TEST(CountdownScore, DigitsBobAndTheWaveIsKeptFromPlayToPlay) {
   const float kept = tables.ScoreWave[1];
   NewBoard(f.game);
   EXPECT_EQ(tables.ScoreWave[1], kept);
-  EXPECT_EQ(f.game.Play.ScoreColourPhase, 1);
+  EXPECT_EQ(f.game.play.ScoreColourPhase, 1);
 }
 
 TEST(CountdownScore, ColoursRunAcrossTheDigitsAndTakeTheFirstPastTheEnd) {
   PlayFixture f;
   MarkDigitBackground(f.game);
-  f.game.Play.Score = 100;
-  f.game.Play.ScoreColourPhase = 38;  // becomes 39: digit 1 takes entry 40, digits 2 and 3 entry 1
+  f.game.play.Score = 100;
+  f.game.play.ScoreColourPhase = 38;  // becomes 39: digit 1 takes entry 40, digits 2 and 3 entry 1
   DrawScore(f.game);
-  EXPECT_EQ(f.game.Play.ScoreColourPhase, 39);
-  EXPECT_EQ(f.game.Text.TextColour, static_cast<float>(f.game.Tables.ScoreColours[0]));
-  f.game.Play.ScoreColourPhase = 39;  // becomes 40, then 0 at the first digit
+  EXPECT_EQ(f.game.play.ScoreColourPhase, 39);
+  EXPECT_EQ(f.game.text.TextColour, static_cast<float>(f.game.tables.ScoreColours[0]));
+  f.game.play.ScoreColourPhase = 39;  // becomes 40, then 0 at the first digit
   DrawScore(f.game);
-  EXPECT_EQ(f.game.Play.ScoreColourPhase, 0);
-  EXPECT_EQ(f.game.Text.TextColour, static_cast<float>(f.game.Tables.ScoreColours[2]));
+  EXPECT_EQ(f.game.play.ScoreColourPhase, 0);
+  EXPECT_EQ(f.game.text.TextColour, static_cast<float>(f.game.tables.ScoreColours[2]));
 }
 
 TEST(CountdownScore, CountdownFallsFromTheSettingAndTheTabSlidesAway) {
   PlayFixture f;
   NewBoard(f.game);
   DrawPlayScreen(f.game);
-  CaptureBlock(f.game, 8, 42, 28, 62, f.game.Sprites.ScratchBlock);
-  f.game.Play.Countdown = 5;
+  CaptureBlock(f.game, 8, 42, 28, 62, f.game.sprites.ScratchBlock);
+  f.game.play.Countdown = 5;
   for (float expected : {4.0f, 3.0f, 2.0f, 1.0f, 0.0f}) {
     CountdownTick(f.game);
-    EXPECT_EQ(f.game.Play.Countdown, expected);
+    EXPECT_EQ(f.game.play.Countdown, expected);
   }
   EXPECT_EQ(PixelAt(f.game, 20, 55), 32);  // the tab's face before it slides
   TenthTick(f.game);
-  EXPECT_EQ(f.game.Play.Countdown, -1);
+  EXPECT_EQ(f.game.play.Countdown, -1);
   // The tab's right end has moved 12 pixels left, then its content four times 4 more.
   EXPECT_EQ(PixelAt(f.game, 20, 55), 0);
 }
@@ -97,11 +97,11 @@ TEST(CountdownScore, AColourPhaseOutsideItsRangeStartsTheColoursOver) {
   for (float phase : {-5.0f, -1.6f, -100.0f}) {
     PlayFixture f;
     MarkDigitBackground(f.game);
-    f.game.Play.Score = 10;
-    f.game.Play.ScoreColourPhase = phase;
+    f.game.play.Score = 10;
+    f.game.play.ScoreColourPhase = phase;
     DrawScore(f.game);
-    EXPECT_EQ(f.game.Play.ScoreColourPhase, 0) << phase;
+    EXPECT_EQ(f.game.play.ScoreColourPhase, 0) << phase;
     // Digit 2 takes entry 2 of the colours once the phase is back at 0.
-    EXPECT_EQ(f.game.Text.TextColour, static_cast<float>(f.game.Tables.ScoreColours[1])) << phase;
+    EXPECT_EQ(f.game.text.TextColour, static_cast<float>(f.game.tables.ScoreColours[1])) << phase;
   }
 }

@@ -60,7 +60,7 @@ TEST(CustomScenario, OnlyAPictureThatOpensReadsAndDrawsIsTaken) {
   for (const auto& c : cases) {
     TempFolder folder;
     c.place(folder);
-    EXPECT_EQ(CheckCustomPicture(c.typed).refusal, c.answer) << c.what;
+    EXPECT_EQ(CheckCustomPicture(c.typed).Refusal, c.answer) << c.what;
   }
 }
 
@@ -72,10 +72,10 @@ TEST(CustomScenario, EveryPictureOfTheGameCostsAFractionOfTheBudget) {
     if (entry.path().extension() == ".bmp") continue;
     SCOPED_TRACE(entry.path().filename().string());
     TestGame t;
-    t.game.drawingBudget = kCustomPictureBudget;
+    t.game.DrawingBudget = kCustomPictureBudget;
     TextFile file = OpenTextFile(entry.path().string());
     ASSERT_NO_THROW(DrawPictureFile(t.game, file, 45, 35));
-    EXPECT_LT(kCustomPictureBudget - t.game.drawingBudget, kCustomPictureBudget / 100);
+    EXPECT_LT(kCustomPictureBudget - t.game.DrawingBudget, kCustomPictureBudget / 100);
     ++pictures;
   }
   EXPECT_EQ(pictures, 14);

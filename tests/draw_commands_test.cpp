@@ -52,7 +52,7 @@ Pixels Drawn(const ScreenServices& screen) {
 }
 
 void PlaceCursor(ScreenServices& screen, int x, int y, int fractionX = 128, int fractionY = 128) {
-  screen.cursor = GraphicsCursor{x, y, fractionX, fractionY};
+  screen.Cursor = GraphicsCursor{x, y, fractionX, fractionY};
 }
 
 std::string ErrorOf(ScreenServices& screen, const std::string& commands) {
@@ -111,12 +111,12 @@ TEST(DrawCommands, DrawsExactlyTheLinesOfEachString) {
   for (const DrawCase& c : cases) {
     TestGame t;
     PlaceCursor(t.game, c.x, c.y);
-    t.game.colour = c.colour;
+    t.game.Colour = c.colour;
     DrawCommands(t.game, c.commands);
     EXPECT_EQ(Drawn(t.game), Expected(c.runs)) << c.commands;
-    EXPECT_EQ(t.game.cursor.x, c.cursorX) << c.commands;
-    EXPECT_EQ(t.game.cursor.y, c.cursorY) << c.commands;
-    EXPECT_EQ(t.game.colour, c.colourAfter) << c.commands;
+    EXPECT_EQ(t.game.Cursor.X, c.cursorX) << c.commands;
+    EXPECT_EQ(t.game.Cursor.Y, c.cursorY) << c.commands;
+    EXPECT_EQ(t.game.Colour, c.colourAfter) << c.commands;
   }
 }
 
@@ -129,7 +129,7 @@ TEST(DrawCommands, PrefixesAreClearedWhenAStringStarts) {
   DrawCommands(t.game, "");
   DrawCommands(t.game, "d2");
   EXPECT_EQ(Drawn(t.game), Expected({{10, 10, 12, 10, 15}, {12, 10, 12, 12, 15}}));
-  EXPECT_EQ(t.game.cursor.y, 12);
+  EXPECT_EQ(t.game.Cursor.Y, 12);
 }
 
 TEST(DrawCommands, ColourIsTakenModulo256) {
@@ -140,7 +140,7 @@ TEST(DrawCommands, ColourIsTakenModulo256) {
   for (const auto& c : cases) {
     TestGame t;
     DrawCommands(t.game, c.commands);
-    EXPECT_EQ(t.game.colour, c.colour) << c.commands;
+    EXPECT_EQ(t.game.Colour, c.colour) << c.commands;
   }
 }
 
@@ -154,10 +154,10 @@ void ExpectMoves(const std::vector<MoveCase>& cases, int startFractionX, int sta
     TestGame t;
     PlaceCursor(t.game, 100, 100, startFractionX, startFractionY);
     DrawCommands(t.game, c.commands);
-    EXPECT_EQ(t.game.cursor.x, c.x) << c.commands;
-    EXPECT_EQ(t.game.cursor.y, c.y) << c.commands;
-    EXPECT_EQ(t.game.cursor.fractionX, c.fractionX) << c.commands;
-    EXPECT_EQ(t.game.cursor.fractionY, c.fractionY) << c.commands;
+    EXPECT_EQ(t.game.Cursor.X, c.x) << c.commands;
+    EXPECT_EQ(t.game.Cursor.Y, c.y) << c.commands;
+    EXPECT_EQ(t.game.Cursor.FractionX, c.fractionX) << c.commands;
+    EXPECT_EQ(t.game.Cursor.FractionY, c.fractionY) << c.commands;
   }
 }
 
@@ -201,20 +201,20 @@ TEST(DrawCommands, ScaleAndRotationOutliveTheString) {
   TestGame t;
   PlaceCursor(t.game, 100, 100);
   DrawCommands(t.game, "s8");
-  EXPECT_EQ(t.game.scale, 8);
+  EXPECT_EQ(t.game.Scale, 8);
   DrawCommands(t.game, "br1");
-  EXPECT_EQ(t.game.cursor.x, 102);
+  EXPECT_EQ(t.game.Cursor.X, 102);
   DrawCommands(t.game, "s4 a2");
-  EXPECT_EQ(t.game.rotation, 180);
+  EXPECT_EQ(t.game.Rotation, 180);
   DrawCommands(t.game, "br1");
-  EXPECT_EQ(t.game.cursor.x, 101);
+  EXPECT_EQ(t.game.Cursor.X, 101);
   const struct { const char* commands; int rotation; } settings[] = {
       {"a0", -1}, {"a1", 90}, {"a3", 270}, {"ta-90", 270}, {"ta45", 45}, {"ta-360", 0},
       {"ta360", 360}, {"t a 1 0", 10},
   };
   for (const auto& s : settings) {
     DrawCommands(t.game, s.commands);
-    EXPECT_EQ(t.game.rotation, s.rotation) << s.commands;
+    EXPECT_EQ(t.game.Rotation, s.rotation) << s.commands;
   }
 }
 
@@ -278,20 +278,20 @@ TEST(DrawCommands, RotatedFractionsAccumulateOverManyMoves) {
   PlaceCursor(t.game, 100, 100);
   DrawCommands(t.game, "ta60");
   DrawCommands(t.game, std::string(100, 'r'));
-  EXPECT_EQ(t.game.cursor.x, 150);
-  EXPECT_EQ(t.game.cursor.fractionX, 128);
-  EXPECT_EQ(t.game.cursor.y, 28);  // 100 * 256 + 128 - 18400 = 28 * 256 + 160
-  EXPECT_EQ(t.game.cursor.fractionY, 160);
+  EXPECT_EQ(t.game.Cursor.X, 150);
+  EXPECT_EQ(t.game.Cursor.FractionX, 128);
+  EXPECT_EQ(t.game.Cursor.Y, 28);  // 100 * 256 + 128 - 18400 = 28 * 256 + 160
+  EXPECT_EQ(t.game.Cursor.FractionY, 160);
 }
 
 TEST(DrawCommands, HalfTurnDrawsBackwardsUntilRotationIsCleared) {
   TestGame t;
   PlaceCursor(t.game, 50, 50);
-  t.game.colour = 9;
+  t.game.Colour = 9;
   DrawCommands(t.game, "a2");
   DrawCommands(t.game, "r10");
   EXPECT_EQ(Drawn(t.game), Expected({{50, 50, 40, 50, 9}}));
-  EXPECT_EQ(t.game.cursor.x, 40);
+  EXPECT_EQ(t.game.Cursor.X, 40);
   DrawCommands(t.game, "a0 c3 d4");
   EXPECT_EQ(Drawn(t.game), Expected({{50, 50, 40, 50, 9}, {40, 50, 40, 54, 3}}));
 }
@@ -299,7 +299,7 @@ TEST(DrawCommands, HalfTurnDrawsBackwardsUntilRotationIsCleared) {
 TEST(DrawCommands, RotatedLineRunsBetweenTheWholePixelsOfBothEnds) {
   TestGame t;
   PlaceCursor(t.game, 100, 100);
-  t.game.colour = 6;
+  t.game.Colour = 6;
   DrawCommands(t.game, "ta45 r10");
   const Pixels drawn = Drawn(t.game);
   EXPECT_EQ(drawn.size(), 8u);  // seven across, six up: one pixel per column
@@ -322,11 +322,11 @@ TEST(DrawCommands, PaintFillsFromTheCursorWithoutMovingIt) {
   }
   EXPECT_EQ(PixelAt(t.game, 31, 25), 0);
   EXPECT_EQ(PixelAt(t.game, 19, 25), 0);
-  EXPECT_EQ(t.game.cursor.x, 21);
-  EXPECT_EQ(t.game.cursor.y, 21);
-  EXPECT_EQ(t.game.cursor.fractionX, 77);
-  EXPECT_EQ(t.game.cursor.fractionY, 200);
-  EXPECT_EQ(t.game.colour, 40);
+  EXPECT_EQ(t.game.Cursor.X, 21);
+  EXPECT_EQ(t.game.Cursor.Y, 21);
+  EXPECT_EQ(t.game.Cursor.FractionX, 77);
+  EXPECT_EQ(t.game.Cursor.FractionY, 200);
+  EXPECT_EQ(t.game.Colour, 40);
 }
 
 TEST(DrawCommands, PaintColoursAreTakenModulo256) {
@@ -337,7 +337,7 @@ TEST(DrawCommands, PaintColoursAreTakenModulo256) {
   EXPECT_EQ(PixelAt(t.game, 25, 25), 40);
   EXPECT_EQ(PixelAt(t.game, 20, 25), 16);
   EXPECT_EQ(PixelAt(t.game, 10, 10), 0);
-  EXPECT_EQ(t.game.colour, 40);
+  EXPECT_EQ(t.game.Colour, 40);
 }
 
 TEST(DrawCommands, PaintOutsideTheClipFillsNothingButSetsTheColour) {
@@ -348,9 +348,9 @@ TEST(DrawCommands, PaintOutsideTheClipFillsNothingButSetsTheColour) {
     PlaceCursor(t.game, o.x, o.y, 3, 4);
     DrawCommands(t.game, "p15,0");
     EXPECT_TRUE(Drawn(t.game).empty()) << o.x << "," << o.y;
-    EXPECT_EQ(t.game.colour, 15);
-    EXPECT_EQ(t.game.cursor.x, o.x);
-    EXPECT_EQ(t.game.cursor.fractionX, 3);
+    EXPECT_EQ(t.game.Colour, 15);
+    EXPECT_EQ(t.game.Cursor.X, o.x);
+    EXPECT_EQ(t.game.Cursor.FractionX, 3);
   }
   TestGame t;
   SetViewport(t.game, 50, 50, 100, 100, false);
@@ -366,11 +366,11 @@ TEST(DrawCommands, PointsCountFromTheViewportOrigin) {
   TestGame t;
   SetViewport(t.game, 100, 50, 150, 80, true);
   PlaceCursor(t.game, 0, 0);
-  t.game.colour = 5;
+  t.game.Colour = 5;
   DrawCommands(t.game, "r10 bm-20,5 r30");
   EXPECT_EQ(Drawn(t.game), Expected({{100, 50, 110, 50, 5}, {100, 55, 120, 55, 5}}));
-  EXPECT_EQ(t.game.cursor.x, 20);
-  EXPECT_EQ(t.game.cursor.y, 5);
+  EXPECT_EQ(t.game.Cursor.X, 20);
+  EXPECT_EQ(t.game.Cursor.Y, 5);
 }
 
 TEST(DrawCommands, FiveDigitsOnlyWhenTheFifthEndsTheString) {
@@ -382,7 +382,7 @@ TEST(DrawCommands, FiveDigitsOnlyWhenTheFifthEndsTheString) {
     TestGame t;
     PlaceCursor(t.game, 0, 0);
     DrawCommands(t.game, m.commands);
-    EXPECT_EQ(t.game.cursor.x, m.x) << m.commands;
+    EXPECT_EQ(t.game.Cursor.X, m.x) << m.commands;
   }
   for (const char* bad : {"br12345 ", "br12345r", "br123456", "br12345;", "c12345 r"}) {
     TestGame t;
@@ -394,11 +394,11 @@ TEST(DrawCommands, TheCursorSaturatesAtItsLimit) {
   TestGame t;
   PlaceCursor(t.game, kCursorLimit - 5, -kCursorLimit + 3);
   DrawCommands(t.game, "br9999 bu9999");
-  EXPECT_EQ(t.game.cursor.x, kCursorLimit);
-  EXPECT_EQ(t.game.cursor.y, -kCursorLimit);
+  EXPECT_EQ(t.game.Cursor.X, kCursorLimit);
+  EXPECT_EQ(t.game.Cursor.Y, -kCursorLimit);
   DrawCommands(t.game, "s255 ta45" + std::string(200, 'h'));
-  EXPECT_GE(t.game.cursor.x, -kCursorLimit);
-  EXPECT_LE(t.game.cursor.y, kCursorLimit);
+  EXPECT_GE(t.game.Cursor.X, -kCursorLimit);
+  EXPECT_LE(t.game.Cursor.Y, kCursorLimit);
   EXPECT_TRUE(Drawn(t.game).empty());
 }
 
@@ -418,31 +418,31 @@ TEST(DrawCommands, TheDrawingBudgetCountsTheWorkOfEveryString) {
   for (const auto& c : cases) {
     TestGame t;
     PlaceCursor(t.game, 100, 100);
-    t.game.drawingBudget = 1'000'000;
+    t.game.DrawingBudget = 1'000'000;
     DrawCommands(t.game, c.commands);
-    EXPECT_EQ(1'000'000 - t.game.drawingBudget, c.units) << c.commands;
+    EXPECT_EQ(1'000'000 - t.game.DrawingBudget, c.units) << c.commands;
   }
   TestGame small;
   SetViewport(small.game, 10, 10, 19, 19, false);
   PlaceCursor(small.game, 12, 12);
-  small.game.drawingBudget = 1000;
+  small.game.DrawingBudget = 1000;
   DrawCommands(small.game, "p1,2");
-  EXPECT_EQ(small.game.drawingBudget, 1000 - 102);
+  EXPECT_EQ(small.game.DrawingBudget, 1000 - 102);
 }
 
 TEST(DrawCommands, AStringPastTheBudgetStopsThereAndWithoutABudgetNothingIsCounted) {
   TestGame t;
   PlaceCursor(t.game, 100, 100);
-  t.game.drawingBudget = 11;
-  t.game.colour = 4;
+  t.game.DrawingBudget = 11;
+  t.game.Colour = 4;
   EXPECT_NE(ErrorOf(t.game, "r3 r9").find("more drawing work than the picture may cost"),
             std::string::npos);
   EXPECT_EQ(Drawn(t.game), Expected({{100, 100, 103, 100, 4}}));  // R3 drawn, R9 not
-  EXPECT_EQ(t.game.drawingBudget, 0);
+  EXPECT_EQ(t.game.DrawingBudget, 0);
   TestGame free;
   PlaceCursor(free.game, 100, 100);
   DrawCommands(free.game, "p1,2 r400");
-  EXPECT_EQ(free.game.drawingBudget, -1);
+  EXPECT_EQ(free.game.DrawingBudget, -1);
 }
 
 TEST(DrawCommands, EveryFaultIsNamedWithTheString) {
@@ -509,10 +509,10 @@ TEST(DrawCommands, MessagesEscapeAndShortenTheString) {
 TEST(DrawCommands, WhatWasDrawnBeforeAFaultStays) {
   TestGame t;
   PlaceCursor(t.game, 10, 10);
-  t.game.colour = 3;
+  t.game.Colour = 3;
   EXPECT_THROW(DrawCommands(t.game, "r5 d2 q"), FatalError);
   EXPECT_EQ(Drawn(t.game), Expected({{10, 10, 15, 10, 3}, {15, 10, 15, 12, 3}}));
-  EXPECT_EQ(t.game.cursor.y, 12);
+  EXPECT_EQ(t.game.Cursor.Y, 12);
 }
 
 // The fuzzing seeds, replayed on a full screen and then inside a small relative viewport:
@@ -531,7 +531,7 @@ TEST(DrawCommands, FuzzSeedsRunCleanly) {
     } catch (const FatalError&) {
     }
     SetViewport(t.game, 40, 30, 200, 150, true);
-    const auto before = t.game.frame;
+    const auto before = t.game.Frame;
     try {
       DrawCommands(t.game, text);
     } catch (const FatalError&) {
@@ -543,10 +543,10 @@ TEST(DrawCommands, FuzzSeedsRunCleanly) {
             << entry.path() << " at " << x << "," << y;
       }
     }
-    EXPECT_LE(std::abs(t.game.cursor.x), kCursorLimit) << entry.path();
-    EXPECT_LE(std::abs(t.game.cursor.y), kCursorLimit) << entry.path();
-    EXPECT_TRUE(t.game.cursor.fractionX >= 0 && t.game.cursor.fractionX < 256) << entry.path();
-    EXPECT_TRUE(t.game.cursor.fractionY >= 0 && t.game.cursor.fractionY < 256) << entry.path();
+    EXPECT_LE(std::abs(t.game.Cursor.X), kCursorLimit) << entry.path();
+    EXPECT_LE(std::abs(t.game.Cursor.Y), kCursorLimit) << entry.path();
+    EXPECT_TRUE(t.game.Cursor.FractionX >= 0 && t.game.Cursor.FractionX < 256) << entry.path();
+    EXPECT_TRUE(t.game.Cursor.FractionY >= 0 && t.game.Cursor.FractionY < 256) << entry.path();
     ++seeds;
   }
   EXPECT_GE(seeds, 5);

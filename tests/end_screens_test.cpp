@@ -42,11 +42,11 @@ std::set<int> LitLetters(const Game& game) {
 void ObserveEvery10ms(HeadlessBackend& backend, const std::vector<std::string>& keys,
                       double keyTime, double endTime) {
   std::vector<ScriptEvent> events;
-  for (double t = 0.005; t < endTime; t += 0.01) events.push_back({t, ScriptEvent::Kind::Shot, "", 0});
-  for (const auto& key : keys) events.push_back({keyTime, ScriptEvent::Kind::Key, key, 0});
+  for (double t = 0.005; t < endTime; t += 0.01) events.push_back({t, ScriptEvent::EventKind::Shot, "", 0});
+  for (const auto& key : keys) events.push_back({keyTime, ScriptEvent::EventKind::Key, key, 0});
   std::stable_sort(events.begin(), events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-  events.push_back({endTime, ScriptEvent::Kind::End, "", 0});
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.Time < b.Time; });
+  events.push_back({endTime, ScriptEvent::EventKind::End, "", 0});
   backend.Schedule(std::move(events));
 }
 
@@ -55,16 +55,16 @@ struct EndScreenFixture : PlayFixture {
     LoadTestFont(game);
     folder.Write("pic/youLOSE.TXT", LetterBoxesPicture());
     folder.Write("pic/youwin.txt", SolidPictureText(20, 20, 5));
-    for (int j = 0; j <= 54; ++j) game.Tables.GradientCycle[static_cast<std::size_t>(j)] = {float(j), 1, 2};
+    for (int j = 0; j <= 54; ++j) game.tables.GradientCycle[static_cast<std::size_t>(j)] = {float(j), 1, 2};
     for (int i = 0; i <= 18; ++i) SetPaletteEntryForTest(200 + i, 18 + i);
-    game.Play.LastCharacterPointX = 100;
-    game.Play.LastCharacterPointY = 100;
-    game.Play.CharSpriteX = 90;
-    game.Play.CharSpriteY = 90;
-    CaptureBlock(game, 89, 89, 110, 110, game.Sprites.CharacterBackground);
+    game.play.LastCharacterPointX = 100;
+    game.play.LastCharacterPointY = 100;
+    game.play.CharSpriteX = 90;
+    game.play.CharSpriteY = 90;
+    CaptureBlock(game, 89, 89, 110, 110, game.sprites.CharacterBackground);
   }
   void SetPaletteEntryForTest(int index, int cycleIndex) {
-    game.palette[static_cast<std::size_t>(index)] = Rgb6{static_cast<std::uint8_t>(cycleIndex), 1, 2};
+    game.Palette[static_cast<std::size_t>(index)] = Rgb6{static_cast<std::uint8_t>(cycleIndex), 1, 2};
   }
   TempFolder folder;
 };
@@ -74,18 +74,18 @@ struct EndScreenFixture : PlayFixture {
 TEST(LoseScreen, LossAnimationLeavesTheScreenAsItFoundIt) {
   for (float x : {100.0f, 5.0f}) {
     EndScreenFixture f;
-    for (SpriteBlock* frame : {&f.game.Sprites.LossImage[1], &f.game.Sprites.LossImage[2]}) {
-      frame->width = frame->height = 30;
-      frame->pixels.assign(900, 77);
+    for (SpriteBlock* frame : {&f.game.sprites.LossImage[1], &f.game.sprites.LossImage[2]}) {
+      frame->Width = frame->Height = 30;
+      frame->Pixels.assign(900, 77);
     }
-    for (SpriteBlock* mask : {&f.game.Sprites.LossMask[1], &f.game.Sprites.LossMask[2]}) {
-      mask->width = mask->height = 30;
-      mask->pixels.assign(900, 0);
+    for (SpriteBlock* mask : {&f.game.sprites.LossMask[1], &f.game.sprites.LossMask[2]}) {
+      mask->Width = mask->Height = 30;
+      mask->Pixels.assign(900, 0);
     }
     DrawLine(f.game, 0, 0, 319, 199, 9, LineKind::Box);
-    const auto before = f.game.frame;
+    const auto before = f.game.Frame;
     PlayLossAnimation(f.game, x, 8);  // near the edges the corner is clamped to 0
-    EXPECT_EQ(f.game.frame, before);
+    EXPECT_EQ(f.game.Frame, before);
   }
 }
 
@@ -100,7 +100,7 @@ TEST(LoseScreen, StripePanelsPaintEvenRowsInsideTheirViewports) {
       ASSERT_EQ(PixelAt(f.game, x, y), painted ? 221 : 0) << x << "," << y;
     }
   }
-  EXPECT_EQ(f.game.clipRight, 319);  // the viewport is reset afterwards
+  EXPECT_EQ(f.game.ClipRight, 319);  // the viewport is reset afterwards
 }
 
 TEST(LoseScreen, EnterWaitingDuringTheAnimationEndsItBeforeAnyLetterLights) {
@@ -146,46 +146,46 @@ TEST(WinScreen, EntryPositionRule) {
 
 TEST(WinScreen, EnterWaitingEndsTheJumpBeforeTheFirstFrame) {
   EndScreenFixture f;
-  f.game.Play.Score = 0;  // enters nowhere
-  const auto palette = f.game.palette;
+  f.game.play.Score = 0;  // enters nowhere
+  const auto palette = f.game.Palette;
   PushKey(f.game, "\r");
   const double start = f.backend.Elapsed();
   ShowWinScreen(f.game);
   EXPECT_LT(f.backend.Elapsed() - start, 0.02);  // no frame was waited for
-  EXPECT_EQ(f.game.palette, palette);
-  EXPECT_EQ(f.game.Play.CharSpriteY, 90);
+  EXPECT_EQ(f.game.Palette, palette);
+  EXPECT_EQ(f.game.play.CharSpriteY, 90);
 }
 
 TEST(WinScreen, JumpEndsOnAWholeColourCycle) {
   for (const std::string& key : {std::string("\r"), std::string("\x1b")}) {
     EndScreenFixture f;
-    f.game.Play.Score = 0;
-    const auto palette = f.game.palette;
+    f.game.play.Score = 0;
+    const auto palette = f.game.Palette;
     ScheduleKeys(f.backend, {"q", key}, 60);
     const double start = f.backend.Elapsed();
     ShowWinScreen(f.game);
     const double frames = (f.backend.Elapsed() - start) / (3.0 / 70.0);
     EXPECT_NEAR(frames, 36, 1.5);  // one whole cycle of 36 frames of three retraces
-    EXPECT_EQ(f.game.palette, palette);
-    EXPECT_EQ(f.game.Play.CharSpriteY, 90);  // back on the ground
+    EXPECT_EQ(f.game.Palette, palette);
+    EXPECT_EQ(f.game.play.CharSpriteY, 90);  // back on the ground
   }
 }
 
 TEST(WinScreen, ANewBestScoreTakesANameThatMustNotBeBlank) {
   EndScreenFixture f;
-  f.game.Play.Score = 95;
+  f.game.play.Score = 95;
   // ENTER stops the jump; the name keys come once the jump's colour cycle is over. A blank name
   // and ESC both reopen the field, ESC keeping what was typed.
-  std::vector<ScriptEvent> events = {{0.05, ScriptEvent::Kind::Key, "\r", 0}};
+  std::vector<ScriptEvent> events = {{0.05, ScriptEvent::EventKind::Key, "\r", 0}};
   double t = 3.0;
   for (const char* key : {" ", "\r", "\b", "A", "l", "\x1b", "i", "c", "e", "\r"}) {
-    events.push_back({t, ScriptEvent::Kind::Key, key, 0});
+    events.push_back({t, ScriptEvent::EventKind::Key, key, 0});
     t += 0.05;
   }
-  events.push_back({60, ScriptEvent::Kind::End, "", 0});
+  events.push_back({60, ScriptEvent::EventKind::End, "", 0});
   f.backend.Schedule(events);
   ShowWinScreen(f.game);
-  const TopTen& table = f.game.TopTen;
+  const TopTen& table = f.game.topTen;
   EXPECT_EQ(table.TopScores[1], 95);
   EXPECT_EQ(table.TopNames[1], "Alice");
   EXPECT_EQ(table.TopScores[2], 90);

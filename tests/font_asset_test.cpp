@@ -57,14 +57,14 @@ class FontAssetTest : public ::testing::Test {
     source = ParseFontSource(ReadRepoFile(kFontSource), kFontSource);
   }
 
-  const VectorFont& Font() const { return loaded.game.Font; }
+  const VectorFont& Font() const { return loaded.game.font; }
   float Width(int code) const { return Font().GlyphWidth[static_cast<std::size_t>(code - 32)]; }
 
   // The pixels of one glyph drawn at (left, top) as DrawText draws it, relative to (left, top).
   Pixels GlyphPixels(int code, int bold) const {
     TestGame test;
-    test.game.Font = Font();
-    test.game.Text.TextBold = static_cast<float>(bold);
+    test.game.font = Font();
+    test.game.text.TextBold = static_cast<float>(bold);
     SetTextColour(test.game, 15);
     const int left = 40;
     const int top = 30;
@@ -346,8 +346,8 @@ std::vector<PlacedText> GameTexts() {
 // Draws a placed text the way the game does and returns what it drew.
 Pixels DrawPlaced(const VectorFont& font, const PlacedText& placed) {
   TestGame test;
-  test.game.Font = font;
-  test.game.Text.TextBold = static_cast<float>(placed.bold);
+  test.game.font = font;
+  test.game.text.TextBold = static_cast<float>(placed.bold);
   const bool shadow = placed.shadowX != 0 || placed.shadowY != 0;
   for (int pass = shadow ? 0 : 1; pass <= 1; ++pass) {
     const int x = placed.x + (pass == 0 ? placed.shadowX : 0);
@@ -366,8 +366,8 @@ Pixels DrawPlaced(const VectorFont& font, const PlacedText& placed) {
 void ExpectFits(const VectorFont& font, const PlacedText& placed) {
   SCOPED_TRACE("\"" + placed.text + "\" (" + placed.where + ")");
   TestGame measure;
-  measure.game.Font = font;
-  measure.game.Text.TextBold = static_cast<float>(placed.bold);
+  measure.game.font = font;
+  measure.game.text.TextBold = static_cast<float>(placed.bold);
   const float width = TextWidth(measure.game, placed.text);
   if (placed.field > 0) {
     EXPECT_LE(width, placed.field);

@@ -140,13 +140,13 @@ TEST(FontSourceTest, GeneratedFileLoadsAndDrawsEachGrid) {
   TestGame test;
   TextFile file = TextFileFromString("test.FNT", GenerateFontFile(source, "test.txt"));
   ReadVectorFont(test.game, file);
-  EXPECT_EQ(test.game.Font.LineHeight, 7);
-  EXPECT_EQ(test.game.Font.MaxGlyphWidth, 3);
+  EXPECT_EQ(test.game.font.LineHeight, 7);
+  EXPECT_EQ(test.game.font.MaxGlyphWidth, 3);
   for (const GlyphGrid& glyph : font.glyphs) {
     if (glyph.code == '&') continue;  // a control character for DrawText, never drawn
     SCOPED_TRACE(glyph.code);
     TestGame screen;
-    screen.game.Font = test.game.Font;
+    screen.game.font = test.game.font;
     SetTextPosition(screen.game, 30, 20);
     SetTextColour(screen.game, 9);
     DrawText(screen.game, std::string(1, static_cast<char>(glyph.code)));

@@ -88,11 +88,11 @@ TEST(GameSetup, DifficultyRowShowsTheRating) {
   PlayFixture f;
   LoadTestFont(f.game);
   // An icon of colour 40 with an all-opaque mask shows where icons are drawn.
-  for (SpriteBlock* block : {&f.game.Sprites.DifficultyIcon, &f.game.Sprites.DifficultyIconMask}) {
-    block->width = block->height = 15;
-    block->pixels.assign(225, block == &f.game.Sprites.DifficultyIcon ? 40 : 0);
+  for (SpriteBlock* block : {&f.game.sprites.DifficultyIcon, &f.game.sprites.DifficultyIconMask}) {
+    block->Width = block->Height = 15;
+    block->Pixels.assign(225, block == &f.game.sprites.DifficultyIcon ? 40 : 0);
   }
-  f.game.Tables.ScenarioRating[1] = 3.5f;
+  f.game.tables.ScenarioRating[1] = 3.5f;
   RunSetup(f, {});
   for (int m = 1; m <= 10; ++m) {
     EXPECT_EQ(PixelAt(f.game, 16 * m + 12 + 7, 72), m <= 3 ? 40 : PixelAt(f.game, 2, 72)) << m;
@@ -119,8 +119,8 @@ TEST(GameSetup, CustomScenarioIsCheckedBeforeItIsAccepted) {
     ASSERT_TRUE(run.finished) << c.what;
     EXPECT_EQ(f.game.ChosenScenario, c.scenario) << c.what;
     if (c.scenario == 11) {
-      EXPECT_EQ(f.game.Tables.ScenarioTitle[11], "[" + c.typed + "]");
-      EXPECT_EQ(f.game.Tables.ScenarioPicture[11], c.typed);
+      EXPECT_EQ(f.game.tables.ScenarioTitle[11], "[" + c.typed + "]");
+      EXPECT_EQ(f.game.tables.ScenarioPicture[11], c.typed);
     }
   }
 }
@@ -152,8 +152,8 @@ TEST(GameSetup, AnAcceptedCustomPictureIsDrawnFromWhatWasChecked) {
     // Every pixel of the thirteen tiles but the picture's own top-left one, which keeps what
     // the screen showed before.
     long long checked = 0;
-    for (const SpriteBlock& tile : f.game.Sprites.TileImages) {
-      checked += std::count(tile.pixels.begin(), tile.pixels.end(), 5);
+    for (const SpriteBlock& tile : f.game.sprites.TileImages) {
+      checked += std::count(tile.Pixels.begin(), tile.Pixels.end(), 5);
     }
     EXPECT_EQ(checked, 13 * 900 - 1) << c.what;
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = ScriptEvent::Kind;
+using Kind = ScriptEvent::EventKind;
 
 std::string Ext(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
@@ -26,10 +26,10 @@ void ExpectEvents(const std::string& script, const std::vector<Expected>& expect
   ASSERT_EQ(events.size(), expected.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
-    EXPECT_DOUBLE_EQ(events[i].time, expected[i].time);
-    EXPECT_EQ(events[i].kind, expected[i].kind);
-    EXPECT_EQ(events[i].argument, expected[i].argument);
-    EXPECT_EQ(events[i].line, expected[i].line);
+    EXPECT_DOUBLE_EQ(events[i].Time, expected[i].time);
+    EXPECT_EQ(events[i].Kind, expected[i].kind);
+    EXPECT_EQ(events[i].Argument, expected[i].argument);
+    EXPECT_EQ(events[i].Line, expected[i].line);
   }
 }
 
@@ -174,8 +174,8 @@ TEST(HeadlessScript, AClockLineBeforeEverythingElseGivesTheStartClock) {
       ParseHeadlessScript("# recorded\n\nclock 45000.123456\nwait 1\nkey x\n");
   EXPECT_EQ(TakeStartClock(events), 45000.123456);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, Kind::Key);
-  EXPECT_EQ(events[0].time, 1);
+  EXPECT_EQ(events[0].Kind, Kind::Key);
+  EXPECT_EQ(events[0].Time, 1);
   std::vector<ScriptEvent> none = ParseHeadlessScript("wait 1\n");
   EXPECT_EQ(TakeStartClock(none), std::nullopt);
   EXPECT_EQ(none.size(), 1u);
@@ -206,7 +206,7 @@ TEST(HeadlessScript, EveryKeyTheGameCanGetHasAScriptNameThatReadsBackAsIt) {
     ASSERT_TRUE(name) << static_cast<int>(key.back());
     const std::vector<ScriptEvent> events = ParseHeadlessScript("key " + *name);
     ASSERT_EQ(events.size(), 2u) << *name;
-    EXPECT_EQ(events[0].argument, key) << *name;
+    EXPECT_EQ(events[0].Argument, key) << *name;
   }
   EXPECT_EQ(ScriptKeyName(" "), "SPACE");
   EXPECT_EQ(ScriptKeyName(Ext(84)), std::nullopt);

@@ -13,17 +13,17 @@ namespace {
 // Starts the walk on the start tile as a play does, then steps until the play has a result.
 int Walk(PlayFixture& f, int* steps = nullptr) {
   DrawPlayScreen(f.game);
-  f.game.Play.Score = 0;
-  f.game.Play.Outcome = static_cast<float>(EnterCell(f.game, 1, 1, 'l'));
+  f.game.play.Score = 0;
+  f.game.play.Outcome = static_cast<float>(EnterCell(f.game, 1, 1, 'l'));
   PlaceCharacter(f.game);
   DrawCursor(f.game);
   int n = 0;
-  while (f.game.Play.Outcome == 0 && n < 10000) {
+  while (f.game.play.Outcome == 0 && n < 10000) {
     StepCharacter(f.game);
     ++n;
   }
   if (steps != nullptr) *steps = n;
-  return static_cast<int>(f.game.Play.Outcome);
+  return static_cast<int>(f.game.play.Outcome);
 }
 
 }  // namespace
@@ -40,18 +40,18 @@ TEST(Journey, EnteringACellFollowsItsCurveOrStops) {
   };
   for (const auto& c : cases) {
     PlayFixture f;
-    f.game.Board(3, 3) = c.code;
-    f.game.Play.NextCellX = 0;
-    f.game.Play.NextCellY = 0;
-    f.game.Play.NextEntrySide = '?';
-    f.game.Play.Score = 20;
+    f.game.board(3, 3) = c.code;
+    f.game.play.NextCellX = 0;
+    f.game.play.NextCellY = 0;
+    f.game.play.NextEntrySide = '?';
+    f.game.play.Score = 20;
     const int result = EnterCell(f.game, 3, 3, c.side);
     EXPECT_EQ(result, c.result) << c.side << c.code;
-    EXPECT_EQ(f.game.Play.NextCellX, c.nextX) << c.side << c.code;
-    EXPECT_EQ(f.game.Play.NextCellY, c.nextY) << c.side << c.code;
-    EXPECT_EQ(f.game.Play.NextEntrySide, c.nextSide) << c.side << c.code;
-    EXPECT_EQ(f.game.Play.Score, result == 0 ? 30 : 20) << c.side << c.code;
-    EXPECT_EQ(f.game.Play.CharStep, 1);
+    EXPECT_EQ(f.game.play.NextCellX, c.nextX) << c.side << c.code;
+    EXPECT_EQ(f.game.play.NextCellY, c.nextY) << c.side << c.code;
+    EXPECT_EQ(f.game.play.NextEntrySide, c.nextSide) << c.side << c.code;
+    EXPECT_EQ(f.game.play.Score, result == 0 ? 30 : 20) << c.side << c.code;
+    EXPECT_EQ(f.game.play.CharStep, 1);
   }
 }
 
@@ -62,10 +62,10 @@ TEST(Journey, ARouteOfNTilesScoresTenEachAndWins) {
               {2, 2, 2, 2, 2, 9}, {2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2}});
   int steps = 0;
   EXPECT_EQ(Walk(f, &steps), 1);
-  EXPECT_EQ(f.game.Play.Score, 80);
+  EXPECT_EQ(f.game.play.Score, 80);
   EXPECT_EQ(steps, 8 * 30);  // 30 steps a tile; the last one enters the exit
-  EXPECT_EQ(f.game.Play.CharCellX, 6);
-  EXPECT_EQ(f.game.Play.CharCellY, 4);
+  EXPECT_EQ(f.game.play.CharCellX, 6);
+  EXPECT_EQ(f.game.play.CharCellY, 4);
 }
 
 TEST(Journey, TheExitWinsFromEverySide) {
@@ -93,11 +93,11 @@ TEST(Journey, LosesAtTheEndOfATileWithoutAConnection) {
   int steps = 0;
   EXPECT_EQ(Walk(f, &steps), -1);
   EXPECT_EQ(steps, 2 * 30);  // the whole of the start tile and of the second tile
-  EXPECT_EQ(f.game.Play.Score, 20);
-  EXPECT_EQ(f.game.Play.CharCellX, 3);
+  EXPECT_EQ(f.game.play.Score, 20);
+  EXPECT_EQ(f.game.play.CharCellX, 3);
   // The point recorded is the centre of the sprite at point 29 of the last tile crossed.
-  EXPECT_EQ(f.game.Play.LastCharacterPointX, CellLeft(2) + 29);
-  EXPECT_EQ(f.game.Play.LastCharacterPointY, CellTop(1) + 15);
+  EXPECT_EQ(f.game.play.LastCharacterPointX, CellLeft(2) + 29);
+  EXPECT_EQ(f.game.play.LastCharacterPointY, CellTop(1) + 15);
 }
 
 TEST(Journey, LosesAtTheTwentyFourthPointOfATileLeadingOffTheBoard) {
@@ -108,10 +108,10 @@ TEST(Journey, LosesAtTheTwentyFourthPointOfATileLeadingOffTheBoard) {
               {2, 2, 2, 2, 2, 9}, {2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2}});
   int steps = 0;
   EXPECT_EQ(Walk(f, &steps), -1);
-  EXPECT_EQ(f.game.Play.CharCellY, 6);
-  EXPECT_EQ(f.game.Play.CharStep, 24);
+  EXPECT_EQ(f.game.play.CharCellY, 6);
+  EXPECT_EQ(f.game.play.CharStep, 24);
   EXPECT_EQ(steps, 5 * 30 + 23);
-  EXPECT_EQ(f.game.Play.Score, 60);
+  EXPECT_EQ(f.game.play.Score, 60);
 }
 
 TEST(Journey, ATileTurnedAheadOfTheCharacterChangesTheRoute) {
@@ -119,28 +119,28 @@ TEST(Journey, ATileTurnedAheadOfTheCharacterChangesTheRoute) {
   f.SetBoard({{1, 2, 1, 9, 2, 2}, {2, 2, 0, 2, 2, 2}, {2, 2, 2, 2, 2, 2},
               {2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2}});
   DrawPlayScreen(f.game);
-  f.game.Play.Outcome = static_cast<float>(EnterCell(f.game, 1, 1, 'l'));
+  f.game.play.Outcome = static_cast<float>(EnterCell(f.game, 1, 1, 'l'));
   PlaceCharacter(f.game);
-  f.game.Play.CursorX = 2;
-  f.game.Play.CursorY = 1;
+  f.game.play.CursorX = 2;
+  f.game.play.CursorY = 1;
   DrawCursor(f.game);
   RotateTile(f.game);  // the vertical straight ahead becomes a horizontal one
-  while (f.game.Play.Outcome == 0) StepCharacter(f.game);
-  EXPECT_EQ(f.game.Play.Outcome, 1);
-  EXPECT_EQ(f.game.Play.Score, 30);
+  while (f.game.play.Outcome == 0) StepCharacter(f.game);
+  EXPECT_EQ(f.game.play.Outcome, 1);
+  EXPECT_EQ(f.game.play.Score, 30);
 }
 
 TEST(Journey, EveryCurvePointLiesInsideItsCell) {
   PlayFixture f;
   for (char side : {'l', 'r', 'u', 'd'}) {
     for (int code = 0; code <= 20; ++code) {
-      const MoveCurve* curve = FindMoveCurve(f.game.Tables, side, code);
+      const MoveCurve* curve = FindMoveCurve(f.game.tables, side, code);
       if (curve == nullptr) continue;
       for (int i = 1; i <= 30; ++i) {
-        EXPECT_GE(curve->x[static_cast<std::size_t>(i)], 1) << side << code << i;
-        EXPECT_LE(curve->x[static_cast<std::size_t>(i)], 30) << side << code << i;
-        EXPECT_GE(curve->y[static_cast<std::size_t>(i)], 1) << side << code << i;
-        EXPECT_LE(curve->y[static_cast<std::size_t>(i)], 30) << side << code << i;
+        EXPECT_GE(curve->X[static_cast<std::size_t>(i)], 1) << side << code << i;
+        EXPECT_LE(curve->X[static_cast<std::size_t>(i)], 30) << side << code << i;
+        EXPECT_GE(curve->Y[static_cast<std::size_t>(i)], 1) << side << code << i;
+        EXPECT_LE(curve->Y[static_cast<std::size_t>(i)], 30) << side << code << i;
       }
     }
   }

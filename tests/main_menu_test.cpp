@@ -54,9 +54,9 @@ TEST(MainMenu, ArrowsMoveAndWrapAndOtherKeysDoNothing) {
 TEST(MainMenu, GradientKeyRedrawsAndStoresANewPreset) {
   PlayFixture f;
   LoadTestFont(f.game);
-  const GradientRow before = f.game.Tables.GradientPreset[5];
+  const GradientRow before = f.game.tables.GradientPreset[5];
   EXPECT_EQ(RunMenu(f, 1, {"c", "\r"}), 1);
-  const GradientRow after = f.game.Tables.GradientPreset[5];
+  const GradientRow after = f.game.tables.GradientPreset[5];
   EXPECT_FALSE(before.StartRed == after.StartRed && before.StepRed == after.StepRed &&
                before.StartGreen == after.StartGreen && before.StepBlue == after.StepBlue);
   EXPECT_EQ(PixelAt(f.game, 215, 100), 4);  // the panel was redrawn
@@ -69,8 +69,8 @@ TEST(MainMenu, SetGradientPresetScalesToSixBitsAndStepsOverTwentyOneBands) {
     PlayFixture f;
     float r1 = c.red1, g1 = 0, b1 = 0, r2 = c.red2, g2 = 0, b2 = 0;
     SetGradientPreset(f.game, 6, r1, g1, b1, r2, g2, b2);
-    EXPECT_EQ(f.game.Tables.GradientPreset[6].StartRed, c.start);
-    EXPECT_FLOAT_EQ(f.game.Tables.GradientPreset[6].StepRed, c.step);
+    EXPECT_EQ(f.game.tables.GradientPreset[6].StartRed, c.start);
+    EXPECT_FLOAT_EQ(f.game.tables.GradientPreset[6].StepRed, c.step);
     EXPECT_EQ(r1, c.start);  // the arguments are replaced by their scaled values
   }
 }

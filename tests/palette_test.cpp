@@ -10,8 +10,8 @@ namespace {
 
 // The colour a pixel shows as 8-bit red, green and blue, as the back ends present it.
 std::array<int, 3> Shown(const ScreenServices& screen, int x, int y) {
-  const Rgb6& entry = screen.palette[static_cast<std::size_t>(PixelAt(screen, x, y))];
-  return {LevelTo8Bit(entry.red), LevelTo8Bit(entry.green), LevelTo8Bit(entry.blue)};
+  const Rgb6& entry = screen.Palette[static_cast<std::size_t>(PixelAt(screen, x, y))];
+  return {LevelTo8Bit(entry.Red), LevelTo8Bit(entry.Green), LevelTo8Bit(entry.Blue)};
 }
 
 TEST(Palette, ValuesAreRoundedHalfToEvenAndTheDisplayKeepsTheLowSixBits) {
@@ -29,17 +29,17 @@ TEST(Palette, ValuesAreRoundedHalfToEvenAndTheDisplayKeepsTheLowSixBits) {
   };
   for (const auto& c : cases) {
     TestGame t;
-    const auto untouched = t.game.palette;
+    const auto untouched = t.game.Palette;
     SetPaletteEntry(t.game, c.index, c.red, c.green, c.blue);
-    const Rgb6& entry = t.game.palette[static_cast<std::size_t>(c.entry)];
-    EXPECT_EQ(entry.red & 63, c.shownRed) << c.index;
-    EXPECT_EQ(entry.green & 63, c.shownGreen) << c.index;
-    EXPECT_EQ(entry.blue & 63, c.shownBlue) << c.index;
+    const Rgb6& entry = t.game.Palette[static_cast<std::size_t>(c.entry)];
+    EXPECT_EQ(entry.Red & 63, c.shownRed) << c.index;
+    EXPECT_EQ(entry.Green & 63, c.shownGreen) << c.index;
+    EXPECT_EQ(entry.Blue & 63, c.shownBlue) << c.index;
     for (std::size_t i = 0; i < untouched.size(); ++i) {
       if (i == static_cast<std::size_t>(c.entry)) continue;
-      EXPECT_EQ(t.game.palette[i].red, untouched[i].red) << "entry " << i;
-      EXPECT_EQ(t.game.palette[i].green, untouched[i].green) << "entry " << i;
-      EXPECT_EQ(t.game.palette[i].blue, untouched[i].blue) << "entry " << i;
+      EXPECT_EQ(t.game.Palette[i].Red, untouched[i].Red) << "entry " << i;
+      EXPECT_EQ(t.game.Palette[i].Green, untouched[i].Green) << "entry " << i;
+      EXPECT_EQ(t.game.Palette[i].Blue, untouched[i].Blue) << "entry " << i;
     }
   }
 }

@@ -22,7 +22,7 @@ int BackgroundAt(int x, int y) { return 100 + (x * 7 + y * 13) % 50; }
 void FillBackground(ScreenServices& screen) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+      screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
           static_cast<std::uint8_t>(BackgroundAt(x, y));
     }
   }

@@ -48,9 +48,9 @@ TEST(DrawPicture, RowOrderPutsBackTheColumnRightOfThePicture) {
   }
   EXPECT_EQ(PixelAt(t.game, 100, 51), 5);
   EXPECT_EQ(PixelAt(t.game, 100, 50), 7);  // the top-left pixel keeps its colour
-  EXPECT_EQ(t.game.colour, 7);
-  EXPECT_EQ(t.game.cursor.x, 104);  // left at the strip's top left
-  EXPECT_EQ(t.game.cursor.y, 50);
+  EXPECT_EQ(t.game.Colour, 7);
+  EXPECT_EQ(t.game.Cursor.X, 104);  // left at the strip's top left
+  EXPECT_EQ(t.game.Cursor.Y, 50);
 }
 
 TEST(DrawPicture, ColumnOrderPutsBackTheRowBelowThePicture) {
@@ -62,9 +62,9 @@ TEST(DrawPicture, ColumnOrderPutsBackTheRowBelowThePicture) {
     EXPECT_EQ(PixelAt(t.game, x, 54), 9) << x;
   }
   EXPECT_EQ(PixelAt(t.game, 100, 50), 0);
-  EXPECT_EQ(t.game.colour, 0);
-  EXPECT_EQ(t.game.cursor.x, 100);
-  EXPECT_EQ(t.game.cursor.y, 54);
+  EXPECT_EQ(t.game.Colour, 0);
+  EXPECT_EQ(t.game.Cursor.X, 100);
+  EXPECT_EQ(t.game.Cursor.Y, 54);
 }
 
 TEST(DrawPicture, AtTheScreenEdgeTheStripIsNotPutBack) {
@@ -77,8 +77,8 @@ TEST(DrawPicture, AtTheScreenEdgeTheStripIsNotPutBack) {
     const bool rows = std::string(c.header).find('+') != std::string::npos;
     Draw(t.game, c.header + Repeat(rows ? kRowField : kColumnField, 3), c.x, c.y);
     EXPECT_EQ(PixelAt(t.game, c.lastX, c.lastY), rows ? 5 : 6) << c.header;
-    EXPECT_EQ(t.game.cursor.x, c.x) << c.header;  // left at the top-left pixel
-    EXPECT_EQ(t.game.cursor.y, c.y) << c.header;
+    EXPECT_EQ(t.game.Cursor.X, c.x) << c.header;  // left at the top-left pixel
+    EXPECT_EQ(t.game.Cursor.Y, c.y) << c.header;
   }
 }
 
@@ -90,8 +90,8 @@ TEST(DrawPicture, AStripPartlyOffTheScreenKeepsItsVisiblePart) {
     EXPECT_EQ(PixelAt(t.game, 103, y), 5) << y;
     EXPECT_EQ(PixelAt(t.game, 104, y), 9) << y;
   }
-  EXPECT_EQ(t.game.cursor.x, 104);
-  EXPECT_EQ(t.game.cursor.y, 190);
+  EXPECT_EQ(t.game.Cursor.X, 104);
+  EXPECT_EQ(t.game.Cursor.Y, 190);
 }
 
 TEST(DrawPicture, APictureTallerThanTheScreenStillPutsBackItsStrip) {
@@ -109,7 +109,7 @@ TEST(DrawPicture, TopLeftPixelDrawnOverKeepsItsEarlierColour) {
   EXPECT_EQ(PixelAt(t.game, 30, 30), 44);
   EXPECT_EQ(PixelAt(t.game, 31, 30), 3);
   EXPECT_EQ(PixelAt(t.game, 30, 31), 3);
-  EXPECT_EQ(t.game.colour, 44);
+  EXPECT_EQ(t.game.Colour, 44);
 }
 
 TEST(DrawPicture, WithoutSizedHeaderItRunsSeventyFieldsAndReadsOnlyTheOrderMark) {

@@ -56,7 +56,7 @@ class PicturesAsset : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(previous_); }
 
   static void Fill(ScreenServices& screen, int colour) {
-    screen.frame.fill(static_cast<std::uint8_t>(colour));
+    screen.Frame.fill(static_cast<std::uint8_t>(colour));
   }
 
  private:
@@ -107,7 +107,7 @@ TEST_F(PicturesAsset, TopTenOrnamentLeavesTheHeadingAlone) {
   TestGame heading;
   LoadVectorFont(heading.game, "HAETTEN");
   Fill(heading.game, kMarker);
-  heading.game.Text.TextBold = 1;
+  heading.game.text.TextBold = 1;
   SetTextColour(heading.game, 4);
   SetTextPosition(heading.game, 224, 6);
   DrawText(heading.game, "<< TOP TEN >>");
@@ -139,7 +139,7 @@ TEST_F(PicturesAsset, LoseLettersAreSevenClosedRegionsAroundTheFillPoints) {
   ScreenServices& screen = test.game;
   Fill(screen, 17);
   DrawPicture(screen, "pic\\youLOSE", 40, 50);
-  const auto drawn = screen.frame;
+  const auto drawn = screen.Frame;
   const Placement& place = Placements()[4];
 
   for (int i = 0; i < 7; ++i) {

@@ -33,7 +33,7 @@ TEST(PngWriter, ScreenReadsBackAsIndexedImageWithTheDefaultPalette) {
   TestGame t;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      t.game.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+      t.game.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
           static_cast<std::uint8_t>((x * 7 + y * 13) & 255);
     }
   }
@@ -51,8 +51,8 @@ TEST(PngWriter, ScreenReadsBackAsIndexedImageWithTheDefaultPalette) {
   ExpectColour(image, 6, 170, 85, 0);
   ExpectColour(image, 17, 20, 20, 20);  // grey level 5
   for (int index = 248; index <= 255; ++index) ExpectColour(image, index, 0, 0, 0);
-  ASSERT_EQ(image.pixels.size(), t.game.frame.size());
-  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), t.game.frame.begin()));
+  ASSERT_EQ(image.pixels.size(), t.game.Frame.size());
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), t.game.Frame.begin()));
   std::filesystem::remove(path);
 }
 

@@ -7,11 +7,11 @@
 
 TEST(ScreenServices, DefaultPaletteHasTheVgaColours) {
   TestGame t;
-  EXPECT_EQ(t.game.palette[15].red, 63);
-  EXPECT_EQ(t.game.palette[1].blue, 42);
-  EXPECT_EQ(t.game.palette[40].red, 63);
-  EXPECT_EQ(t.game.palette[40].green, 0);
-  EXPECT_EQ(t.game.palette[255].red, 0);
+  EXPECT_EQ(t.game.Palette[15].Red, 63);
+  EXPECT_EQ(t.game.Palette[1].Blue, 42);
+  EXPECT_EQ(t.game.Palette[40].Red, 63);
+  EXPECT_EQ(t.game.Palette[40].Green, 0);
+  EXPECT_EQ(t.game.Palette[255].Red, 0);
   EXPECT_EQ(LevelTo8Bit(42), 170);
 }
 
@@ -23,7 +23,7 @@ TEST(ScreenServices, LineClipsAndBoxesFill) {
   DrawLine(t.game, 10, 10, 12, 12, 9, LineKind::FilledBox);
   EXPECT_EQ(PixelAt(t.game, 11, 11), 9);
   EXPECT_EQ(PixelAt(t.game, 13, 11), 0);
-  EXPECT_EQ(t.game.cursor.x, 12);
+  EXPECT_EQ(t.game.Cursor.X, 12);
 }
 
 TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
@@ -43,8 +43,8 @@ TEST(ScreenServices, CaptureOffScreenAndPasteOutsideClipFails) {
   SpriteBlock block(100);
   PlotPixel(t.game, 319, 199, 5);
   CaptureBlock(t.game, 315, 195, 324, 204, block);
-  EXPECT_EQ(block.width, 10);
-  EXPECT_EQ(block.pixels[4 * 10 + 4], 5);
+  EXPECT_EQ(block.Width, 10);
+  EXPECT_EQ(block.Pixels[4 * 10 + 4], 5);
   EXPECT_THROW(PasteBlock(t.game, 315, 195, block, PasteMode::Copy), FatalError);
   SpriteBlock tiny(4);
   EXPECT_THROW(CaptureBlock(t.game, 0, 0, 2, 2, tiny), FatalError);
@@ -100,8 +100,8 @@ TEST(ScreenServices, NextClockTickIsWhereTheClockFirstShowsAnotherValue) {
 TEST(ScreenServices, KeyBufferHoldsFifteenAndSplitsExtendedKeys) {
   TestGame t;
   for (int i = 0; i < 20; ++i) PushKey(t.game, "a");
-  EXPECT_EQ(t.game.keys.size(), 15u);
-  t.game.keys.clear();
+  EXPECT_EQ(t.game.Keys.size(), 15u);
+  t.game.Keys.clear();
   PushKey(t.game, std::string("\0H", 2));
   EXPECT_EQ(WaitKey(t.game), std::string(1, '\0'));
   EXPECT_EQ(WaitKey(t.game), "H");

@@ -39,7 +39,7 @@ constexpr int kX = 30, kY = 120, kLength = 160, kBarColour = 43;
 
 // A screen of colour 7, so that black pixels drawn stand out from untouched ones.
 struct GreyScreen : TestGame {
-  GreyScreen() { game.frame.fill(7); }
+  GreyScreen() { game.Frame.fill(7); }
 };
 
 TEST(ScrollBar, BarHasOutlinedBevelledButtons) {
@@ -80,7 +80,7 @@ TEST(ScrollBar, ArrowsPointOutwards) {
 TEST(ScrollBar, RotationIsClearedAfterwards) {
   GreyScreen t;
   DrawScrollBar(t.game, kX, kY, kLength, kBarColour);
-  EXPECT_EQ(t.game.rotation, -1);
+  EXPECT_EQ(t.game.Rotation, -1);
   PlotPixel(t.game, 100, 50, 9);
   DrawCommands(t.game, "r3");
   EXPECT_EQ(PixelAt(t.game, 103, 50), 9);

@@ -28,8 +28,8 @@ struct WindowScreen {
 };
 
 std::uint32_t Shown(const Rgb6& colour) {
-  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.red)) << 16 |
-         static_cast<std::uint32_t>(LevelTo8Bit(colour.green)) << 8 | LevelTo8Bit(colour.blue);
+  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.Red)) << 16 |
+         static_cast<std::uint32_t>(LevelTo8Bit(colour.Green)) << 8 | LevelTo8Bit(colour.Blue);
 }
 
 // Blocks of 4x4 game pixels in sixteen colours, so that the middle of every block shows its
@@ -39,7 +39,7 @@ int BlockColour(int x, int y) { return 16 + (x / 4 + 3 * (y / 4)) % 16; }
 void FillWithBlocks(ScreenServices& screen) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+      screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
           static_cast<std::uint8_t>(BlockColour(x, y));
     }
   }
@@ -47,29 +47,29 @@ void FillWithBlocks(ScreenServices& screen) {
 
 // Every block's middle shows its colour through the palette; outside the 4:3 area all is black.
 void ExpectBlocksShown(const ShownImage& image, const ScreenServices& screen) {
-  ASSERT_GT(image.width, 0);
-  ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width * image.height));
-  const ShownArea area = AreaForOutput(image.width, image.height);
+  ASSERT_GT(image.Width, 0);
+  ASSERT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width * image.Height));
+  const ShownArea area = AreaForOutput(image.Width, image.Height);
   auto at = [&](int x, int y) {
-    return image.pixels[static_cast<std::size_t>(y * image.width + x)];
+    return image.Pixels[static_cast<std::size_t>(y * image.Width + x)];
   };
   int wrong = 0;
   for (int by = 0; by < kScreenHeight; by += 4) {
     for (int bx = 0; bx < kScreenWidth; bx += 4) {
-      const int x = area.x + (2 * bx + 4) * area.width / (2 * kScreenWidth);
-      const int y = area.y + (2 * by + 4) * area.height / (2 * kScreenHeight);
+      const int x = area.X + (2 * bx + 4) * area.Width / (2 * kScreenWidth);
+      const int y = area.Y + (2 * by + 4) * area.Height / (2 * kScreenHeight);
       const std::uint32_t expected =
-          Shown(screen.palette[static_cast<std::size_t>(BlockColour(bx, by))]);
+          Shown(screen.Palette[static_cast<std::size_t>(BlockColour(bx, by))]);
       if (at(x, y) != expected && ++wrong <= 5) {
         ADD_FAILURE() << "block " << bx << "," << by << " at " << x << "," << y << " shows "
                       << std::hex << at(x, y) << " instead of " << expected;
       }
     }
   }
-  for (int y = 0; y < image.height; y += 7) {
-    for (int x = 0; x < image.width; x += 7) {
-      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
-                          y < area.y + area.height;
+  for (int y = 0; y < image.Height; y += 7) {
+    for (int x = 0; x < image.Width; x += 7) {
+      const bool inside = x >= area.X && x < area.X + area.Width && y >= area.Y &&
+                          y < area.Y + area.Height;
       if (!inside) {
         EXPECT_EQ(at(x, y), 0xFF000000u) << x << "," << y;
       }
@@ -93,11 +93,11 @@ TEST(SdlBackend, FrameGoesToTheLargestCentredFourByThreeArea) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     const ShownArea area = AreaForOutput(c.width, c.height);
-    EXPECT_EQ(area.x, c.area.x);
-    EXPECT_EQ(area.y, c.area.y);
-    EXPECT_EQ(area.width, c.area.width);
-    EXPECT_EQ(area.height, c.area.height);
-    EXPECT_EQ(area.factor, c.area.factor);
+    EXPECT_EQ(area.X, c.area.X);
+    EXPECT_EQ(area.Y, c.area.Y);
+    EXPECT_EQ(area.Width, c.area.Width);
+    EXPECT_EQ(area.Height, c.area.Height);
+    EXPECT_EQ(area.Factor, c.area.Factor);
   }
 }
 
@@ -107,8 +107,8 @@ TEST(SdlBackend, WindowShowsTheFrameThroughThePaletteAndFollowsPaletteChanges) {
   w.backend->Pump(*w.screen);
   ExpectBlocksShown(w.backend->ReadShownImage(), *w.screen);
   // A palette change alone, with the same frame, reaches the window at the next retrace.
-  w.screen->palette[20] = Rgb6{63, 0, 21};
-  w.screen->palette[31] = Rgb6{5, 50, 40};
+  w.screen->Palette[20] = Rgb6{63, 0, 21};
+  w.screen->Palette[31] = Rgb6{5, 50, 40};
   w.backend->Wait(*w.screen, w.backend->Now() + 0.03, false);
   ExpectBlocksShown(w.backend->ReadShownImage(), *w.screen);
 }
@@ -142,9 +142,9 @@ TEST(SdlBackend, ClockIsTheLocalTimeOfDayAndWaitsLastUntilTheirEnd) {
 TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
   WindowScreen w;
   w.backend->Pump(*w.screen);
-  EXPECT_FALSE(w.backend->ReadShownImage().pixels.empty());
+  EXPECT_FALSE(w.backend->ReadShownImage().Pixels.empty());
   SwitchToTextMode(*w.screen);
-  EXPECT_TRUE(w.backend->ReadShownImage().pixels.empty());
+  EXPECT_TRUE(w.backend->ReadShownImage().Pixels.empty());
   const double until = w.backend->Now() + 0.01;
   w.backend->Wait(*w.screen, until, false);
   EXPECT_GE(w.backend->Now(), until);
@@ -160,23 +160,23 @@ TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
     WindowPicture picture;
     RetargetPicture(picture, PixelTarget{pixels.data(), width, height, width,
                                          PixelLayout{16, 8, 0, 0xFF000000u}});
-    UpdatePicture(picture, w.screen->frame, LookupFor(w.screen->palette));
+    UpdatePicture(picture, w.screen->Frame, LookupFor(w.screen->Palette));
     return pixels;
   };
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{1001, 677}, std::pair{640, 480}}) {
     if (width > 0) w.backend->ResizeWindow(width, height);
     // Some rows drawn on, one retrace later a palette entry changed under the same frame.
-    for (int x = 30; x < 90; ++x) w.screen->frame[static_cast<std::size_t>(70 * kScreenWidth + x)] = 3;
+    for (int x = 30; x < 90; ++x) w.screen->Frame[static_cast<std::size_t>(70 * kScreenWidth + x)] = 3;
     w.backend->Wait(*w.screen, w.backend->Now() + 0.02, false);
-    w.screen->palette[3] = Rgb6{static_cast<std::uint8_t>(width % 64), 40, 7};
+    w.screen->Palette[3] = Rgb6{static_cast<std::uint8_t>(width % 64), 40, 7};
     w.backend->Wait(*w.screen, w.backend->Now() + 0.02, false);
     const ShownImage image = w.backend->ReadShownImage();
-    SCOPED_TRACE(std::to_string(image.width) + "x" + std::to_string(image.height));
+    SCOPED_TRACE(std::to_string(image.Width) + "x" + std::to_string(image.Height));
     if (width > 0) {
-      EXPECT_EQ(image.width, width);
-      EXPECT_EQ(image.height, height);
+      EXPECT_EQ(image.Width, width);
+      EXPECT_EQ(image.Height, height);
     }
-    EXPECT_TRUE(image.pixels == fullRedraw(image.width, image.height));
+    EXPECT_TRUE(image.Pixels == fullRedraw(image.Width, image.Height));
   }
 }
 

@@ -107,8 +107,8 @@ class Player : public Backend {
     } else {
       if (recorder_ != nullptr) {
         const std::string name = std::to_string(++snapshots_);
-        recorder_->AddSnapshot(ScriptEvent::Kind::State, (folder_ / ("state" + name + ".txt")).string());
-        recorder_->AddSnapshot(ScriptEvent::Kind::Shot, (folder_ / ("shot" + name + ".png")).string());
+        recorder_->AddSnapshot(ScriptEvent::EventKind::State, (folder_ / ("state" + name + ".txt")).string());
+        recorder_->AddSnapshot(ScriptEvent::EventKind::Shot, (folder_ / ("shot" + name + ".png")).string());
       }
       SdlBackend::QueueKeyPress(key);
     }
@@ -166,9 +166,9 @@ TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenBy
     auto game = std::make_unique<Game>(recorder);
     // The window's snapshots go to a folder of their own; the replay writes the names given.
     recorder.SetActionHook([&](const ScriptEvent& event) {
-      const fs::path path = window / fs::path(event.argument).filename();
-      if (event.kind == ScriptEvent::Kind::Shot) WriteScreenPng(path.string(), *game);
-      if (event.kind == ScriptEvent::Kind::State) WriteWholeFile(path.string(), DumpState(*game));
+      const fs::path path = window / fs::path(event.Argument).filename();
+      if (event.Kind == ScriptEvent::EventKind::Shot) WriteScreenPng(path.string(), *game);
+      if (event.Kind == ScriptEvent::EventKind::State) WriteWholeFile(path.string(), DumpState(*game));
     });
     EXPECT_THROW(RunGame(*game), ProgramExit);
     snapshots = player.Snapshots();

@@ -30,19 +30,19 @@ std::vector<ScriptEvent> RandomScript(std::mt19937& rng, double seconds) {
   std::vector<ScriptEvent> events;
   std::exponential_distribution<double> gap(8.0);
   for (double t = 0.2; t < seconds; t += gap(rng)) {
-    events.push_back({t, ScriptEvent::Kind::State, "", 0});
-    events.push_back({t, ScriptEvent::Kind::Key, RandomKey(rng), 0});
+    events.push_back({t, ScriptEvent::EventKind::State, "", 0});
+    events.push_back({t, ScriptEvent::EventKind::Key, RandomKey(rng), 0});
   }
-  events.push_back({seconds, ScriptEvent::Kind::End, "", 0});
+  events.push_back({seconds, ScriptEvent::EventKind::End, "", 0});
   return events;
 }
 
 void CheckGame(const Game& game) {
   for (int i = 1; i < 10; ++i) {
-    ASSERT_GE(game.TopTen.TopScores[static_cast<std::size_t>(i)],
-              game.TopTen.TopScores[static_cast<std::size_t>(i + 1)]);
+    ASSERT_GE(game.topTen.TopScores[static_cast<std::size_t>(i)],
+              game.topTen.TopScores[static_cast<std::size_t>(i + 1)]);
   }
-  if (game.Board(0, 0) != kBorderCode || game.Play.ExitX == 0) return;  // not dealt yet
+  if (game.board(0, 0) != kBorderCode || game.play.ExitX == 0) return;  // not dealt yet
   ExpectBoardInvariants(game);
 }
 
@@ -63,13 +63,13 @@ TEST(Soak, RandomGamesKeepTheBoardAndTheTopTenSound) {
     backend.SetActionHook([&](const ScriptEvent&) {
       CheckGame(game);
       // A play's result shows once; count each as a finished game.
-      if (game.Play.Outcome != 0 && lastOutcome == 0) ++finished;
-      lastOutcome = game.Play.Outcome;
+      if (game.play.Outcome != 0 && lastOutcome == 0) ++finished;
+      lastOutcome = game.play.Outcome;
     });
     try {
       RunGame(game);
     } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(exit.Status, 0);
     } catch (const FatalError& error) {
       ADD_FAILURE() << "run " << run << ": " << error.what();
     }

@@ -36,12 +36,12 @@ struct Rect {
 // The pixels of block against the rectangle of image whose top left is (left, top).
 void ExpectBlockIs(const SpriteBlock& block, const IndexedImage& image, Rect r,
                    const std::string& what) {
-  ASSERT_EQ(block.width, r.width) << what;
-  ASSERT_EQ(block.height, r.height) << what;
+  ASSERT_EQ(block.Width, r.width) << what;
+  ASSERT_EQ(block.Height, r.height) << what;
   int wrong = 0;
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) {
-      const int got = block.pixels[static_cast<std::size_t>(y * r.width + x)];
+      const int got = block.Pixels[static_cast<std::size_t>(y * r.width + x)];
       const int expected = image.at(r.left + x, r.top + y);
       if (got != expected && wrong++ < 3) {
         ADD_FAILURE() << what << ": pixel (" << x << "," << y << ") is " << got << ", expected "
@@ -112,7 +112,7 @@ struct Fixture {
     folder.Write("pic/scene7.txt", EncodePicture(scene7));
     folder.Write("tileset.dat", TileSetText());
     TextFile tileSet = OpenTextFile("tileset.dat");
-    ReadTileSet(t.game.Tables, tileSet);
+    ReadTileSet(t.game.tables, tileSet);
   }
   TempFolder folder;
   IndexedImage sheet = PatternImage(210, 80, 1);
@@ -128,7 +128,7 @@ TEST(SpriteLoading, SpritesAreCutFromTheSheetAndIconAndCursorPastedOverIt) {
   f.t.game.ChosenScenario = 1;
   LoadSprites(f.t.game);
   // The sheet lies at (10, 10): a screen rectangle is the sheet's rectangle 10 pixels up and left.
-  for (const auto& r : SheetRects(f.t.game.Sprites)) {
+  for (const auto& r : SheetRects(f.t.game.sprites)) {
     ExpectBlockIs(*r.block, f.sheet, {r.screen.left - 10, r.screen.top - 10, r.screen.width,
                                       r.screen.height},
                   r.name);
@@ -153,7 +153,7 @@ TEST(SpriteLoading, SpritesAreCutFromTheSheetAndIconAndCursorPastedOverIt) {
     }
   }
   EXPECT_EQ(f.t.game.ChosenScenario, 4);
-  for (const auto& r : TileRects(f.t.game.Sprites)) {
+  for (const auto& r : TileRects(f.t.game.sprites)) {
     ExpectBlockIs(*r.block, AsDrawnInTheBox(f.scene4), r.screen, r.name);
   }
 }
@@ -162,10 +162,10 @@ TEST(SpriteLoading, TileSetIsCutFromTheChosenScenarioInItsBox) {
   Fixture f;
   for (int scenario : {4, 7}) {
     f.t.game.ChosenScenario = static_cast<float>(scenario);
-    f.t.game.frame.fill(33);
+    f.t.game.Frame.fill(33);
     LoadTileSet(f.t.game);
     const IndexedImage picture = AsDrawnInTheBox(scenario == 4 ? f.scene4 : f.scene7);
-    for (const auto& r : TileRects(f.t.game.Sprites)) {
+    for (const auto& r : TileRects(f.t.game.sprites)) {
       ExpectBlockIs(*r.block, picture, r.screen, r.name + " of scenario " + std::to_string(scenario));
     }
     // The box: white inside, a black outline on its corners, the picture at (45, 35).
@@ -188,21 +188,21 @@ TEST(SpriteLoading, RefusedSheetStillFillsEveryBlockFromTheScreen) {
   PatchBmpField(sheet, kBmpBitsField, 2, 24);
   f.folder.Write("pic/pic.bmp", sheet);
   const IndexedImage pattern = PatternImage(kScreenWidth, kScreenHeight, 9);
-  std::copy(pattern.pixels.begin(), pattern.pixels.end(), f.t.game.frame.begin());
+  std::copy(pattern.pixels.begin(), pattern.pixels.end(), f.t.game.Frame.begin());
   // What the screen shows after the message: the pattern with the line printed over it.
   TestGame reference;
-  std::copy(pattern.pixels.begin(), pattern.pixels.end(), reference.game.frame.begin());
+  std::copy(pattern.pixels.begin(), pattern.pixels.end(), reference.game.Frame.begin());
   PrintLine(reference.game, "File is NOT an 8-bit or 4-bit bitmap file!");
   IndexedImage screenShown(kScreenWidth, kScreenHeight);
-  std::copy(reference.game.frame.begin(), reference.game.frame.end(), screenShown.pixels.begin());
+  std::copy(reference.game.Frame.begin(), reference.game.Frame.end(), screenShown.pixels.begin());
   LoadSprites(f.t.game);
-  for (const auto& r : SheetRects(f.t.game.Sprites)) {
+  for (const auto& r : SheetRects(f.t.game.sprites)) {
     ExpectBlockIs(*r.block, screenShown, r.screen, r.name);
   }
   for (std::size_t i = 0; i < 256; ++i) {
-    EXPECT_EQ(f.t.game.palette[i].red, DefaultPalette()[i].red) << i;
-    EXPECT_EQ(f.t.game.palette[i].green, DefaultPalette()[i].green) << i;
-    EXPECT_EQ(f.t.game.palette[i].blue, DefaultPalette()[i].blue) << i;
+    EXPECT_EQ(f.t.game.Palette[i].Red, DefaultPalette()[i].Red) << i;
+    EXPECT_EQ(f.t.game.Palette[i].Green, DefaultPalette()[i].Green) << i;
+    EXPECT_EQ(f.t.game.Palette[i].Blue, DefaultPalette()[i].Blue) << i;
   }
 }
 

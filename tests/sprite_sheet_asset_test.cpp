@@ -92,9 +92,9 @@ TEST(SpriteSheetAsset, IsAnUncompressedEightBitFileWhoseFirst64ColoursAreTheDefa
   for (std::size_t i = 0; i < 64; ++i) {
     const std::size_t at = kBmpColourTableOffset + 4 * i;
     const Rgb6 expected = DefaultPalette()[i];
-    EXPECT_EQ(static_cast<std::uint8_t>(file[at]) / 4, expected.blue) << "entry " << i;
-    EXPECT_EQ(static_cast<std::uint8_t>(file[at + 1]) / 4, expected.green) << "entry " << i;
-    EXPECT_EQ(static_cast<std::uint8_t>(file[at + 2]) / 4, expected.red) << "entry " << i;
+    EXPECT_EQ(static_cast<std::uint8_t>(file[at]) / 4, expected.Blue) << "entry " << i;
+    EXPECT_EQ(static_cast<std::uint8_t>(file[at + 1]) / 4, expected.Green) << "entry " << i;
+    EXPECT_EQ(static_cast<std::uint8_t>(file[at + 2]) / 4, expected.Red) << "entry " << i;
   }
 }
 
@@ -102,16 +102,16 @@ TEST(SpriteSheetAsset, ShowBitmapDrawsTheSheetAtTenTenAndKeepsTheDefaultColours)
   TestGame test;
   Game& game = test.game;
   // Spoil the colours the file sets, so that the check sees them set rather than left alone.
-  for (std::size_t i = 0; i < 64; ++i) game.palette[i] = Rgb6{1, 2, 3};
+  for (std::size_t i = 0; i < 64; ++i) game.Palette[i] = Rgb6{1, 2, 3};
   float x = kSheetLeft;
   float y = kSheetTop;
   ShowBitmap(game, SourcePath("assets/pic/pic.bmp"), x, y);
   EXPECT_EQ(x, kSheetLeft);
   EXPECT_EQ(y, kSheetTop);
   for (std::size_t i = 0; i < 256; ++i) {
-    EXPECT_EQ(game.palette[i].red, DefaultPalette()[i].red) << "entry " << i;
-    EXPECT_EQ(game.palette[i].green, DefaultPalette()[i].green) << "entry " << i;
-    EXPECT_EQ(game.palette[i].blue, DefaultPalette()[i].blue) << "entry " << i;
+    EXPECT_EQ(game.Palette[i].Red, DefaultPalette()[i].Red) << "entry " << i;
+    EXPECT_EQ(game.Palette[i].Green, DefaultPalette()[i].Green) << "entry " << i;
+    EXPECT_EQ(game.Palette[i].Blue, DefaultPalette()[i].Blue) << "entry " << i;
   }
   for (int sy = 0; sy < kSpriteSheetHeight; ++sy) {
     for (int sx = 0; sx < kSpriteSheetWidth; ++sx) {
@@ -128,28 +128,28 @@ TEST(SpriteSheetAsset, LoadSpritesCutsEveryPictureAndMaskFromTheCommittedFile) {
   folder.Write("pic/plain.txt", SolidPictureText(4, 4, 7));
   TestGame test;
   Game& game = test.game;
-  game.Tables.ScenarioPicture[4] = "plain";
+  game.tables.ScenarioPicture[4] = "plain";
   LoadSprites(game);
 
   const auto& slots = SpriteSheetSlots();
-  const auto blocks = CutBlocks(game.Sprites);
+  const auto blocks = CutBlocks(game.sprites);
   ASSERT_EQ(blocks.size(), slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const SpriteSlot& slot = slots[i];
     SCOPED_TRACE(slot.name);
     const SpriteBlock& image = *blocks[i].first;
     const SpriteBlock& mask = *blocks[i].second;
-    ASSERT_EQ(image.width, slot.width);
-    ASSERT_EQ(image.height, slot.height);
-    ASSERT_EQ(mask.width, slot.width);
-    ASSERT_EQ(mask.height, slot.height);
-    EXPECT_EQ(image.pixels, SheetRegion(slot.x, slot.y, slot.width, slot.height));
-    EXPECT_EQ(mask.pixels, SheetRegion(slot.maskX, slot.maskY, slot.width, slot.height));
+    ASSERT_EQ(image.Width, slot.width);
+    ASSERT_EQ(image.Height, slot.height);
+    ASSERT_EQ(mask.Width, slot.width);
+    ASSERT_EQ(mask.Height, slot.height);
+    EXPECT_EQ(image.Pixels, SheetRegion(slot.x, slot.y, slot.width, slot.height));
+    EXPECT_EQ(mask.Pixels, SheetRegion(slot.maskX, slot.maskY, slot.width, slot.height));
     // Pasting the mask with AND and then the picture with OR shows exactly the picture.
     bool anyOpaque = false;
-    for (std::size_t p = 0; p < image.pixels.size(); ++p) {
-      ASSERT_EQ(mask.pixels[p], image.pixels[p] != 0 ? kMaskOpaque : kMaskClear) << "pixel " << p;
-      anyOpaque = anyOpaque || image.pixels[p] != 0;
+    for (std::size_t p = 0; p < image.Pixels.size(); ++p) {
+      ASSERT_EQ(mask.Pixels[p], image.Pixels[p] != 0 ? kMaskOpaque : kMaskClear) << "pixel " << p;
+      anyOpaque = anyOpaque || image.Pixels[p] != 0;
     }
     EXPECT_TRUE(anyOpaque) << "an empty picture";
   }

@@ -22,18 +22,18 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(StateDump, FieldsComeInOrderWithTheirValues) {
   TestGame t;
   Game& g = t.game;
-  g.Play.Outcome = -1;
-  g.Play.Score = 120;
-  g.Play.Countdown = 7;
-  g.Play.CursorX = 2;
-  g.Play.CursorY = 6;
-  g.Play.EmptyX = 4;
-  g.Play.EmptyY = 5;
-  g.Play.ExitX = 6;
-  g.Play.ExitY = 3;
-  g.Play.CharCellX = 1;
-  g.Play.CharCellY = 2;
-  g.Play.CharStep = 17;
+  g.play.Outcome = -1;
+  g.play.Score = 120;
+  g.play.Countdown = 7;
+  g.play.CursorX = 2;
+  g.play.CursorY = 6;
+  g.play.EmptyX = 4;
+  g.play.EmptyY = 5;
+  g.play.ExitX = 6;
+  g.play.ExitY = 3;
+  g.play.CharCellX = 1;
+  g.play.CharCellY = 2;
+  g.play.CharStep = 17;
   g.ChosenScenario = 11;
   g.ChosenCharacter = 9;
   g.CountdownSetting = 25;
@@ -59,7 +59,7 @@ TEST(StateDump, NumbersAreDecimalsWithoutExponentAndWholeValuesWithoutPoint) {
                {3e-7f, "0.0000003"}};
   for (const auto& c : cases) {
     TestGame t;
-    t.game.Play.Score = c.value;
+    t.game.play.Score = c.value;
     EXPECT_EQ(Lines(DumpState(t.game))[1], std::string("Score ") + c.shown);
   }
 }
@@ -67,7 +67,7 @@ TEST(StateDump, NumbersAreDecimalsWithoutExponentAndWholeValuesWithoutPoint) {
 TEST(StateDump, BoardRowsListColumnsOneToSix) {
   TestGame t;
   for (int x = 0; x < 8; ++x) {
-    for (int y = 0; y < 8; ++y) t.game.Board(x, y) = x * 10 + y;  // column in the tens
+    for (int y = 0; y < 8; ++y) t.game.board(x, y) = x * 10 + y;  // column in the tens
   }
   const std::vector<std::string> lines = Lines(DumpState(t.game));
   ASSERT_EQ(lines.size(), 32u);
@@ -79,12 +79,12 @@ TEST(StateDump, BoardRowsListColumnsOneToSix) {
 TEST(StateDump, TopTenLinesKeepTheWholeName) {
   TestGame t;
   for (std::size_t i = 1; i <= 10; ++i) {
-    t.game.TopTen.TopNames[i] = "P" + std::to_string(i);
-    t.game.TopTen.TopScores[i] = static_cast<float>(1000 - 100 * static_cast<int>(i));
+    t.game.topTen.TopNames[i] = "P" + std::to_string(i);
+    t.game.topTen.TopScores[i] = static_cast<float>(1000 - 100 * static_cast<int>(i));
   }
-  t.game.TopTen.TopNames[2] = "ANNA  B";
-  t.game.TopTen.TopScores[3] = 650.5f;
-  t.game.TopTen.TopNames[10] = "";
+  t.game.topTen.TopNames[2] = "ANNA  B";
+  t.game.topTen.TopScores[3] = 650.5f;
+  t.game.topTen.TopNames[10] = "";
   const std::vector<std::string> lines = Lines(DumpState(t.game));
   ASSERT_EQ(lines.size(), 32u);
   EXPECT_EQ(lines[22], "Top 1 900 P1");

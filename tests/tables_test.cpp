@@ -30,7 +30,7 @@ struct TablesGame : TestGame {
     InitTables(game);
   }
   TempFolder folder;
-  const Tables& tables() const { return game.Tables; }
+  const Tables& tables() const { return game.tables; }
 };
 
 struct Point {
@@ -55,11 +55,11 @@ TEST(MoveCurves, BendsRunFromJustInsideTheEntryToJustInsideTheExit) {
   for (const auto& c : cases) {
     const MoveCurve* curve = FindMoveCurve(t.tables(), c.side, c.code);
     ASSERT_NE(curve, nullptr) << c.side << c.code;
-    EXPECT_EQ(curve->x[1], c.first.x) << c.side << c.code;
-    EXPECT_EQ(curve->y[1], c.first.y) << c.side << c.code;
-    EXPECT_EQ(curve->x[30], c.last.x) << c.side << c.code;
-    EXPECT_EQ(curve->y[30], c.last.y) << c.side << c.code;
-    EXPECT_EQ(curve->exitSide, c.exit) << c.side << c.code;
+    EXPECT_EQ(curve->X[1], c.first.x) << c.side << c.code;
+    EXPECT_EQ(curve->Y[1], c.first.y) << c.side << c.code;
+    EXPECT_EQ(curve->X[30], c.last.x) << c.side << c.code;
+    EXPECT_EQ(curve->Y[30], c.last.y) << c.side << c.code;
+    EXPECT_EQ(curve->ExitSide, c.exit) << c.side << c.code;
   }
 }
 
@@ -75,10 +75,10 @@ TEST(MoveCurves, TheBendFromTheLeftFollowsTheHalvedArcTables) {
   ASSERT_NE(down, nullptr);
   ASSERT_NE(leftFromBelow, nullptr);
   for (std::size_t i = 1; i <= 30; ++i) {
-    EXPECT_EQ(down->x[i], advance[i - 1]) << i;
-    EXPECT_EQ(down->y[i], 15 + turn[i - 1]) << i;
-    EXPECT_EQ(leftFromBelow->x[i], 15 - turn[i - 1]) << i;
-    EXPECT_EQ(leftFromBelow->y[i], 30 - advance[i - 1]) << i;
+    EXPECT_EQ(down->X[i], advance[i - 1]) << i;
+    EXPECT_EQ(down->Y[i], 15 + turn[i - 1]) << i;
+    EXPECT_EQ(leftFromBelow->X[i], 15 - turn[i - 1]) << i;
+    EXPECT_EQ(leftFromBelow->Y[i], 30 - advance[i - 1]) << i;
   }
 }
 
@@ -94,10 +94,10 @@ TEST(MoveCurves, StraightsRunAlongTheMiddleLine) {
     ASSERT_NE(curve, nullptr) << c.side << c.code;
     for (std::size_t i = 1; i <= 30; ++i) {
       const float along = c.rising ? static_cast<float>(i) : static_cast<float>(31 - i);
-      EXPECT_EQ(c.horizontal ? curve->x[i] : curve->y[i], along) << c.side << c.code << i;
-      EXPECT_EQ(c.horizontal ? curve->y[i] : curve->x[i], 15) << c.side << c.code << i;
+      EXPECT_EQ(c.horizontal ? curve->X[i] : curve->Y[i], along) << c.side << c.code << i;
+      EXPECT_EQ(c.horizontal ? curve->Y[i] : curve->X[i], 15) << c.side << c.code << i;
     }
-    EXPECT_EQ(curve->exitSide, c.exit);
+    EXPECT_EQ(curve->ExitSide, c.exit);
   }
 }
 
@@ -134,22 +134,22 @@ TEST(InitTables, BuildsTheFixedTables) {
   HeadlessBackend backend;
   Game game(backend);
   game.ChosenCharacter = 7;
-  game.Board(3, 3) = 5;
+  game.board(3, 3) = 5;
   TempFolder folder;
   folder.Write("tileset.dat", PlainTileSet());
   InitTables(game);
-  const Tables& tables = game.Tables;
+  const Tables& tables = game.tables;
   for (std::size_t i = 1; i <= 10; ++i) {
-    EXPECT_EQ(game.TopTen.TopNames[i], std::string("Name ") + static_cast<char>('A' + i - 1));
-    EXPECT_EQ(game.TopTen.TopScores[i], 100.0f - 10.0f * static_cast<float>(i));
+    EXPECT_EQ(game.topTen.TopNames[i], std::string("Name ") + static_cast<char>('A' + i - 1));
+    EXPECT_EQ(game.topTen.TopScores[i], 100.0f - 10.0f * static_cast<float>(i));
   }
-  EXPECT_EQ(game.TopTen.TopNames[10], "Name J");
+  EXPECT_EQ(game.topTen.TopNames[10], "Name J");
   EXPECT_EQ(tables.MenuLabels[1], "PLAY GAME!");
   EXPECT_EQ(tables.MenuLabels[2], "ABOUT GAME");
   EXPECT_EQ(tables.MenuLabels[3], "HOW TO PLAY");
   EXPECT_EQ(tables.MenuLabels[4], "EXIT GAME");
   for (int x = 0; x < 8; ++x) {
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(game.Board(x, y), 20) << x << "," << y;
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(game.board(x, y), 20) << x << "," << y;
   }
   EXPECT_EQ(tables.ArcAdvance[1], 3);
   EXPECT_EQ(tables.ArcAdvance[10], 15);

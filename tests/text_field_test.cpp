@@ -53,7 +53,7 @@ TEST(TextField, EditorKeyRules) {
 TEST(TextField, SizingRuleAndFrameEdges) {
   PlayFixture f;
   LoadTestFont(f.game);
-  f.game.Text.TextBold = 0;
+  f.game.text.TextBold = 0;
   float width = 110;
   float count = 12;
   DrawFieldFrame(f.game, 65, 152, width, count, 201);
@@ -67,7 +67,7 @@ TEST(TextField, SizingRuleAndFrameEdges) {
   float derivedWidth = -1;
   float eight = 8;
   DrawFieldFrame(f.game, 121, 26, derivedWidth, eight, 201);
-  EXPECT_EQ(derivedWidth, (f.game.Font.MaxGlyphWidth + 0) * 8 + 9);
+  EXPECT_EQ(derivedWidth, (f.game.font.MaxGlyphWidth + 0) * 8 + 9);
   float fromWidth = 110;
   float derivedCount = -1;
   DrawFieldFrame(f.game, 10, 10, fromWidth, derivedCount, 201);

@@ -19,7 +19,7 @@ namespace {
 
 // The game's movement curves, as its start-up tables build them.
 const Tables& GameTables() {
-  static const Tables tables = PlayFixture().game.Tables;
+  static const Tables tables = PlayFixture().game.tables;
   return tables;
 }
 
@@ -49,7 +49,7 @@ TEST(TileArtGeometry, EveryWalkingCurveRunsAlongItsTilesTrackPieces) {
       for (std::size_t i = 1; i <= 30; ++i) {
         // The curve tables hold halved arc entries taken to whole pixels, so a bend's points
         // stray from the exact quarter circle by less than a pixel.
-        EXPECT_LT(DistanceFromTrack(code, curve->x[i], curve->y[i]), 1.0)
+        EXPECT_LT(DistanceFromTrack(code, curve->X[i], curve->Y[i]), 1.0)
             << "code " << code << " from " << side.letter << ", point " << i;
       }
     }

@@ -53,7 +53,7 @@ TEST(TileSetAsset, ListedScenariosAreDistinctWithShortTitlesAndRatingsOfOneToTen
   TestGame test;
   Gfx& gfx = test.game;
   LoadVectorFont(gfx, SourcePath("assets/HAETTEN"));
-  gfx.Text.TextBold = 1;  // the list draws its titles bold
+  gfx.text.TextBold = 1;  // the list draws its titles bold
   std::set<std::string> pictures, titles;
   for (int k = 1; k <= kListed; ++k) {
     SCOPED_TRACE("entry " + std::to_string(k));

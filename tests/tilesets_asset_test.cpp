@@ -52,7 +52,7 @@ struct CutTileSet {
 };
 
 int At(const SpriteBlock& block, int x, int y) {
-  return block.pixels[static_cast<std::size_t>(y * block.width + x)];
+  return block.Pixels[static_cast<std::size_t>(y * block.Width + x)];
 }
 
 bool IsTrack(const CutTileSet& set, const SpriteBlock& block, int x, int y) {
@@ -69,13 +69,13 @@ const std::vector<CutTileSet>& CutTileSets() {
     const auto& names = TileSetNames();
     for (std::size_t k = 0; k < names.size(); ++k) {
       folder.Write("pic/" + names[k] + ".txt", ReadSource(PicturePath(names[k])));
-      game.Tables.ScenarioPicture[k + 1] = names[k];
+      game.tables.ScenarioPicture[k + 1] = names[k];
       game.ChosenScenario = static_cast<float>(k + 1);
       LoadTileSet(game);
       CutTileSet set;
       set.name = names[k];
-      set.tiles = game.Sprites.TileImages;
-      set.porch = game.Sprites.StartMarkerImage;
+      set.tiles = game.sprites.TileImages;
+      set.porch = game.sprites.StartMarkerImage;
       set.track = TrackColours(
           ParseTileTheme(DescriptionPath(names[k]), ReadSource(DescriptionPath(names[k]))));
       result.push_back(set);
@@ -87,7 +87,7 @@ const std::vector<CutTileSet>& CutTileSets() {
 
 // The game's movement curves, as its start-up tables build them.
 const Tables& GameTables() {
-  static const Tables tables = PlayFixture().game.Tables;
+  static const Tables tables = PlayFixture().game.tables;
   return tables;
 }
 
@@ -105,9 +105,9 @@ bool OpenSide(char side, int code) { return FindMoveCurve(GameTables(), side, co
 std::vector<int> TrackAlongEdge(const CutTileSet& set, const SpriteBlock& tile, char side) {
   const bool upright = side == 'l' || side == 'r';
   std::vector<int> positions;
-  for (int i = 0; i < (upright ? tile.height : tile.width); ++i) {
-    const int x = side == 'l' ? 0 : side == 'r' ? tile.width - 1 : i;
-    const int y = side == 'u' ? 0 : side == 'd' ? tile.height - 1 : i;
+  for (int i = 0; i < (upright ? tile.Height : tile.Width); ++i) {
+    const int x = side == 'l' ? 0 : side == 'r' ? tile.Width - 1 : i;
+    const int y = side == 'u' ? 0 : side == 'd' ? tile.Height - 1 : i;
     if (IsTrack(set, tile, x, y)) positions.push_back(i);
   }
   return positions;
@@ -137,7 +137,7 @@ TEST(TileSetAssets, PicturesAreOpaqueRowOrderPicturesInSteadyColours) {
       TempFolder folder;
       folder.Write("pic/" + name + ".txt", file);
       TestGame test;
-      test.game.frame.fill(pass == 0 ? 1 : 2);
+      test.game.Frame.fill(pass == 0 ? 1 : 2);
       DrawPicture(test.game, "pic/" + name, 45, 35);
       for (int y = 0; y < kTileSetHeight; ++y) {
         for (int x = 0; x < kTileSetWidth; ++x) {
@@ -167,11 +167,11 @@ TEST(TileSetAssets, TrackCoversEveryPointOfEveryWalkingCurve) {
         if (curve == nullptr) continue;
         ++curves;
         const SpriteBlock& tile = set.tiles[static_cast<std::size_t>(code)];
-        ASSERT_EQ(tile.width, kCell);
-        ASSERT_EQ(tile.height, kCell);
+        ASSERT_EQ(tile.Width, kCell);
+        ASSERT_EQ(tile.Height, kCell);
         for (std::size_t i = 1; i <= 30; ++i) {
-          const int x = RoundHalfEven(curve->x[i]);
-          const int y = RoundHalfEven(curve->y[i]);
+          const int x = RoundHalfEven(curve->X[i]);
+          const int y = RoundHalfEven(curve->Y[i]);
           if (x >= kCell || y >= kCell) continue;  // the first pixel of the next cell
           EXPECT_TRUE(IsTrack(set, tile, x, y))
               << set.name << ": tile " << code << " entered from " << entry.side << ", point "
@@ -216,8 +216,8 @@ TEST(TileSetAssets, TrackHasTheSameWidthWhereverItMeetsASide) {
 TEST(TileSetAssets, PorchLeadsIntoTheStartTileFromTheLeft) {
   for (const CutTileSet& set : CutTileSets()) {
     SCOPED_TRACE(set.name);
-    ASSERT_EQ(set.porch.width, kStartMarkerWidth);
-    ASSERT_EQ(set.porch.height, kStartMarkerHeight);
+    ASSERT_EQ(set.porch.Width, kStartMarkerWidth);
+    ASSERT_EQ(set.porch.Height, kStartMarkerHeight);
     EXPECT_EQ(TrackAlongEdge(set, set.porch, 'r'), TrackAlongEdge(set, set.tiles[1], 'l'));
     // The track starts inside the porch and runs unbroken along the walking line to its right
     // edge; nothing leads out of the porch anywhere else.
@@ -234,10 +234,10 @@ TEST(TileSetAssets, ExitPhasesClearlyDiffer) {
   for (const CutTileSet& set : CutTileSets()) {
     const SpriteBlock& lit = set.tiles[9];
     const SpriteBlock& dark = set.tiles[10];
-    ASSERT_EQ(lit.pixels.size(), dark.pixels.size());
+    ASSERT_EQ(lit.Pixels.size(), dark.Pixels.size());
     int differing = 0;
-    for (std::size_t i = 0; i < lit.pixels.size(); ++i) {
-      differing += lit.pixels[i] != dark.pixels[i];
+    for (std::size_t i = 0; i < lit.Pixels.size(); ++i) {
+      differing += lit.Pixels[i] != dark.Pixels[i];
     }
     EXPECT_GE(differing, 90) << set.name << ": a tenth of the tile changes as the exit blinks";
   }
@@ -269,8 +269,8 @@ TEST(TileSetAssets, EveryScenarioHasItsOwnLook) {
     for (std::size_t b = a + 1; b < sets.size(); ++b) {
       EXPECT_NE(sets[a].track, sets[b].track) << sets[a].name << " and " << sets[b].name;
       for (int code : {0, 1, 4, 11}) {
-        EXPECT_NE(sets[a].tiles[static_cast<std::size_t>(code)].pixels,
-                  sets[b].tiles[static_cast<std::size_t>(code)].pixels)
+        EXPECT_NE(sets[a].tiles[static_cast<std::size_t>(code)].Pixels,
+                  sets[b].tiles[static_cast<std::size_t>(code)].Pixels)
             << sets[a].name << " and " << sets[b].name << ", tile " << code;
       }
     }

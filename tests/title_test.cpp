@@ -44,16 +44,16 @@ TEST(Title, BlindsWipeRepaintsOnlyTheLeftAreaBelowItsRow) {
   PlayFixture f;
   DrawBackground(f.game, 319);
   DrawLine(f.game, 5, 0, 318, 199, 77, LineKind::FilledBox);  // clutter everywhere but x 0..4
-  const auto before = f.game.frame;
+  const auto before = f.game.Frame;
   BlindsWipe(f.game, 50);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
       const bool wiped = y >= 50 && y <= 198 && x >= 9 && x <= 211;
       if (wiped) {
-        ASSERT_EQ(f.game.frame[i], before[static_cast<std::size_t>(y * kScreenWidth)]) << x << "," << y;
+        ASSERT_EQ(f.game.Frame[i], before[static_cast<std::size_t>(y * kScreenWidth)]) << x << "," << y;
       } else {
-        ASSERT_EQ(f.game.frame[i], before[i]) << x << "," << y;
+        ASSERT_EQ(f.game.Frame[i], before[i]) << x << "," << y;
       }
     }
   }

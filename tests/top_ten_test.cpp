@@ -27,25 +27,25 @@ TEST(TopTen, PanelRowsAndPlaceholderTable) {
   for (int r = 1; r <= 10; ++r) {
     const int y = 13 * r + 8;
     EXPECT_EQ(PixelAt(f.game, 311, y + 6), r % 2 == 1 ? 42 : 41) << r;
-    EXPECT_EQ(f.game.TopTen.TopScores[static_cast<std::size_t>(r)], 100 - 10 * r);
-    EXPECT_EQ(f.game.TopTen.TopNames[static_cast<std::size_t>(r)], std::string("Name ") + char('A' + r - 1));
+    EXPECT_EQ(f.game.topTen.TopScores[static_cast<std::size_t>(r)], 100 - 10 * r);
+    EXPECT_EQ(f.game.topTen.TopNames[static_cast<std::size_t>(r)], std::string("Name ") + char('A' + r - 1));
   }
-  EXPECT_EQ(f.game.Sprites.ScoreDigitBackground.width, 7);
-  EXPECT_EQ(f.game.Sprites.ScoreDigitBackground.height, 16);
+  EXPECT_EQ(f.game.sprites.ScoreDigitBackground.Width, 7);
+  EXPECT_EQ(f.game.sprites.ScoreDigitBackground.Height, 16);
 }
 
 TEST(TopTen, RedrawingOneRowTouchesNoOther) {
   PlayFixture f;
   LoadTestFont(f.game);
   DrawPanel(f.game);
-  const auto before = f.game.frame;
-  f.game.TopTen.TopNames[4] = "Changed";
+  const auto before = f.game.Frame;
+  f.game.topTen.TopNames[4] = "Changed";
   DrawTopTenRows(f.game, 4, 4);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
       if (y < 60 || y > 72) {
-        ASSERT_EQ(f.game.frame[i], before[i]) << x << "," << y;
+        ASSERT_EQ(f.game.Frame[i], before[i]) << x << "," << y;
       }
     }
   }
@@ -54,15 +54,15 @@ TEST(TopTen, RedrawingOneRowTouchesNoOther) {
 TEST(TopTen, GradientColoursAreSetUnclampedAndCycleAsATriangle) {
   PlayFixture f;
   LoadTestFont(f.game);
-  f.game.Tables.GradientPreset[5] = GradientRow{43, 13, 63, 2.5f, 1, 0};
+  f.game.tables.GradientPreset[5] = GradientRow{43, 13, 63, 2.5f, 1, 0};
   DrawPanel(f.game);
-  const auto& cycle = f.game.Tables.GradientCycle;
+  const auto& cycle = f.game.tables.GradientCycle;
   EXPECT_EQ(cycle[0], cycle[36]);
   EXPECT_EQ(cycle[18], cycle[54]);
   EXPECT_EQ(cycle[0][0], 88);  // 43 + 2.5 * 18, handed on without clamping
   EXPECT_EQ(cycle[18][0], 43);
   EXPECT_EQ(cycle[19][0], 45);  // 2.5 rounds half to even, to 2
-  EXPECT_EQ(f.game.palette[218].red, 88 & 63);
-  EXPECT_EQ(f.game.palette[200].red, 43);
-  EXPECT_EQ(f.game.palette[220].red, 36);  // lower bands from preset 0
+  EXPECT_EQ(f.game.Palette[218].Red, 88 & 63);
+  EXPECT_EQ(f.game.Palette[200].Red, 43);
+  EXPECT_EQ(f.game.Palette[220].Red, 36);  // lower bands from preset 0
 }

@@ -66,7 +66,7 @@ struct DrawingGame : TestGame {
     SetTextColour(game, 12);
   }
   Pixels Draw(std::string_view text, float bold, int x = 20, int y = 30) {
-    game.Text.TextBold = bold;
+    game.text.TextBold = bold;
     SetTextPosition(game, x, y);
     DrawText(game, text);
     return Lit(game);
@@ -78,7 +78,7 @@ struct DrawingGame : TestGame {
 TEST(VectorFontFile, ReadsLineHeightWidthTopAndCommands) {
   TestGame t;
   ReadFont(t.game, "title\ncomment, with a comma\n9 pixels\nEBr4   \nCA\t\nLA\n[END]\n");
-  const VectorFont& font = t.game.Font;
+  const VectorFont& font = t.game.font;
   EXPECT_EQ(font.LineHeight, 9);
   EXPECT_EQ(font.LineGap, 2);
   EXPECT_EQ(font.GlyphWidth[Index(' ')], 5);
@@ -99,7 +99,7 @@ TEST(VectorFontFile, LineHeightIsTheLeadingNumberOfLineThree) {
   for (const auto& c : cases) {
     TestGame t;
     ReadFont(t.game, FontText({{'!', "EA"}}, c.line));
-    EXPECT_EQ(t.game.Font.LineHeight, c.height) << c.line;
+    EXPECT_EQ(t.game.font.LineHeight, c.height) << c.line;
   }
 }
 
@@ -115,7 +115,7 @@ TEST(VectorFontFile, EndMarkerStopsAndAMissingOneLosesTheLastGlyphLine) {
     TestGame t;
     ReadFont(t.game, std::string("a\nb\n8\n") + c.glyphLines);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(t.game.Font.GlyphWidth[static_cast<std::size_t>(i + 1)], c.widths[i])
+      EXPECT_EQ(t.game.font.GlyphWidth[static_cast<std::size_t>(i + 1)], c.widths[i])
           << c.glyphLines << " glyph " << i;
     }
   }
@@ -152,19 +152,19 @@ TEST(VectorFontFile, LinesPastCode127AreIgnored) {
   text += "x\n\n\xFF\nZZ\n[END]\n";  // lines that would be malformed if they were read
   TestGame t;
   ReadFont(t.game, text);
-  EXPECT_EQ(t.game.Font.GlyphWidth[95], 1 + 127 % 20);
-  EXPECT_EQ(t.game.Font.GlyphCommands[95], "r1");
+  EXPECT_EQ(t.game.font.GlyphWidth[95], 1 + 127 % 20);
+  EXPECT_EQ(t.game.font.GlyphCommands[95], "r1");
 }
 
 TEST(VectorFontFile, ReloadingKeepsEntriesNoLineDescribes) {
   TestGame t;
   ReadFont(t.game, FontText({{'!', "EA"}, {'"', "IB"}, {'#', "BC"}}));
-  EXPECT_EQ(t.game.Font.MaxGlyphWidth, 9);
+  EXPECT_EQ(t.game.font.MaxGlyphWidth, 9);
   ReadFont(t.game, FontText({{'!', "CAu1"}}));
-  EXPECT_EQ(t.game.Font.MaxGlyphWidth, 3);
-  EXPECT_EQ(t.game.Font.GlyphCommands[Index('!')], "u1");
-  EXPECT_EQ(t.game.Font.GlyphWidth[Index('"')], 9);
-  EXPECT_EQ(t.game.Font.GlyphTop[Index('#')], 3);
+  EXPECT_EQ(t.game.font.MaxGlyphWidth, 3);
+  EXPECT_EQ(t.game.font.GlyphCommands[Index('!')], "u1");
+  EXPECT_EQ(t.game.font.GlyphWidth[Index('"')], 9);
+  EXPECT_EQ(t.game.font.GlyphTop[Index('#')], 3);
 }
 
 TEST(VectorFontFile, LoadOpensTheNameWithItsExtension) {
@@ -172,8 +172,8 @@ TEST(VectorFontFile, LoadOpensTheNameWithItsExtension) {
   folder.Write("MINE.FNT", FontText({{'!', "GA"}}, "11"));
   TestGame t;
   LoadVectorFont(t.game, "MINE");
-  EXPECT_EQ(t.game.Font.LineHeight, 11);
-  EXPECT_EQ(t.game.Font.GlyphWidth[Index('!')], 7);
+  EXPECT_EQ(t.game.font.LineHeight, 11);
+  EXPECT_EQ(t.game.font.GlyphWidth[Index('!')], 7);
   const std::string message = FatalMessage([&] { LoadVectorFont(t.game, "NOPE"); });
   EXPECT_EQ(message, "NOPE.FNT: file not found");
 }
@@ -260,8 +260,8 @@ TEST(DrawText, MovesDownOneLineAndKeepsTextX) {
   for (const char* text : {"", "IA"}) {
     DrawingGame d;
     d.Draw(text, 0, 40, 50);
-    EXPECT_EQ(d.game.Text.TextX, 40);
-    EXPECT_EQ(d.game.Text.TextY, 50 + 8 + 2);
+    EXPECT_EQ(d.game.text.TextX, 40);
+    EXPECT_EQ(d.game.text.TextY, 50 + 8 + 2);
   }
   DrawingGame empty;
   EXPECT_TRUE(empty.Draw("", 1).empty());
@@ -279,7 +279,7 @@ TEST(TextWidth, CountsGapsAndWidthsButNotAmpersands) {
   for (const auto& c : cases) {
     DrawingGame d;
     EXPECT_EQ(TextWidth(d.game, c.text), c.plain) << c.text;
-    d.game.Text.TextBold = 1;
+    d.game.text.TextBold = 1;
     EXPECT_EQ(TextWidth(d.game, c.text), c.bold) << c.text;
   }
 }
@@ -296,8 +296,8 @@ TEST(DrawCentredText, ShiftsByHalfTheSpareRoomRoundedToEven) {
   for (const auto& c : cases) {
     DrawingGame d;
     DrawCentredText(d.game, 100, 60, "I", c.field);
-    EXPECT_EQ(d.game.Text.TextX, 100 + c.shift) << c.field;
-    EXPECT_EQ(d.game.Text.TextY, 70);
+    EXPECT_EQ(d.game.text.TextX, 100 + c.shift) << c.field;
+    EXPECT_EQ(d.game.text.TextY, 70);
     Pixels expected;
     AddStroke(expected, 100 + c.shift, 60);
     EXPECT_EQ(Lit(d.game), expected) << c.field;
@@ -308,9 +308,9 @@ TEST(DrawShadowText, DrawsTheShadowFirstAndKeepsTheTextColour) {
   for (float shadow : {3.0f, 12.0f, 0.0f}) {
     DrawingGame d;
     DrawShadowText(d.game, 50, 40, "I", shadow);
-    EXPECT_EQ(d.game.Text.TextColour, 12);
-    EXPECT_EQ(d.game.Text.TextX, 50);
-    EXPECT_EQ(d.game.Text.TextY, 40 + 10);
+    EXPECT_EQ(d.game.text.TextColour, 12);
+    EXPECT_EQ(d.game.text.TextX, 50);
+    EXPECT_EQ(d.game.text.TextY, 40 + 10);
     for (int row = 40; row < 45; ++row) EXPECT_EQ(PixelAt(d.game, 50, row), 12);
     for (int row = 41; row < 46; ++row) EXPECT_EQ(PixelAt(d.game, 51, row), shadow);
     EXPECT_EQ(PixelAt(d.game, 50, 45), 0);

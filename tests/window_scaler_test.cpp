@@ -39,29 +39,29 @@ ColourLookup SpreadLookup(std::uint32_t seed) {
 std::vector<std::uint32_t> ReferencePicture(const FramePixels& frame, const ColourLookup& lookup,
                                             int width, int height, const PixelLayout& layout) {
   const ShownArea area = AreaForOutput(width, height);
-  const int sharpWidth = kScreenWidth * area.factor;
-  const int sharpHeight = kScreenHeight * area.factor;
+  const int sharpWidth = kScreenWidth * area.Factor;
+  const int sharpHeight = kScreenHeight * area.Factor;
   auto sharp = [&](int sx, int sy, int shift) {
     sx = std::min(std::max(sx, 0), sharpWidth - 1);
     sy = std::min(std::max(sy, 0), sharpHeight - 1);
     const std::uint32_t colour =
-        lookup[frame[static_cast<std::size_t>(sy / area.factor * kScreenWidth + sx / area.factor)]];
+        lookup[frame[static_cast<std::size_t>(sy / area.Factor * kScreenWidth + sx / area.Factor)]];
     return static_cast<double>((colour >> shift) & 0xFFu);
   };
   auto weight = [](double position) {
     return std::floor((position - std::floor(position)) * 256.0 + 0.5 + 1e-9) / 256.0;
   };
-  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height, layout.filler);
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    const double v = (y - area.y + 0.5) * sharpHeight / area.height - 0.5;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height, layout.Filler);
+  for (int y = area.Y; y < area.Y + area.Height; ++y) {
+    const double v = (y - area.Y + 0.5) * sharpHeight / area.Height - 0.5;
     const int top = static_cast<int>(std::floor(v));
     const double wy = weight(v);
-    for (int x = area.x; x < area.x + area.width; ++x) {
-      const double u = (x - area.x + 0.5) * sharpWidth / area.width - 0.5;
+    for (int x = area.X; x < area.X + area.Width; ++x) {
+      const double u = (x - area.X + 0.5) * sharpWidth / area.Width - 0.5;
       const int left = static_cast<int>(std::floor(u));
       const double wx = weight(u);
-      std::uint32_t pixel = layout.filler;
-      const int shifts[3] = {layout.redShift, layout.greenShift, layout.blueShift};
+      std::uint32_t pixel = layout.Filler;
+      const int shifts[3] = {layout.RedShift, layout.GreenShift, layout.BlueShift};
       for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;
         const double value =
@@ -110,12 +110,12 @@ std::vector<std::uint32_t> FullRedraw(const FramePixels& frame, const ColourLook
 // The display's copy of the window: only the parts of rows an update names reach it.
 struct Display {
   void Show(const PixelTarget& window, const std::vector<RowSpan>& spans) {
-    shown.resize(static_cast<std::size_t>(window.width) * window.height, 0x12345678u);
+    shown.resize(static_cast<std::size_t>(window.Width) * window.Height, 0x12345678u);
     for (const RowSpan& span : spans) {
-      for (int y = span.first; y < span.first + span.count; ++y) {
-        std::copy_n(window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch + span.left,
-                    span.width,
-                    shown.begin() + static_cast<std::ptrdiff_t>(y) * window.width + span.left);
+      for (int y = span.First; y < span.First + span.Count; ++y) {
+        std::copy_n(window.Pixels + static_cast<std::ptrdiff_t>(y) * window.Pitch + span.Left,
+                    span.Width,
+                    shown.begin() + static_cast<std::ptrdiff_t>(y) * window.Width + span.Left);
       }
     }
   }
@@ -125,7 +125,7 @@ struct Display {
 // The window pixels an update shows again.
 int PixelsIn(const std::vector<RowSpan>& spans) {
   int pixels = 0;
-  for (const RowSpan& span : spans) pixels += span.count * span.width;
+  for (const RowSpan& span : spans) pixels += span.Count * span.Width;
   return pixels;
 }
 
@@ -147,10 +147,10 @@ TEST(WindowScaler, WholePictureEqualsThePerPixelReference) {
     Window window(c.width, c.height, c.layout, 3);
     const std::vector<RowSpan> spans = UpdatePicture(window.picture, frame, lookup);
     ASSERT_EQ(spans.size(), 1u);
-    EXPECT_EQ(spans[0].first, 0);
-    EXPECT_EQ(spans[0].count, c.height);
-    EXPECT_EQ(spans[0].left, 0);
-    EXPECT_EQ(spans[0].width, c.width);
+    EXPECT_EQ(spans[0].First, 0);
+    EXPECT_EQ(spans[0].Count, c.height);
+    EXPECT_EQ(spans[0].Left, 0);
+    EXPECT_EQ(spans[0].Width, c.width);
     const std::vector<std::uint32_t> expected =
         ReferencePicture(frame, lookup, c.width, c.height, c.layout);
     const std::vector<std::uint32_t> got = window.Rows();
@@ -170,7 +170,7 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   ColourLookup lookup = SpreadLookup(3);
   Window window(1280, 960);
   Display display;
-  display.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+  display.Show(window.picture.Target, UpdatePicture(window.picture, frame, lookup));
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
   // Nothing changed: nothing to do and nothing shown again.
@@ -186,7 +186,7 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   std::vector<RowSpan> spans = UpdatePicture(window.picture, frame, lookup);
   EXPECT_GT(PixelsIn(spans), 0);
   EXPECT_LT(PixelsIn(spans), 1280 * 960 / 25);
-  display.Show(window.picture.target, spans);
+  display.Show(window.picture.Target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
   lookup[250] = 0x000080FFu;  // the colour of the rows drawn on above
@@ -194,7 +194,7 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   spans = UpdatePicture(window.picture, frame, lookup);
   EXPECT_GT(PixelsIn(spans), 0);
   EXPECT_LT(PixelsIn(spans), 1280 * 960);
-  display.Show(window.picture.target, spans);
+  display.Show(window.picture.Target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
   // The display lost the window's contents: every row is shown again, unchanged frame or not.
@@ -203,7 +203,7 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
   EXPECT_TRUE(PictureNeedsUpdate(window.picture, frame, lookup));
   spans = UpdatePicture(window.picture, frame, lookup);
   EXPECT_EQ(PixelsIn(spans), 1280 * 960);
-  display.Show(window.picture.target, spans);
+  display.Show(window.picture.Target, spans);
   EXPECT_EQ(display.shown, FullRedraw(frame, lookup, 1280, 960));
 
   // A resized window has a new buffer of another size, holding anything: all of it is redrawn,
@@ -213,11 +213,11 @@ TEST(WindowScaler, RowsShownAfterChangesExposuresAndResizesGiveTheFullRedraw) {
     std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, 0xDEADBEEFu);
     RetargetPicture(window.picture, PixelTarget{resized.data(), width, height, width, {}});
     Display newDisplay;
-    newDisplay.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+    newDisplay.Show(window.picture.Target, UpdatePicture(window.picture, frame, lookup));
     EXPECT_EQ(newDisplay.shown, FullRedraw(frame, lookup, width, height));
     frame[static_cast<std::size_t>(199 * kScreenWidth + 319)] ^= 1;  // the last row and column
     frame[0] ^= 1;
-    newDisplay.Show(window.picture.target, UpdatePicture(window.picture, frame, lookup));
+    newDisplay.Show(window.picture.Target, UpdatePicture(window.picture, frame, lookup));
     EXPECT_EQ(newDisplay.shown, FullRedraw(frame, lookup, width, height));
     EXPECT_EQ(resized, FullRedraw(frame, lookup, width, height));
   }
@@ -233,15 +233,15 @@ TEST(WindowScaler, SamplesStayInsideTheFrameAndWeighTheirNeighbours) {
     const std::vector<Sample> samples = SamplesFor(c.frameSize, c.factor, c.shownSize);
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(c.shownSize));
     for (const Sample& s : samples) {
-      EXPECT_GE(s.first, 0);
-      EXPECT_LE(s.second, c.frameSize - 1);
-      EXPECT_TRUE(s.second == s.first || s.second == s.first + 1);
-      EXPECT_GE(s.weight, 0);
-      EXPECT_LE(s.weight, 256);
+      EXPECT_GE(s.First, 0);
+      EXPECT_LE(s.Second, c.frameSize - 1);
+      EXPECT_TRUE(s.Second == s.First || s.Second == s.First + 1);
+      EXPECT_GE(s.Weight, 0);
+      EXPECT_LE(s.Weight, 256);
     }
-    EXPECT_EQ(samples.front().first, 0);
-    EXPECT_EQ(samples.back().second, c.frameSize - 1);
+    EXPECT_EQ(samples.front().First, 0);
+    EXPECT_EQ(samples.back().Second, c.frameSize - 1);
   }
   // An exact whole enlargement samples every frame pixel sharply, factor times.
-  for (const Sample& s : SamplesFor(320, 4, 1280)) EXPECT_EQ(s.weight, 0);
+  for (const Sample& s : SamplesFor(320, 4, 1280)) EXPECT_EQ(s.Weight, 0);
 }

@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   return RunTool(
       argc, argv, "pathloom-make-font SOURCE OUT", [](const std::vector<std::string>& arguments) {
         const std::string& source = arguments[0];
-        WriteWholeFile(arguments[1], GenerateFontFile(OpenTextFile(source).data, source));
+        WriteWholeFile(arguments[1], GenerateFontFile(OpenTextFile(source).Data, source));
       });
 }

@@ -35,7 +35,7 @@ void DrawIcon(const std::string& assetFolder, const std::string& pngPath) {
   for (int row = 0; row < 2; ++row) {
     for (int column = 0; column < 2; ++column) {
       PasteBlock(game, 2 + 30 * column, 2 + 30 * row,
-                 game.Sprites.TileImages[static_cast<std::size_t>(kTiles[row][column])],
+                 game.sprites.TileImages[static_cast<std::size_t>(kTiles[row][column])],
                  PasteMode::Copy);
     }
   }
@@ -43,10 +43,10 @@ void DrawIcon(const std::string& assetFolder, const std::string& pngPath) {
   std::vector<std::uint8_t> icon;
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      icon.push_back(game.frame[static_cast<std::size_t>(y * kScreenWidth + x)]);
+      icon.push_back(game.Frame[static_cast<std::size_t>(y * kScreenWidth + x)]);
     }
   }
-  WriteIndexedPng(out.string(), icon.data(), kSize, kSize, game.palette);
+  WriteIndexedPng(out.string(), icon.data(), kSize, kSize, game.Palette);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
                    for (const std::string& name : TileSetNames()) {
                      const std::string source = arguments[0] + "/" + name + ".txt";
                      WriteWholeFile(arguments[1] + "/" + name + ".txt",
-                                    MakeTileSetFile(source, OpenTextFile(source).data));
+                                    MakeTileSetFile(source, OpenTextFile(source).Data));
                    }
                  });
 }

@@ -17,7 +17,7 @@ int RunToExitStatus(const char* program, Body&& body) {
     return 0;
   } catch (const ProgramExit& exit) {
     std::cout.flush();
-    return exit.status;
+    return exit.Status;
   } catch (const FatalError& error) {
     std::cout.flush();
     std::cerr << PrintableText(error.what()) << '\n';

@@ -37,18 +37,18 @@ const ProgramUsage kUsage = {
         kDataOptionUsage};
 
 struct Options {
-  std::string script;
-  std::optional<double> clock;
-  std::optional<std::string> data;
-  std::optional<std::string> scores;  // the file the top ten is kept in
+  std::string Script;
+  std::optional<double> Clock;
+  std::optional<std::string> Data;
+  std::optional<std::string> Scores;  // the file the top ten is kept in
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   const auto line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
-  if (!line || line->operands.size() != 1) return std::nullopt;
+  if (!line || line->Operands.size() != 1) return std::nullopt;
   Options options;
-  options.script = line->operands.front();
+  options.Script = line->Operands.front();
   if (const auto clock = OptionValue(*line, "--clock")) {
     const auto seconds = ParseTimeOfDay(*clock);
     if (!seconds) {
@@ -56,34 +56,34 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
                 << PrintableText(*clock) << "'\n";
       return std::nullopt;
     }
-    options.clock = *seconds;
+    options.Clock = *seconds;
   }
-  options.data = OptionValue(*line, "--data");
-  options.scores = OptionValue(*line, "--scores");
-  if (options.scores && options.scores->empty()) return std::nullopt;
+  options.Data = OptionValue(*line, "--data");
+  options.Scores = OptionValue(*line, "--scores");
+  if (options.Scores && options.Scores->empty()) return std::nullopt;
   return options;
 }
 
 void Run(const Options& options) {
-  std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.script));
+  std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.Script));
   // The script's own clock line gives the start, unless --clock names another.
   const auto scriptClock = TakeStartClock(events);
   // The script's files are named from where the program was started; the game's own files from
   // the asset folder it enters.
   const std::filesystem::path start = std::filesystem::current_path();
-  EnterDataFolder(kUsage.name, options.data, KnownDataFolders());
-  HeadlessBackend backend(options.clock.value_or(scriptClock.value_or(kDefaultClock)));
+  EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
+  HeadlessBackend backend(options.Clock.value_or(scriptClock.value_or(kDefaultClock)));
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.
   std::optional<TopTenFileStore> scores;
-  if (options.scores) game->KeptTopTen = &scores.emplace((start / *options.scores).string());
+  if (options.Scores) game->KeptTopTen = &scores.emplace((start / *options.Scores).string());
   backend.Schedule(events);
   backend.SetActionHook([&game, &start](const ScriptEvent& event) {
-    if (event.kind == ScriptEvent::Kind::Shot) {
-      WriteScreenPng((start / event.argument).string(), *game);
-    } else if (event.kind == ScriptEvent::Kind::State) {
-      WriteWholeFile((start / event.argument).string(), DumpState(*game));
+    if (event.Kind == ScriptEvent::EventKind::Shot) {
+      WriteScreenPng((start / event.Argument).string(), *game);
+    } else if (event.Kind == ScriptEvent::EventKind::State) {
+      WriteWholeFile((start / event.Argument).string(), DumpState(*game));
     }
   });
   RunGame(*game);

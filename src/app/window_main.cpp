@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto line = ParseCommandLine(
       arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true}});
-  if (!line || !line->operands.empty()) return RejectCommandLine(kUsage, std::cerr);
+  if (!line || !line->Operands.empty()) return RejectCommandLine(kUsage, std::cerr);
   const std::optional<std::string> data = OptionValue(*line, "--data");
   const std::optional<std::string> scoresFile = OptionValue(*line, "--scores");
   const std::optional<std::string> recordFile = OptionValue(*line, "--record");
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
     if (*file && (*file)->empty()) return RejectCommandLine(kUsage, std::cerr);
   }
   if (recordFile && replayFile) return RejectCommandLine(kUsage, std::cerr);
-  return RunToExitStatus(kUsage.name.c_str(), [&] {
+  return RunToExitStatus(kUsage.Name.c_str(), [&] {
     const std::optional<std::string> scoresPath = FromStart(scoresFile);
     // A script is read before the window opens, so that a bad one stops at once.
     std::optional<std::vector<ScriptEvent>> replay;
     if (replayFile) replay = ParseHeadlessScript(ReadScriptFile(*replayFile));
     const std::optional<std::string> recordPath = FromStart(recordFile);
-    EnterDataFolder(kUsage.name, data, KnownDataFolders());
+    EnterDataFolder(kUsage.Name, data, KnownDataFolders());
     SdlBackend window;
     const std::unique_ptr<Backend> paced = Paced(window, recordPath, std::move(replay));
     // The game is large (the frame and every sprite block): it lives on the heap.

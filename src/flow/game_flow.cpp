@@ -34,7 +34,7 @@ void RunPlays(Game& game) {
 // The top ten of an earlier run, when one is kept, takes the placeholders' place.
 void LoadKeptTopTen(Game& game) {
   if (game.KeptTopTen == nullptr) return;
-  if (auto kept = game.KeptTopTen->Load()) game.TopTen = *kept;
+  if (auto kept = game.KeptTopTen->Load()) game.topTen = *kept;
 }
 
 }  // namespace

@@ -35,24 +35,24 @@ void NewBoard(Game& game) {
     for (int x = 1; x <= 6; ++x) {
       int v = RoundHalfEven(7.0 * RandomReal(game)) + 1;
       if (v == 8) v = 11;
-      game.Board(x, y) = v;
+      game.board(x, y) = v;
     }
   }
-  game.Board(1, 1) = 1;  // the start tile: a left-right straight
+  game.board(1, 1) = 1;  // the start tile: a left-right straight
   int ex = 0;
   int ey = 0;
   while (ex < 4 && ey < 4) {  // never in the top-left block of 3 by 3
     ex = RoundHalfEven(5.0 * RandomReal(game)) + 1;
     ey = RoundHalfEven(5.0 * RandomReal(game)) + 1;
   }
-  game.Board(ex, ey) = 9;
-  PlayState& play = game.Play;
+  game.board(ex, ey) = 9;
+  PlayState& play = game.play;
   play.ExitX = static_cast<float>(ex);
   play.ExitY = static_cast<float>(ey);
   play.ExitBlinkPhase = 0;
   play.EmptyX = 3;
   play.EmptyY = 3;
-  game.Board(3, 3) = 0;
+  game.board(3, 3) = 0;
   play.CursorX = 3;
   play.CursorY = 3;
   play.CharCellX = 1;
@@ -65,16 +65,16 @@ void NewBoard(Game& game) {
 
 void DrawTile(Game& game, int x, int y) {
   PasteBlock(game, CellLeft(x), CellTop(y),
-             game.Sprites.TileImages[static_cast<std::size_t>(game.Board(x, y))], PasteMode::Copy);
+             game.sprites.TileImages[static_cast<std::size_t>(game.board(x, y))], PasteMode::Copy);
 }
 
 void DrawPlayScreen(Game& game) {
   for (int i = 35; i >= 0; --i) DrawTile(game, kSpiralX[i] - 64, kSpiralY[i] - 64);
-  PasteBlock(game, 10, 10, game.Sprites.StartMarkerImage, PasteMode::Copy);
+  PasteBlock(game, 10, 10, game.sprites.StartMarkerImage, PasteMode::Copy);
   // The countdown tab at the left edge: a colour-32 face in a colour-1 outline, then its edges.
-  PlotPixel(game, 0, 43, game.colour);
+  PlotPixel(game, 0, 43, game.Colour);
   DrawCommands(game, "c1 r19 fr2 f2 d2 f d14 g d2 g2 l2 g l19 be3 p32,1");
-  PlotPixel(game, 0, 43, game.colour);
+  PlotPixel(game, 0, 43, game.Colour);
   DrawCommands(game, "c9 r19 fr2 f2 d2 f d14 g d2 g2 l2 g C1 l19 ");
   // The clock sign under the countdown number.
   PlotPixel(game, 20, 62);
@@ -85,22 +85,22 @@ void DrawPlayScreen(Game& game) {
 }
 
 void EraseCursor(Game& game) {
-  WrapCursor(game.Play);
-  PasteBlock(game, CellLeft(Cell(game.Play.CursorX)), CellTop(Cell(game.Play.CursorY)),
-             game.Sprites.CursorBackground, PasteMode::Copy);
+  WrapCursor(game.play);
+  PasteBlock(game, CellLeft(Cell(game.play.CursorX)), CellTop(Cell(game.play.CursorY)),
+             game.sprites.CursorBackground, PasteMode::Copy);
 }
 
 void DrawCursor(Game& game) {
-  WrapCursor(game.Play);
-  const int left = CellLeft(Cell(game.Play.CursorX));
-  const int top = CellTop(Cell(game.Play.CursorY));
-  CaptureBlock(game, left, top, left + 29, top + 29, game.Sprites.CursorBackground);
-  PasteBlock(game, left, top, game.Sprites.CursorMask, PasteMode::And);
-  PasteBlock(game, left, top, game.Sprites.CursorImage, PasteMode::Or);
+  WrapCursor(game.play);
+  const int left = CellLeft(Cell(game.play.CursorX));
+  const int top = CellTop(Cell(game.play.CursorY));
+  CaptureBlock(game, left, top, left + 29, top + 29, game.sprites.CursorBackground);
+  PasteBlock(game, left, top, game.sprites.CursorMask, PasteMode::And);
+  PasteBlock(game, left, top, game.sprites.CursorImage, PasteMode::Or);
 }
 
 void ShiftTile(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   if (CursorOnCharacter(play)) return;
   const int cx = Cell(play.CursorX);
   const int cy = Cell(play.CursorY);
@@ -108,7 +108,7 @@ void ShiftTile(Game& game) {
   int dy = 0;
   constexpr int kNeighbours[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   for (const auto& offset : kNeighbours) {
-    if (game.Board(cx + offset[0], cy + offset[1]) == 0) {
+    if (game.board(cx + offset[0], cy + offset[1]) == 0) {
       dx = offset[0];
       dy = offset[1];
     }
@@ -129,8 +129,8 @@ void SlideTile(Game& game, int x, int y, int dx, int dy) {
   const int ay = CellTop(y);
   const int bx = CellLeft(x + dx);
   const int by = CellTop(y + dy);
-  const SpriteBlock& empty = game.Sprites.TileImages[0];
-  const SpriteBlock& tile = game.Sprites.TileImages[static_cast<std::size_t>(game.Board(x, y))];
+  const SpriteBlock& empty = game.sprites.TileImages[0];
+  const SpriteBlock& tile = game.sprites.TileImages[static_cast<std::size_t>(game.board(x, y))];
   PasteBlock(game, ax, ay, empty, PasteMode::Copy);
   PasteBlock(game, bx, by, empty, PasteMode::Copy);
   for (int k = 1; k <= 4; ++k) {
@@ -142,23 +142,23 @@ void SlideTile(Game& game, int x, int y, int dx, int dy) {
 }
 
 void SwapCells(Game& game, int ax, int ay, int bx, int by) {
-  std::swap(game.Board(ax, ay), game.Board(bx, by));
+  std::swap(game.board(ax, ay), game.board(bx, by));
   DrawTile(game, ax, ay);
   DrawTile(game, bx, by);
-  if (ax == Cell(game.Play.ExitX) && ay == Cell(game.Play.ExitY)) {
-    game.Play.ExitX = static_cast<float>(bx);
-    game.Play.ExitY = static_cast<float>(by);
+  if (ax == Cell(game.play.ExitX) && ay == Cell(game.play.ExitY)) {
+    game.play.ExitX = static_cast<float>(bx);
+    game.play.ExitY = static_cast<float>(by);
   }
 }
 
 void RotateTile(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   if (CursorOnCharacter(play)) return;
   const int cx = Cell(play.CursorX);
   const int cy = Cell(play.CursorY);
-  const int t = game.Board(cx, cy);
+  const int t = game.board(cx, cy);
   if (t < 1 || t > 7) return;  // the empty cell, the exit and blockers do not turn
-  game.Board(cx, cy) = game.Tables.RotateMap[static_cast<std::size_t>(t - 1)] - '0';
+  game.board(cx, cy) = game.tables.RotateMap[static_cast<std::size_t>(t - 1)] - '0';
   EraseCursor(game);
   EraseCharacter(game);
   DrawTile(game, cx, cy);
@@ -167,13 +167,13 @@ void RotateTile(Game& game) {
 }
 
 void BlinkExit(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   play.BlinkClock = ClockSeconds(game);
   play.ExitBlinkPhase += 1;
   // Only phases 0 and 1 exist; anything else starts the blinking over, so the exit's cell can
   // only ever hold one of its two codes.
   if (play.ExitBlinkPhase > 1 || play.ExitBlinkPhase < 0) play.ExitBlinkPhase = 0;
-  game.Board(Cell(play.ExitX), Cell(play.ExitY)) = 9 + RoundHalfEven(play.ExitBlinkPhase);
+  game.board(Cell(play.ExitX), Cell(play.ExitY)) = 9 + RoundHalfEven(play.ExitBlinkPhase);
   EraseCursor(game);
   DrawTile(game, Cell(play.ExitX), Cell(play.ExitY));
   DrawCursor(game);

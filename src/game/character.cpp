@@ -18,7 +18,7 @@ void LimitSpritePosition(PlayState& play) {
 }  // namespace
 
 void PlaceCharacter(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   const auto step = static_cast<std::size_t>(std::clamp(RoundHalfEven(play.CharStep), 1, 30));
   play.CharSpriteX = play.CurveX[step] - 10 + static_cast<float>(CellLeft(RoundHalfEven(play.CharCellX)));
   play.CharSpriteY = play.CurveY[step] - 10 + static_cast<float>(CellTop(RoundHalfEven(play.CharCellY)));
@@ -28,21 +28,21 @@ void PlaceCharacter(Game& game) {
 }
 
 void DrawCharacter(Game& game) {
-  const PlayState& play = game.Play;
+  const PlayState& play = game.play;
   CaptureBlock(game, play.CharSpriteX - 1, play.CharSpriteY - 1, play.CharSpriteX + 20,
-               play.CharSpriteY + 20, game.Sprites.CharacterBackground);
+               play.CharSpriteY + 20, game.sprites.CharacterBackground);
   PasteCharacter(game, RoundHalfEven(game.ChosenCharacter), play.CharSpriteX, play.CharSpriteY);
 }
 
 void EraseCharacter(Game& game) {
   WaitForRetraceStart(game);
-  LimitSpritePosition(game.Play);
-  PasteBlock(game, game.Play.CharSpriteX - 1, game.Play.CharSpriteY - 1,
-             game.Sprites.CharacterBackground, PasteMode::Copy);
+  LimitSpritePosition(game.play);
+  PasteBlock(game, game.play.CharSpriteX - 1, game.play.CharSpriteY - 1,
+             game.sprites.CharacterBackground, PasteMode::Copy);
 }
 
 void PasteCharacter(Game& game, int k, float x, float y) {
   const auto index = static_cast<std::size_t>(std::clamp(k, 1, 10));
-  PasteBlock(game, x, y, game.Sprites.CharacterMasks[index], PasteMode::And);
-  PasteBlock(game, x, y, game.Sprites.CharacterSprites[index], PasteMode::Or);
+  PasteBlock(game, x, y, game.sprites.CharacterMasks[index], PasteMode::And);
+  PasteBlock(game, x, y, game.sprites.CharacterSprites[index], PasteMode::Or);
 }

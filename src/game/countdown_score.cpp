@@ -15,20 +15,20 @@ std::string NumberText(float value) { return std::to_string(RoundHalfEven(value)
 }  // namespace
 
 void TenthTick(Game& game) {
-  game.Play.TenthClock = ClockSeconds(game);
+  game.play.TenthClock = ClockSeconds(game);
   DrawScore(game);
-  if (game.Play.Countdown == 0) {
+  if (game.play.Countdown == 0) {
     RetractCountdownTab(game);
-    game.Play.Countdown = -1;  // the walk begins
+    game.play.Countdown = -1;  // the walk begins
   }
 }
 
 void CountdownTick(Game& game) {
-  PasteBlock(game, 8, 42, game.Sprites.ScratchBlock, PasteMode::Copy);
-  game.Play.SecondClock = ClockSeconds(game);
-  game.Play.Countdown -= 1;
-  const std::string text = NumberText(game.Play.Countdown);
-  game.Text.TextBold = 1;
+  PasteBlock(game, 8, 42, game.sprites.ScratchBlock, PasteMode::Copy);
+  game.play.SecondClock = ClockSeconds(game);
+  game.play.Countdown -= 1;
+  const std::string text = NumberText(game.play.Countdown);
+  game.text.TextBold = 1;
   SetTextColour(game, 1);
   DrawCentredText(game, 7, 48, text, 20);
   SetTextColour(game, 15);
@@ -36,7 +36,7 @@ void CountdownTick(Game& game) {
 }
 
 void RetractCountdownTab(Game& game) {
-  SpriteBlock& scratch = game.Sprites.ScratchBlock;
+  SpriteBlock& scratch = game.sprites.ScratchBlock;
   CaptureBlock(game, 12, 41, 28, 71, scratch);
   for (int x = 12; x >= 0; x -= 3) {
     PasteBlock(game, x, 41, scratch, PasteMode::Copy);
@@ -50,13 +50,13 @@ void RetractCountdownTab(Game& game) {
 }
 
 void DrawScore(Game& game) {
-  PlayState& play = game.Play;
-  Tables& tables = game.Tables;
+  PlayState& play = game.play;
+  Tables& tables = game.tables;
   const std::string text = NumberText(play.Score);
   const int n = static_cast<int>(text.size());
   const int left = 265 - RoundHalfEven(7.0 * n / 2.0);
   SetTextColour(game, 14);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   play.ScoreColourPhase += 1;
   for (int i = 1; i <= n; ++i) {
     // The phase runs 0 to 39; a value below that starts the colours over as one past the end
@@ -71,7 +71,7 @@ void DrawScore(Game& game) {
     }
     const int x = 7 * i - 7 + left;
     const float y = 173 + tables.ScoreWave[slot];
-    PasteBlock(game, x, 169, game.Sprites.ScoreDigitBackground, PasteMode::Copy);
+    PasteBlock(game, x, 169, game.sprites.ScoreDigitBackground, PasteMode::Copy);
     SetTextColour(game, static_cast<unsigned char>(tables.ScoreColours[static_cast<std::size_t>(k - 1)]));
     SetTextPosition(game, x, y);
     DrawText(game, text.substr(static_cast<std::size_t>(i - 1), 1));

@@ -25,16 +25,16 @@ void ShowTitle(Game& game, float width) {
   DrawPicture(game, "pic\\TITLE", 30, 10);
   PlotPixel(game, 20, 101);
   DrawCommands(game, "c0 r180 f d3 g l180 h u3r c31 r180d3 c23 l 180u2r c29 r178dl178");
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   for (int i = 1; i <= 4; ++i) {
     const float y = 13.0f * i + 105;
-    const std::string& label = game.Tables.MenuLabels[static_cast<std::size_t>(i)];
+    const std::string& label = game.tables.MenuLabels[static_cast<std::size_t>(i)];
     SetTextColour(game, 16);
     DrawCentredText(game, 61, y + 4, label, 100);
     SetTextColour(game, 30);
     DrawCentredText(game, 60, y + 3, label, 100);
   }
-  CaptureBlock(game, 60, 108, 160, 173, game.Sprites.ScratchBlock);
+  CaptureBlock(game, 60, 108, 160, 173, game.sprites.ScratchBlock);
 }
 
 void DrawTitlePlate(Game& game, float x, float y, const std::string& label, float width) {
@@ -45,8 +45,8 @@ void DrawTitlePlate(Game& game, float x, float y, const std::string& label, floa
   const std::string n = (w >= 0 ? " " : "") + std::to_string(w);
   PlotPixel(game, x + 6, y);
   DrawCommands(game, "c9 r" + n + " fr2f2d2f d3 gd2g2l2g l" + n + "hl2h2u2h u3 eu2e2r2e bd1");
-  FloodFill(game, game.cursor.x, game.cursor.y, 1, 9);
-  game.Text.TextBold = 1;
+  FloodFill(game, game.Cursor.X, game.Cursor.Y, 1, 9);
+  game.text.TextBold = 1;
   SetTextColour(game, 0);
   DrawCentredText(game, x, y + 5, label, plateWidth + 12);
   SetTextColour(game, 15);
@@ -54,7 +54,7 @@ void DrawTitlePlate(Game& game, float x, float y, const std::string& label, floa
 }
 
 void BlindsWipe(Game& game, float y) {
-  SpriteBlock& column = game.Sprites.ScratchBlock;
+  SpriteBlock& column = game.sprites.ScratchBlock;
   // Nothing is drawn at x 0 to 3, so this column holds the plain background of these rows.
   CaptureBlock(game, 0, y, 3, 198, column);
   for (int a = 0; a <= 16; a += 4) {

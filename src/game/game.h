@@ -34,16 +34,16 @@ inline constexpr int kCustomScenario = 11;
 
 // 8 by 8 cells, column x and row y from 0 to 7; the play area is 1 to 6.
 struct Board {
-  std::array<std::array<int, 8>, 8> cells{};  // cells[x][y]
-  int& operator()(int x, int y) { return cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
-  int operator()(int x, int y) const { return cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+  std::array<std::array<int, 8>, 8> Cells{};  // Cells[x][y]
+  int& operator()(int x, int y) { return Cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+  int operator()(int x, int y) const { return Cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
 };
 
 // One movement curve: 30 points inside a cell and the side it leaves by.
 struct MoveCurve {
-  std::array<float, 31> x{};  // points 1 to 30
-  std::array<float, 31> y{};
-  char exitSide = 'r';
+  std::array<float, 31> X{};  // points 1 to 30
+  std::array<float, 31> Y{};
+  char ExitSide = 'r';
 };
 
 struct GradientRow {
@@ -105,11 +105,11 @@ class TopTenStore;
 struct Game : Gfx {
   explicit Game(Backend& backendToUse) : Gfx(backendToUse) {}
 
-  PlayState Play;
-  ::Board Board;
-  ::Tables Tables;
-  ::TopTen TopTen;
-  ::Sprites Sprites;
+  PlayState play;
+  Board board;
+  Tables tables;
+  TopTen topTen;
+  Sprites sprites;
   float MenuChoice = 1;
   float ChosenScenario = 4;
   float ChosenCharacter = 1;

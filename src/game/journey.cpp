@@ -18,20 +18,20 @@ void RecordLastPoint(PlayState& play) {
 }  // namespace
 
 int EnterCell(Game& game, int x, int y, char side) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   play.CharStep = 1;
   play.CharCellX = static_cast<float>(x);
   play.CharCellY = static_cast<float>(y);
-  const int code = game.Board(x, y);
-  const MoveCurve* curve = FindMoveCurve(game.Tables, side, code);
+  const int code = game.board(x, y);
+  const MoveCurve* curve = FindMoveCurve(game.tables, side, code);
   // Without a curve the character cannot go on; it keeps the previous cell's curve.
   if (curve == nullptr) return -1;
-  play.CurveX = curve->x;
-  play.CurveY = curve->y;
+  play.CurveX = curve->X;
+  play.CurveY = curve->Y;
   // Leaving by one side enters the neighbour through its opposite side.
   int dx = 0;
   int dy = 0;
-  switch (curve->exitSide) {
+  switch (curve->ExitSide) {
     case 'r': dx = 1; play.NextEntrySide = 'l'; break;
     case 'l': dx = -1; play.NextEntrySide = 'r'; break;
     case 'u': dy = -1; play.NextEntrySide = 'd'; break;
@@ -45,7 +45,7 @@ int EnterCell(Game& game, int x, int y, char side) {
 }
 
 void StepCharacter(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   play.StepClock = ClockSeconds(game);
   EraseCursor(game);
   EraseCharacter(game);

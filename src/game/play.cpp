@@ -12,8 +12,8 @@ namespace {
 
 void MoveCursor(Game& game, float dx, float dy) {
   EraseCursor(game);
-  game.Play.CursorX += dx;
-  game.Play.CursorY += dy;
+  game.play.CursorX += dx;
+  game.play.CursorY += dy;
   DrawCursor(game);
 }
 
@@ -25,12 +25,12 @@ void HandlePlayKey(Game& game) {
   if (SecondCharacterIs(key, 'M')) MoveCursor(game, 1, 0);
   if (key == " ") ShiftTile(game);
   if (key == "\r") RotateTile(game);
-  if (key == "X") game.Play.Countdown = 0;  // the walk starts at the next tenth-second tick
+  if (key == "X") game.play.Countdown = 0;  // the walk starts at the next tenth-second tick
 }
 
 // The clock-driven actions; every comparison is strict and each action resets its own clock.
 void RunTimedActions(Game& game) {
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   const float now = ClockSeconds(game);
   if (play.Countdown == -1) {
     if (ElapsedSeconds(now, play.StepClock) > 0.03f) StepCharacter(game);
@@ -51,9 +51,9 @@ void StartPlay(Game& game, const PlaySetup& setup) {
   LoadTileSet(game);
   NewBoard(game);
   DrawPlayScreen(game);
-  PlayState& play = game.Play;
+  PlayState& play = game.play;
   play.Countdown = game.CountdownSetting;
-  CaptureBlock(game, 8, 42, 28, 62, game.Sprites.ScratchBlock);  // the countdown's background
+  CaptureBlock(game, 8, 42, 28, 62, game.sprites.ScratchBlock);  // the countdown's background
   TenthTick(game);
   const float now = ClockSeconds(game);
   play.StepClock = now;
@@ -67,8 +67,8 @@ void StartPlay(Game& game, const PlaySetup& setup) {
 }
 
 int PlayLoopPass(Game& game) {
-  if (game.Play.Outcome == -1) return -1;
-  if (game.Play.Outcome == 1) return 1;
+  if (game.play.Outcome == -1) return -1;
+  if (game.play.Outcome == 1) return 1;
   game.KeyText = UpperCase(PollKey(game));
   HandlePlayKey(game);
   RunTimedActions(game);

@@ -24,7 +24,7 @@ void LoadSprites(Game& game) {
   float sheetX = 10;
   float sheetY = 10;
   ShowBitmap(game, "pic/pic.bmp", sheetX, sheetY);
-  Sprites& sprites = game.Sprites;
+  Sprites& sprites = game.sprites;
   for (std::size_t i = 1; i <= 10; ++i) {
     Capture(game, 20 * static_cast<int>(i) - 10, 10, 20, 20, sprites.CharacterSprites[i]);
   }
@@ -49,13 +49,13 @@ void LoadSprites(Game& game) {
 
 void CheckScenarioPictures(const Game& game) {
   for (std::size_t k = 1; k <= kListedScenarios; ++k) {
-    OpenTextFile(ResolvePicturePath("pic/" + game.Tables.ScenarioPicture[k]));
+    OpenTextFile(ResolvePicturePath("pic/" + game.tables.ScenarioPicture[k]));
   }
 }
 
 void LoadTileSet(Game& game) {
   const int scenario = RoundHalfEven(game.ChosenScenario);
-  if (scenario < 1 || scenario >= static_cast<int>(game.Tables.ScenarioPicture.size())) {
+  if (scenario < 1 || scenario >= static_cast<int>(game.tables.ScenarioPicture.size())) {
     throw FatalError("scenario " + std::to_string(scenario) + " is not in the tile-set list");
   }
   DrawLine(game, 40, 30, 200, 160, 15, LineKind::FilledBox);
@@ -64,10 +64,10 @@ void LoadTileSet(Game& game) {
     TextFile picture = *game.CustomPicture;
     DrawPictureFile(game, picture, 45, 35);
   } else {
-    DrawPicture(game, "pic/" + game.Tables.ScenarioPicture[static_cast<std::size_t>(scenario)],
+    DrawPicture(game, "pic/" + game.tables.ScenarioPicture[static_cast<std::size_t>(scenario)],
                 45, 35);
   }
-  Sprites& sprites = game.Sprites;
+  Sprites& sprites = game.sprites;
   for (int k = 0; k <= 4; ++k) {
     Capture(game, 45 + 30 * k, 35, 30, 30, sprites.TileImages[static_cast<std::size_t>(k)]);
   }

@@ -19,7 +19,7 @@ std::string Number(float value) {
 }  // namespace
 
 std::string DumpState(const Game& game) {
-  const PlayState& play = game.Play;
+  const PlayState& play = game.play;
   const std::pair<const char*, float> fields[] = {
       {"Outcome", play.Outcome},
       {"Score", play.Score},
@@ -47,13 +47,13 @@ std::string DumpState(const Game& game) {
   }
   for (int y = 1; y <= 6; ++y) {
     out += "Board " + std::to_string(y);
-    for (int x = 1; x <= 6; ++x) out += ' ' + std::to_string(game.Board(x, y));
+    for (int x = 1; x <= 6; ++x) out += ' ' + std::to_string(game.board(x, y));
     out += '\n';
   }
   // The name is the rest of the line after the score, blanks and all.
   for (std::size_t i = 1; i <= 10; ++i) {
-    out += "Top " + std::to_string(i) + ' ' + Number(game.TopTen.TopScores[i]) + ' ' +
-           game.TopTen.TopNames[i] + '\n';
+    out += "Top " + std::to_string(i) + ' ' + Number(game.topTen.TopScores[i]) + ' ' +
+           game.topTen.TopNames[i] + '\n';
   }
   return out;
 }

@@ -26,10 +26,10 @@ enum CurveIndex {
 };
 
 struct CurveShape {
-  char entry;
-  int code;
-  int otherCode;
-  char exit;
+  char Entry;
+  int Code;
+  int OtherCode;
+  char Exit;
 };
 
 constexpr CurveShape kCurveShapes[] = {
@@ -55,8 +55,8 @@ void FillMoveCurves(Tables& tables) {
     const float advance = Half(tables.ArcAdvance[at]);
     const float turn = Half(tables.ArcTurn[at]);
     auto set = [&](CurveIndex which, float x, float y) {
-      curves[which].x[at] = x;
-      curves[which].y[at] = y;
+      curves[which].X[at] = x;
+      curves[which].Y[at] = y;
     };
     set(kLeftStraight, fi, 15);
     set(kLeftDown, advance, 15 + turn);
@@ -71,7 +71,7 @@ void FillMoveCurves(Tables& tables) {
     set(kBottomRight, 15 + turn, 30 - advance);
     set(kBottomLeft, 15 - turn, 30 - advance);
   }
-  for (std::size_t k = 0; k < curves.size(); ++k) curves[k].exitSide = kCurveShapes[k].exit;
+  for (std::size_t k = 0; k < curves.size(); ++k) curves[k].ExitSide = kCurveShapes[k].Exit;
 }
 
 void FillGradientPresets(Tables& tables) {
@@ -90,14 +90,14 @@ void FillGradientPresets(Tables& tables) {
 }  // namespace
 
 void InitTables(Game& game) {
-  Tables& tables = game.Tables;
+  Tables& tables = game.tables;
   for (int i = 1; i <= 10; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    game.TopTen.TopNames[at] = "Name " + std::string(1, static_cast<char>(64 + i));
-    game.TopTen.TopScores[at] = static_cast<float>(100 - 10 * i);
+    game.topTen.TopNames[at] = "Name " + std::string(1, static_cast<char>(64 + i));
+    game.topTen.TopScores[at] = static_cast<float>(100 - 10 * i);
   }
   tables.MenuLabels = {"", "PLAY GAME!", "ABOUT GAME", "HOW TO PLAY", "EXIT GAME"};
-  for (auto& column : game.Board.cells) column.fill(kBorderCode);
+  for (auto& column : game.board.Cells) column.fill(kBorderCode);
   FillArcTable(tables.ArcAdvance, kArcAdvance);
   FillArcTable(tables.ArcTurn, kArcTurn);
   tables.RotateMap = "2135746";
@@ -129,7 +129,7 @@ const MoveCurve* FindMoveCurve(const Tables& tables, char side, int code) {
   if (code == 9 || code == 10) code = 3;
   for (std::size_t k = 0; k < std::size(kCurveShapes); ++k) {
     const CurveShape& shape = kCurveShapes[k];
-    if (shape.entry == side && (shape.code == code || shape.otherCode == code)) {
+    if (shape.Entry == side && (shape.Code == code || shape.OtherCode == code)) {
       return &tables.MoveCurves[k];
     }
   }

@@ -26,7 +26,7 @@ std::string ReadPart(ByteFile& file, std::uint64_t offset, std::uint64_t count,
                      const char* part) {
   const std::uint64_t size = FileSize(file);
   if (offset > size || count > size - offset) {
-    throw FatalError(file.name + ": file ends inside the " + part);
+    throw FatalError(file.Name + ": file ends inside the " + part);
   }
   return ReadBytes(file, count, offset + 1);
 }
@@ -52,10 +52,10 @@ int StoredPixel(const std::string& row, long long px, int bits) {
 // on the sizes in the header.
 void DrawStoredRows(ScreenServices& screen, ByteFile& file, const BitmapHeader& header,
                     std::uint64_t dataStart, std::uint64_t rowBytes) {
-  const int bits = header.bitsPerPixel;
-  const long long width = header.width;
-  const long long height = std::llabs(static_cast<long long>(header.height));
-  const bool topRowFirst = header.height < 0;
+  const int bits = header.BitsPerPixel;
+  const long long width = header.Width;
+  const long long height = std::llabs(static_cast<long long>(header.Height));
+  const bool topRowFirst = header.Height < 0;
   auto storedRow = [&](long long py) {
     const long long index = topRowFirst ? py : height - 1 - py;
     return ReadBytes(file, rowBytes, dataStart + static_cast<std::uint64_t>(index) * rowBytes + 1);
@@ -145,10 +145,10 @@ struct RunLengthDecoder {
   void PlotPixels(int count, Colour colour) {
     const long long inRow = std::clamp<long long>(width - x, 0, count);
     const double sy = ScreenY();
-    const long long screenRow = RoundHalfEven(sy) + static_cast<long long>(screen.originY);
-    if (RowDrawn() && screenRow >= screen.clipTop && screenRow <= screen.clipBottom) {
+    const long long screenRow = RoundHalfEven(sy) + static_cast<long long>(screen.OriginY);
+    if (RowDrawn() && screenRow >= screen.ClipTop && screenRow <= screen.ClipBottom) {
       for (long long i = 0; i < inRow;) {
-        if (ScreenColumn(i) + static_cast<long long>(screen.originX) > screen.clipRight) break;
+        if (ScreenColumn(i) + static_cast<long long>(screen.OriginX) > screen.ClipRight) break;
         const long long last = LastOnColumn(i, inRow);
         PlotPixel(screen, static_cast<double>(x + last) / scaleX, sy, colour(last));
         i = last + 1;
@@ -208,11 +208,11 @@ struct RunLengthDecoder {
 BitmapHeader ReadBitmapHeader(ByteFile& file) {
   BitmapHeader header;
   auto refuse = [&header](std::string message, std::string fault) {
-    header.refusal = std::move(message);
-    header.fault = std::move(fault);
+    header.Refusal = std::move(message);
+    header.Fault = std::move(fault);
     return header;
   };
-  const std::string notBitmap = file.name + " is NOT a valid bitmap file!";
+  const std::string notBitmap = file.Name + " is NOT a valid bitmap file!";
   if (FileSize(file) < 2) {
     return refuse(notBitmap, FileSize(file) == 0 ? "the file is empty or missing"
                                                  : "the file is too short for a signature");
@@ -220,48 +220,48 @@ BitmapHeader ReadBitmapHeader(ByteFile& file) {
   if (ReadBytes(file, 2, 1) != "BM") {
     return refuse(notBitmap, "offset 0 (signature): the file does not start with \"BM\"");
   }
-  header.dataOffset = ReadLittleEndian(file, 10, 4);
-  header.headerSize = ReadLittleEndian(file, 14, 4);
-  if (header.headerSize == 12 || header.headerSize == 64) {
-    return refuse(file.name + " is an OS/2 version bitmap file!",
-                  "offset 14 (header size): " + std::to_string(header.headerSize) +
+  header.DataOffset = ReadLittleEndian(file, 10, 4);
+  header.HeaderSize = ReadLittleEndian(file, 14, 4);
+  if (header.HeaderSize == 12 || header.HeaderSize == 64) {
+    return refuse(file.Name + " is an OS/2 version bitmap file!",
+                  "offset 14 (header size): " + std::to_string(header.HeaderSize) +
                       " marks the OS/2 layout");
   }
-  header.width = static_cast<std::int32_t>(ReadLittleEndian(file, 18, 4));
-  header.height = static_cast<std::int32_t>(ReadLittleEndian(file, 22, 4));
-  header.bitsPerPixel = static_cast<int>(ReadLittleEndian(file, 28, 2));
-  header.compression = ReadLittleEndian(file, 30, 4);
-  if (header.bitsPerPixel != 4 && header.bitsPerPixel != 8) {
+  header.Width = static_cast<std::int32_t>(ReadLittleEndian(file, 18, 4));
+  header.Height = static_cast<std::int32_t>(ReadLittleEndian(file, 22, 4));
+  header.BitsPerPixel = static_cast<int>(ReadLittleEndian(file, 28, 2));
+  header.Compression = ReadLittleEndian(file, 30, 4);
+  if (header.BitsPerPixel != 4 && header.BitsPerPixel != 8) {
     return refuse("File is NOT an 8-bit or 4-bit bitmap file!",
-                  "offset 28 (bits per pixel): " + std::to_string(header.bitsPerPixel) +
+                  "offset 28 (bits per pixel): " + std::to_string(header.BitsPerPixel) +
                       " bits per pixel, only 4 and 8 can be drawn");
   }
-  if (header.width <= 0) {
+  if (header.Width <= 0) {
     return refuse(notBitmap,
-                  "offset 18 (width): " + std::to_string(header.width) + " is not a positive width");
+                  "offset 18 (width): " + std::to_string(header.Width) + " is not a positive width");
   }
-  if (header.height == 0 || header.height == std::numeric_limits<std::int32_t>::min()) {
-    return refuse(notBitmap, "offset 22 (height): " + std::to_string(header.height) +
+  if (header.Height == 0 || header.Height == std::numeric_limits<std::int32_t>::min()) {
+    return refuse(notBitmap, "offset 22 (height): " + std::to_string(header.Height) +
                                  " gives no number of rows");
   }
   const bool runLength =
-      header.compression == kRunLength8 || header.compression == kRunLength4;
-  if (runLength && header.bitsPerPixel != (header.compression == kRunLength8 ? 8 : 4)) {
+      header.Compression == kRunLength8 || header.Compression == kRunLength4;
+  if (runLength && header.BitsPerPixel != (header.Compression == kRunLength8 ? 8 : 4)) {
     return refuse(notBitmap, "offset 30 (compression): run-length " +
-                                 std::string(header.compression == kRunLength8 ? "8" : "4") +
-                                 "-bit data in a " + std::to_string(header.bitsPerPixel) +
+                                 std::string(header.Compression == kRunLength8 ? "8" : "4") +
+                                 "-bit data in a " + std::to_string(header.BitsPerPixel) +
                                  "-bit image");
   }
-  if (runLength && header.height < 0) {
-    return refuse(notBitmap, "offset 22 (height): " + std::to_string(header.height) +
+  if (runLength && header.Height < 0) {
+    return refuse(notBitmap, "offset 22 (height): " + std::to_string(header.Height) +
                                  ", but run-length rows cannot be stored top row first");
   }
-  if (header.headerSize < kSmallestInfoHeader) {
-    return refuse(notBitmap, "offset 14 (header size): " + std::to_string(header.headerSize) +
+  if (header.HeaderSize < kSmallestInfoHeader) {
+    return refuse(notBitmap, "offset 14 (header size): " + std::to_string(header.HeaderSize) +
                                  " bytes, less than the 40 of the fields read");
   }
-  if (header.dataOffset != 0 && header.dataOffset < ColourTableOffset(header)) {
-    return refuse(notBitmap, "offset 10 (data offset): " + std::to_string(header.dataOffset) +
+  if (header.DataOffset != 0 && header.DataOffset < ColourTableOffset(header)) {
+    return refuse(notBitmap, "offset 10 (data offset): " + std::to_string(header.DataOffset) +
                                  " lies inside the headers of " +
                                  std::to_string(ColourTableOffset(header)) + " bytes");
   }
@@ -269,7 +269,7 @@ BitmapHeader ReadBitmapHeader(ByteFile& file) {
 }
 
 std::uint64_t ColourTableOffset(const BitmapHeader& header) {
-  return kFileHeaderSize + header.headerSize;
+  return kFileHeaderSize + header.HeaderSize;
 }
 
 void ShowBitmap(ScreenServices& screen, const std::string& name, float& x, float& y) {
@@ -289,33 +289,33 @@ void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y) 
   } finish{screen, file};
 
   const BitmapHeader header = ReadBitmapHeader(file);
-  if (!header.refusal.empty()) {
+  if (!header.Refusal.empty()) {
     // The next drawing soon covers the line on the screen; the terminal keeps it.
-    PrintLine(screen, header.refusal);
-    PrintWarning(header.refusal);
+    PrintLine(screen, header.Refusal);
+    PrintWarning(header.Refusal);
     return;
   }
-  const int bits = header.bitsPerPixel;
-  const long long width = header.width;
-  const long long height = std::llabs(static_cast<long long>(header.height));
-  const bool runLength = header.compression == kRunLength8 || header.compression == kRunLength4;
+  const int bits = header.BitsPerPixel;
+  const long long width = header.Width;
+  const long long height = std::llabs(static_cast<long long>(header.Height));
+  const bool runLength = header.Compression == kRunLength8 || header.Compression == kRunLength4;
 
   // Everything the drawing needs is checked to be in the file before the screen is touched.
   const std::uint64_t size = FileSize(file);
   const std::uint64_t tableOffset = ColourTableOffset(header);
-  if (size < tableOffset) throw FatalError(file.name + ": file ends inside the header");
+  if (size < tableOffset) throw FatalError(file.Name + ": file ends inside the header");
   const std::uint64_t tableBytes = 4u * static_cast<std::uint64_t>(bits * bits);
   const std::string table = ReadPart(file, tableOffset, tableBytes, "colour table");
   const std::uint64_t dataStart =
-      header.dataOffset != 0 ? header.dataOffset : tableOffset + tableBytes;
+      header.DataOffset != 0 ? header.DataOffset : tableOffset + tableBytes;
   if (dataStart >= size) {
-    throw FatalError(file.name + ": the pixel data at offset " + std::to_string(dataStart) +
+    throw FatalError(file.Name + ": the pixel data at offset " + std::to_string(dataStart) +
                      " lies past the end of the file (" + std::to_string(size) + " bytes)");
   }
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
   if (!runLength && rowBytes > (size - dataStart) / static_cast<std::uint64_t>(height)) {
-    throw FatalError(file.name + ": file ends inside the pixel rows");
+    throw FatalError(file.Name + ": file ends inside the pixel rows");
   }
 
   if (width > 318 || height > 198) {

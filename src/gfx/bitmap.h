@@ -17,16 +17,16 @@ void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y);
 
 // The header fields the loader reads, and its verdict on them.
 struct BitmapHeader {
-  std::uint32_t dataOffset = 0;
-  std::uint32_t headerSize = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;  // negative: rows stored top row first
-  int bitsPerPixel = 0;
-  std::uint32_t compression = 0;
+  std::uint32_t DataOffset = 0;
+  std::uint32_t HeaderSize = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;  // negative: rows stored top row first
+  int BitsPerPixel = 0;
+  std::uint32_t Compression = 0;
   // For a refused file: the line ShowBitmap prints, and what is wrong in words (for the asset
   // checker). Both empty when the file is drawn.
-  std::string refusal;
-  std::string fault;
+  std::string Refusal;
+  std::string Fault;
 };
 
 // Where the colour table starts: right after the information header, whatever its size.

@@ -112,12 +112,12 @@ class Interpreter {
 
   // Takes work units from the budget, when there is one.
   void Charge(long long units) {
-    if (screen_.drawingBudget < 0) return;
-    if (units > screen_.drawingBudget) {
-      screen_.drawingBudget = 0;
+    if (screen_.DrawingBudget < 0) return;
+    if (units > screen_.DrawingBudget) {
+      screen_.DrawingBudget = 0;
       Fail("more drawing work than the picture may cost");
     }
-    screen_.drawingBudget -= units;
+    screen_.DrawingBudget -= units;
   }
 
   bool AtEnd() const { return pos_ >= text_.size(); }
@@ -200,22 +200,22 @@ class Interpreter {
     ExpectComma(kBoth);
     if (!NumberFollows()) Fail(kBoth);
     const long long border = Number();
-    Charge(static_cast<long long>(screen_.clipRight - screen_.clipLeft + 1) *
-           (screen_.clipBottom - screen_.clipTop + 1));
+    Charge(static_cast<long long>(screen_.ClipRight - screen_.ClipLeft + 1) *
+           (screen_.ClipBottom - screen_.ClipTop + 1));
     // The fill starts at the cursor and must leave it, fractions included, where it was.
-    const GraphicsCursor kept = screen_.cursor;
-    FloodFill(screen_, kept.x, kept.y, static_cast<double>(paint), static_cast<double>(border));
-    screen_.cursor = kept;
+    const GraphicsCursor kept = screen_.Cursor;
+    FloodFill(screen_, kept.X, kept.Y, static_cast<double>(paint), static_cast<double>(border));
+    screen_.Cursor = kept;
   }
 
   void SetColour() {
     const long long n = RequiredNumber("C");
-    screen_.colour = static_cast<int>((n % 256 + 256) % 256);
+    screen_.Colour = static_cast<int>((n % 256 + 256) % 256);
   }
 
   void SetQuarterTurns() {
     const long long n = NumberIn("A", 0, 3);
-    screen_.rotation = n == 0 ? -1 : static_cast<int>(n * 90);
+    screen_.Rotation = n == 0 ? -1 : static_cast<int>(n * 90);
   }
 
   void SetTurnAngle() {
@@ -223,24 +223,24 @@ class Interpreter {
     if (AtEnd() || Upper(text_[pos_]) != 'A') Fail("T is not a command (TA is)");
     ++pos_;
     const long long n = NumberIn("TA", -360, 360);
-    screen_.rotation = static_cast<int>(n < 0 ? n + 360 : n);
+    screen_.Rotation = static_cast<int>(n < 0 ? n + 360 : n);
   }
 
-  void SetScale() { screen_.scale = static_cast<int>(NumberIn("S", 1, 255)); }
+  void SetScale() { screen_.Scale = static_cast<int>(NumberIn("S", 1, 255)); }
 
   // A relative move: scaled, then rotated, from the cursor.
   void MoveBy(long long dx, long long dy) {
-    if (screen_.scale > 0) {
-      dx = dx * screen_.scale / 4;  // integer division truncates toward zero
-      dy = dy * screen_.scale / 4;
+    if (screen_.Scale > 0) {
+      dx = dx * screen_.Scale / 4;  // integer division truncates toward zero
+      dy = dy * screen_.Scale / 4;
     }
-    const GraphicsCursor& from = screen_.cursor;
-    long long x = from.x;
-    long long y = from.y;
-    int fractionX = from.fractionX;
-    int fractionY = from.fractionY;
+    const GraphicsCursor& from = screen_.Cursor;
+    long long x = from.X;
+    long long y = from.Y;
+    int fractionX = from.FractionX;
+    int fractionY = from.FractionY;
     // No rotation and whole turns leave the offset alone; half a turn negates it exactly.
-    const int angle = screen_.rotation < 0 ? 0 : screen_.rotation % 360;
+    const int angle = screen_.Rotation < 0 ? 0 : screen_.Rotation % 360;
     if (angle == 0) {
       x += dx;
       y += dy;
@@ -274,12 +274,12 @@ class Interpreter {
     if (!blind_) {
       // A line visits one pixel a step along its longer axis, at most across the screen.
       const long long steps =
-          std::max(std::llabs(x - screen_.cursor.x), std::llabs(y - screen_.cursor.y));
+          std::max(std::llabs(x - screen_.Cursor.X), std::llabs(y - screen_.Cursor.Y));
       Charge(std::min<long long>(steps + 1, kScreenWidth));
-      DrawClippedLine(screen_, screen_.cursor.x, screen_.cursor.y, x, y);
+      DrawClippedLine(screen_, screen_.Cursor.X, screen_.Cursor.Y, x, y);
     }
     if (!returning_) {
-      screen_.cursor = GraphicsCursor{static_cast<int>(x), static_cast<int>(y), fractionX,
+      screen_.Cursor = GraphicsCursor{static_cast<int>(x), static_cast<int>(y), fractionX,
                                       fractionY};
     }
     blind_ = false;

@@ -30,7 +30,7 @@ struct TextCursor {
 struct Gfx : ScreenServices {
   explicit Gfx(Backend& backendToUse) : ScreenServices(backendToUse) {}
 
-  VectorFont Font;
-  TextCursor Text;
+  VectorFont font;
+  TextCursor text;
   std::string EditText;  // the line editor's text, shared with its callers
 };

@@ -6,7 +6,7 @@
 void SetPaletteEntry(ScreenServices& screen, double index, double red, double green, double blue) {
   // The colour-table port takes a byte; the display keeps the low 6 bits of each level.
   auto level = [](double v) { return static_cast<std::uint8_t>(RoundHalfEven(v) & 63); };
-  screen.palette[static_cast<std::size_t>(RoundHalfEven(index) & 255)] =
+  screen.Palette[static_cast<std::size_t>(RoundHalfEven(index) & 255)] =
       Rgb6{level(red), level(green), level(blue)};
 }
 

@@ -57,16 +57,16 @@ std::string JoinPath(const std::string& folder, const std::string& entry) {
 // The part of the one-pixel strip beside the picture that lies inside the clipping rectangle,
 // in viewport coordinates; only that part can be drawn over, so only that part is kept.
 struct Strip {
-  long long left = 0, top = 0, right = -1, bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
+  long long Left = 0, Top = 0, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left || Bottom < Top; }
 };
 
 Strip VisibleStrip(const ScreenServices& screen, double x1, double y1, double x2, double y2) {
   Strip strip{RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2)};
-  strip.left = std::max<long long>(strip.left, screen.clipLeft - screen.originX);
-  strip.right = std::min<long long>(strip.right, screen.clipRight - screen.originX);
-  strip.top = std::max<long long>(strip.top, screen.clipTop - screen.originY);
-  strip.bottom = std::min<long long>(strip.bottom, screen.clipBottom - screen.originY);
+  strip.Left = std::max<long long>(strip.Left, screen.ClipLeft - screen.OriginX);
+  strip.Right = std::min<long long>(strip.Right, screen.ClipRight - screen.OriginX);
+  strip.Top = std::max<long long>(strip.Top, screen.ClipTop - screen.OriginY);
+  strip.Bottom = std::min<long long>(strip.Bottom, screen.ClipBottom - screen.OriginY);
   return strip;
 }
 
@@ -113,8 +113,8 @@ void DrawPictureFile(ScreenServices& screen, TextFile& file, double x, double y)
                                : VisibleStrip(screen, x, y + height, x + width - 1, y + height);
   SpriteBlock saved(kStripCapacity);
   if (!strip.Empty()) {
-    CaptureBlock(screen, static_cast<double>(strip.left), static_cast<double>(strip.top),
-                 static_cast<double>(strip.right), static_cast<double>(strip.bottom), saved);
+    CaptureBlock(screen, static_cast<double>(strip.Left), static_cast<double>(strip.Top),
+                 static_cast<double>(strip.Right), static_cast<double>(strip.Bottom), saved);
   }
 
   const int topLeftColour = ReadPixel(screen, x, y);
@@ -126,13 +126,13 @@ void DrawPictureFile(ScreenServices& screen, TextFile& file, double x, double y)
     try {
       DrawCommands(screen, field);
     } catch (const FatalError& error) {
-      throw FatalError(file.name + ": field " + std::to_string(i) + ": " + error.what());
+      throw FatalError(file.Name + ": field " + std::to_string(i) + ": " + error.what());
     }
   }
   PlotPixel(screen, x, y, topLeftColour);
 
   if (!strip.Empty()) {
-    PasteBlock(screen, static_cast<double>(strip.left), static_cast<double>(strip.top), saved,
+    PasteBlock(screen, static_cast<double>(strip.Left), static_cast<double>(strip.Top), saved,
                PasteMode::Copy);
   }
 }

@@ -9,25 +9,25 @@ namespace {
 // A count of -1 is worked out from the width, then a width of -1 from the count; both are
 // written back to the caller.
 void ApplySizingRule(const Gfx& gfx, float& width, float& count) {
-  const float glyph = gfx.Font.MaxGlyphWidth + gfx.Text.TextBold;
+  const float glyph = gfx.font.MaxGlyphWidth + gfx.text.TextBold;
   if (count == -1) count = static_cast<float>(RoundHalfEven((width - 9) / (1 + glyph)));
   if (width == -1) width = glyph * count + 9;
 }
 
 float GlyphAdvance(const Gfx& gfx, unsigned char c) {
   const int index = c >= 32 && c <= 127 ? c - 32 : 0;
-  return gfx.Font.GlyphWidth[static_cast<std::size_t>(index)] + 1 + gfx.Text.TextBold;
+  return gfx.font.GlyphWidth[static_cast<std::size_t>(index)] + 1 + gfx.text.TextBold;
 }
 
 void DrawCaret(Gfx& gfx, float x, float y, float caret, float colour) {
-  DrawLine(gfx, x + caret + 1, y, x + caret + 1, y + gfx.Font.LineHeight, colour, LineKind::Line);
+  DrawLine(gfx, x + caret + 1, y, x + caret + 1, y + gfx.font.LineHeight, colour, LineKind::Line);
 }
 
 }  // namespace
 
 void DrawFieldFrame(Gfx& gfx, float x, float y, float& width, float& count, float colour) {
   ApplySizingRule(gfx, width, count);
-  const float bottom = y + gfx.Font.LineHeight + 4;
+  const float bottom = y + gfx.font.LineHeight + 4;
   DrawLine(gfx, x, y, x + width - 1, bottom, colour, LineKind::FilledBox);
   DrawLine(gfx, x, y, x + width - 1, bottom, 15, LineKind::Box);
   DrawLine(gfx, x, y, x + width - 1, y, 8, LineKind::Line);
@@ -37,7 +37,7 @@ void DrawFieldFrame(Gfx& gfx, float x, float y, float& width, float& count, floa
 std::string TextField(Gfx& gfx, float x, float y, float& width, float& count, float colour) {
   ApplySizingRule(gfx, width, count);
   const int background = ReadPixel(gfx, x + 2, y + 2);
-  DrawLine(gfx, x + 1, y + 1, x + width - 2, y + gfx.Font.LineHeight + 3, background,
+  DrawLine(gfx, x + 1, y + 1, x + width - 2, y + gfx.font.LineHeight + 3, background,
            LineKind::FilledBox);
   return LineEditor(gfx, x + 2, y + 2, count, colour, static_cast<float>(background));
 }
@@ -48,8 +48,8 @@ std::string LineEditor(Gfx& gfx, float x, float y, float maxChars, float colour,
   float slots = 1;
   float caret = 0;
   std::string key;
-  DrawLine(gfx, x, y, x + (gfx.Font.MaxGlyphWidth + gfx.Text.TextBold) * maxChars + 5,
-           y + gfx.Font.LineHeight, background, LineKind::FilledBox);
+  DrawLine(gfx, x, y, x + (gfx.font.MaxGlyphWidth + gfx.text.TextBold) * maxChars + 5,
+           y + gfx.font.LineHeight, background, LineKind::FilledBox);
   if (!text.empty()) {
     caret = TextWidth(gfx, text) + 1;
     slots = static_cast<float>(text.size()) + 1;
@@ -81,7 +81,7 @@ std::string LineEditor(Gfx& gfx, float x, float y, float maxChars, float colour,
       slots -= 1;
       const float w = GlyphAdvance(gfx, static_cast<unsigned char>(text.back()));
       caret -= w;
-      DrawLine(gfx, x + caret + 1, y, x + caret + w, y + gfx.Font.LineHeight, background,
+      DrawLine(gfx, x + caret + 1, y, x + caret + w, y + gfx.font.LineHeight, background,
                LineKind::FilledBox);
       DrawCaret(gfx, x, y, caret, colour);
       text.pop_back();

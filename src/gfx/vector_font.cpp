@@ -26,7 +26,7 @@ std::string ReadTrimmedLine(TextFile& file) {
 }
 
 [[noreturn]] void BadGlyphLine(const TextFile& file, int lineNumber, const std::string& what) {
-  throw FatalError(file.name + ": line " + std::to_string(lineNumber) + ": " + what);
+  throw FatalError(file.Name + ": line " + std::to_string(lineNumber) + ": " + what);
 }
 
 void StoreGlyphLine(VectorFont& font, const TextFile& file, int code, const std::string& line) {
@@ -64,11 +64,11 @@ std::size_t GlyphIndex(char c) { return static_cast<std::size_t>(c - 32); }
 // font file and the glyph's line there, so that the broken line can be found.
 void DrawGlyph(Gfx& gfx, std::size_t k) {
   try {
-    DrawCommands(gfx, gfx.Font.GlyphCommands[k]);
+    DrawCommands(gfx, gfx.font.GlyphCommands[k]);
   } catch (const FatalError& error) {
-    if (gfx.Font.FileName.empty()) throw;
+    if (gfx.font.FileName.empty()) throw;
     const int lineNumber = kFirstGlyphLine + static_cast<int>(k) - 1;
-    throw FatalError(gfx.Font.FileName + ": line " + std::to_string(lineNumber) + ": glyph \"" +
+    throw FatalError(gfx.font.FileName + ": line " + std::to_string(lineNumber) + ": glyph \"" +
                      static_cast<char>(k + 32) + "\": " + error.what());
   }
 }
@@ -82,11 +82,11 @@ void LoadVectorFont(Gfx& gfx, const std::string& name) {
 }
 
 void ReadVectorFont(Gfx& gfx, TextFile& file) {
-  VectorFont& font = gfx.Font;
+  VectorFont& font = gfx.font;
   font.MaxGlyphWidth = 0;
   font.GlyphWidth[0] = kSpaceWidth;
   font.LineGap = kLineGap;
-  font.FileName = file.name;
+  font.FileName = file.Name;
   ReadLine(file);
   ReadLine(file);
   font.LineHeight = LeadingNumber(ReadTrimmedLine(file));
@@ -101,15 +101,15 @@ void ReadVectorFont(Gfx& gfx, TextFile& file) {
 }
 
 void SetTextPosition(Gfx& gfx, double x, double y) {
-  gfx.Text.TextX = static_cast<float>(x);
-  gfx.Text.TextY = static_cast<float>(y);
+  gfx.text.TextX = static_cast<float>(x);
+  gfx.text.TextY = static_cast<float>(y);
 }
 
-void SetTextColour(Gfx& gfx, double colour) { gfx.Text.TextColour = static_cast<float>(colour); }
+void SetTextColour(Gfx& gfx, double colour) { gfx.text.TextColour = static_cast<float>(colour); }
 
 void DrawText(Gfx& gfx, std::string_view text) {
-  const VectorFont& font = gfx.Font;
-  TextCursor& cursor = gfx.Text;
+  const VectorFont& font = gfx.font;
+  TextCursor& cursor = gfx.text;
   const std::string s = DrawableCharacters(text);
   float pen = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -149,7 +149,7 @@ float TextWidth(const Gfx& gfx, std::string_view text) {
   const std::string s = DrawableCharacters(text);
   float width = static_cast<float>(s.size()) - 1;
   for (const char c : s) {
-    if (c != '&') width += gfx.Font.GlyphWidth[GlyphIndex(c)] + gfx.Text.TextBold;
+    if (c != '&') width += gfx.font.GlyphWidth[GlyphIndex(c)] + gfx.text.TextBold;
   }
   return width;
 }
@@ -161,7 +161,7 @@ void DrawCentredText(Gfx& gfx, double x, double y, std::string_view text, double
 }
 
 void DrawShadowText(Gfx& gfx, double x, double y, std::string_view text, double shadow) {
-  const float colour = gfx.Text.TextColour;
+  const float colour = gfx.text.TextColour;
   SetTextColour(gfx, shadow);
   SetTextPosition(gfx, x + 1, y + 1);
   DrawText(gfx, text);

@@ -14,15 +14,15 @@ ByteFile ByteFileFromString(std::string name, std::string data) {
 }
 
 std::string ReadBytes(ByteFile& file, std::uint64_t count) {
-  const std::uint64_t size = file.data.size();
-  if (file.position > size || count > size - file.position) {
-    throw FatalError(file.name + ": input past end of file (reading " + std::to_string(count) +
-                     " bytes at offset " + std::to_string(file.position) + " of " +
+  const std::uint64_t size = file.Data.size();
+  if (file.Position > size || count > size - file.Position) {
+    throw FatalError(file.Name + ": input past end of file (reading " + std::to_string(count) +
+                     " bytes at offset " + std::to_string(file.Position) + " of " +
                      std::to_string(size) + ")");
   }
-  std::string bytes = file.data.substr(static_cast<std::size_t>(file.position),
+  std::string bytes = file.Data.substr(static_cast<std::size_t>(file.Position),
                                        static_cast<std::size_t>(count));
-  file.position += count;
+  file.Position += count;
   return bytes;
 }
 
@@ -32,15 +32,15 @@ std::string ReadBytes(ByteFile& file, std::uint64_t count, std::uint64_t positio
 }
 
 void SeekFile(ByteFile& file, std::uint64_t positionFromOne) {
-  file.position = positionFromOne == 0 ? 0 : positionFromOne - 1;
+  file.Position = positionFromOne == 0 ? 0 : positionFromOne - 1;
 }
 
-std::uint64_t FilePosition(const ByteFile& file) { return file.position + 1; }
+std::uint64_t FilePosition(const ByteFile& file) { return file.Position + 1; }
 
-std::uint64_t FileSize(const ByteFile& file) { return file.data.size(); }
+std::uint64_t FileSize(const ByteFile& file) { return file.Data.size(); }
 
 void CloseFile(ByteFile& file) {
-  file.data.clear();
-  file.data.shrink_to_fit();
-  file.position = 0;
+  file.Data.clear();
+  file.Data.shrink_to_fit();
+  file.Position = 0;
 }

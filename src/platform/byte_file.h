@@ -5,9 +5,9 @@
 #include <string>
 
 struct ByteFile {
-  std::string name;
-  std::string data;
-  std::uint64_t position = 0;  // from 0; FilePosition reports it from 1
+  std::string Name;
+  std::string Data;
+  std::uint64_t Position = 0;  // from 0; FilePosition reports it from 1
 };
 
 // A missing file opens as an empty one, so that the reader reports what it finds.

@@ -22,11 +22,11 @@ std::optional<int> AnswerStandardOption(const std::vector<std::string>& argument
                                         const ProgramUsage& usage, std::ostream& out) {
   for (const std::string& argument : arguments) {
     if (argument == "--help") {
-      out << usage.text << kStandardOptions;
+      out << usage.Text << kStandardOptions;
       return 0;
     }
     if (argument == "--version") {
-      out << usage.name << ' ' << PATHLOOM_VERSION << '\n';
+      out << usage.Name << ' ' << PATHLOOM_VERSION << '\n';
       return 0;
     }
   }
@@ -39,16 +39,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!IsOption(argument)) {
-      line.operands.push_back(argument);
+      line.Operands.push_back(argument);
       continue;
     }
     const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return s.name == argument; });
+                                   [&](const OptionSpec& s) { return s.Name == argument; });
     if (spec == specs.end()) return std::nullopt;
-    if (!spec->takesValue) {
-      line.options[argument] = "";
+    if (!spec->TakesValue) {
+      line.Options[argument] = "";
     } else if (i + 1 < arguments.size()) {
-      line.options[argument] = arguments[++i];
+      line.Options[argument] = arguments[++i];
     } else {
       return std::nullopt;
     }
@@ -57,12 +57,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 }
 
 std::optional<std::string> OptionValue(const CommandLine& line, std::string_view name) {
-  const auto found = line.options.find(name);
-  if (found == line.options.end()) return std::nullopt;
+  const auto found = line.Options.find(name);
+  if (found == line.Options.end()) return std::nullopt;
   return found->second;
 }
 
 int RejectCommandLine(const ProgramUsage& usage, std::ostream& err) {
-  err << usage.text;
+  err << usage.Text;
   return 2;
 }

@@ -12,20 +12,20 @@
 
 // A program's name and its usage: "usage: NAME ..." and a line for each of its own options.
 struct ProgramUsage {
-  std::string name;
-  std::string text;
+  std::string Name;
+  std::string Text;
 };
 
 // One option a program takes: "--clock" with a value, or a switch without one.
 struct OptionSpec {
-  std::string_view name;
-  bool takesValue = false;
+  std::string_view Name;
+  bool TakesValue = false;
 };
 
 // A command line as read: the options given (the last of each counts) and the other arguments.
 struct CommandLine {
-  std::map<std::string, std::string, std::less<>> options;
-  std::vector<std::string> operands;
+  std::map<std::string, std::string, std::less<>> Options;
+  std::vector<std::string> Operands;
 };
 
 // The arguments after the program's name.

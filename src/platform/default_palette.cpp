@@ -50,8 +50,8 @@ std::uint8_t LevelTo8Bit(std::uint8_t level) {
 }
 
 void SelectGraphicsMode(ScreenServices& screen) {
-  screen.palette = DefaultPalette();
-  screen.textMode = false;
+  screen.Palette = DefaultPalette();
+  screen.TextMode = false;
   ResetViewport(screen);
   ClearScreen(screen);
 }

@@ -13,5 +13,5 @@ class FatalError : public std::runtime_error {
 
 // Thrown to end the program normally: the exit screen, a closed window, the end of a script.
 struct ProgramExit {
-  int status = 0;
+  int Status = 0;
 };

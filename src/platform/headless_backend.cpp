@@ -17,26 +17,26 @@ void HeadlessBackend::Schedule(std::vector<ScriptEvent> events) {
 }
 
 void HeadlessBackend::Append(ScriptEvent event) {
-  const bool beforeEnd = !events_.empty() && events_.back().kind == ScriptEvent::Kind::End;
+  const bool beforeEnd = !events_.empty() && events_.back().Kind == ScriptEvent::EventKind::End;
   events_.insert(beforeEnd ? events_.end() - 1 : events_.end(), std::move(event));
 }
 
 std::optional<double> HeadlessBackend::NextEventTime() const {
   if (next_ >= events_.size()) return std::nullopt;
-  return start_ + events_[next_].time;
+  return start_ + events_[next_].Time;
 }
 
 void HeadlessBackend::Pump(ScreenServices& screen) {
-  while (next_ < events_.size() && start_ + events_[next_].time <= now_ + kSlack) {
+  while (next_ < events_.size() && start_ + events_[next_].Time <= now_ + kSlack) {
     const ScriptEvent& event = events_[next_++];
-    switch (event.kind) {
-      case ScriptEvent::Kind::Key: PushKey(screen, event.argument); break;
-      case ScriptEvent::Kind::Shot:
-      case ScriptEvent::Kind::State:
+    switch (event.Kind) {
+      case ScriptEvent::EventKind::Key: PushKey(screen, event.Argument); break;
+      case ScriptEvent::EventKind::Shot:
+      case ScriptEvent::EventKind::State:
         if (hook_) hook_(event);
         break;
-      case ScriptEvent::Kind::Clock: break;  // taken by the runner before the run
-      case ScriptEvent::Kind::End: throw ProgramExit{0};
+      case ScriptEvent::EventKind::Clock: break;  // taken by the runner before the run
+      case ScriptEvent::EventKind::End: throw ProgramExit{0};
     }
   }
 }
@@ -44,9 +44,9 @@ void HeadlessBackend::Pump(ScreenServices& screen) {
 void HeadlessBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   Pump(screen);
   while (true) {
-    if (wakeOnKey && !screen.keys.empty()) return;
-    if (next_ < events_.size() && start_ + events_[next_].time <= until + kSlack) {
-      now_ = std::max(now_, start_ + events_[next_].time);
+    if (wakeOnKey && !screen.Keys.empty()) return;
+    if (next_ < events_.size() && start_ + events_[next_].Time <= until + kSlack) {
+      now_ = std::max(now_, start_ + events_[next_].Time);
       Pump(screen);
       continue;
     }

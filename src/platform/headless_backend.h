@@ -9,11 +9,11 @@
 #include "platform/backend.h"
 
 struct ScriptEvent {
-  enum class Kind { Key, Shot, State, Clock, End };
-  double time = 0;  // seconds after the start of the run
-  Kind kind = Kind::Key;
-  std::string argument;  // the key text, the file to write, or the start clock's seconds
-  int line = 0;          // the script line it came from
+  enum class EventKind { Key, Shot, State, Clock, End };
+  double Time = 0;  // seconds after the start of the run
+  EventKind Kind = EventKind::Key;
+  std::string Argument;  // the key text, the file to write, or the start clock's seconds
+  int Line = 0;          // the script line it came from
 };
 
 class HeadlessBackend : public Backend {

@@ -20,8 +20,8 @@ constexpr std::int64_t kMaxScriptMicros =
     static_cast<std::int64_t>(kMaxScriptSeconds) * kMicrosPerSecond;
 
 struct NamedKey {
-  std::string_view name;
-  std::string text;
+  std::string_view Name;
+  std::string Text;
 };
 
 std::string Extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
@@ -81,7 +81,7 @@ class ScriptReader {
       line_ = ++lineNumber;
       ReadLine(line);
     }
-    Add(ScriptEvent::Kind::End, "");
+    Add(ScriptEvent::EventKind::End, "");
     return std::move(events_);
   }
 
@@ -90,12 +90,12 @@ class ScriptReader {
     throw FatalError("script line " + std::to_string(line_) + ": " + what);
   }
 
-  void Add(ScriptEvent::Kind kind, std::string argument) {
+  void Add(ScriptEvent::EventKind kind, std::string argument) {
     ScriptEvent event;
-    event.time = static_cast<double>(micros_) / kMicrosPerSecond;
-    event.kind = kind;
-    event.argument = std::move(argument);
-    event.line = line_;
+    event.Time = static_cast<double>(micros_) / kMicrosPerSecond;
+    event.Kind = kind;
+    event.Argument = std::move(argument);
+    event.Line = line_;
     events_.push_back(std::move(event));
   }
 
@@ -117,9 +117,9 @@ class ScriptReader {
     } else if (command == "type") {
       Type(rest);
     } else if (command == "shot") {
-      File(ScriptEvent::Kind::Shot, "shot", TrimBlanks(rest));
+      File(ScriptEvent::EventKind::Shot, "shot", TrimBlanks(rest));
     } else if (command == "state") {
-      File(ScriptEvent::Kind::State, "state", TrimBlanks(rest));
+      File(ScriptEvent::EventKind::State, "state", TrimBlanks(rest));
     } else if (command == "clock") {
       Clock(TrimBlanks(rest));
     } else {
@@ -134,7 +134,7 @@ class ScriptReader {
     if (!ParseTimeOfDay(seconds)) {
       Fail("clock needs a time of day in seconds from 0 to 86399.999999, got " + Quoted(seconds));
     }
-    Add(ScriptEvent::Kind::Clock, std::string(seconds));
+    Add(ScriptEvent::EventKind::Clock, std::string(seconds));
   }
 
   // Seconds as whole microseconds, so that many short waits add up exactly.
@@ -153,12 +153,12 @@ class ScriptReader {
 
   void Key(std::string_view name) {
     if (name.size() == 1 && IsPrintable(name.front())) {
-      Add(ScriptEvent::Kind::Key, std::string(name));
+      Add(ScriptEvent::EventKind::Key, std::string(name));
       return;
     }
     for (const NamedKey& key : NamedKeys()) {
-      if (SameLetters(name, key.name)) {
-        Add(ScriptEvent::Kind::Key, key.text);
+      if (SameLetters(name, key.Name)) {
+        Add(ScriptEvent::EventKind::Key, key.Text);
         return;
       }
     }
@@ -175,10 +175,10 @@ class ScriptReader {
              " is not a printable character (use key for ENTER, TAB and the like)");
       }
     }
-    for (char c : text) Add(ScriptEvent::Kind::Key, std::string(1, c));
+    for (char c : text) Add(ScriptEvent::EventKind::Key, std::string(1, c));
   }
 
-  void File(ScriptEvent::Kind kind, const std::string& command, std::string_view name) {
+  void File(ScriptEvent::EventKind kind, const std::string& command, std::string_view name) {
     if (name.empty()) Fail(command + " needs a file name");
     for (char c : name) {
       const auto byte = static_cast<unsigned char>(c);
@@ -238,8 +238,8 @@ std::optional<double> ParseTimeOfDay(std::string_view text) {
 }
 
 std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events) {
-  if (events.empty() || events.front().kind != ScriptEvent::Kind::Clock) return std::nullopt;
-  const auto seconds = ParseTimeOfDay(events.front().argument);
+  if (events.empty() || events.front().Kind != ScriptEvent::EventKind::Clock) return std::nullopt;
+  const auto seconds = ParseTimeOfDay(events.front().Argument);
   events.erase(events.begin());
   return seconds;
 }
@@ -248,7 +248,7 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText) {
   if (keyText == " ") return std::string("SPACE");
   if (keyText.size() == 1 && IsPrintable(keyText.front())) return std::string(keyText);
   for (const NamedKey& key : NamedKeys()) {
-    if (key.text == keyText) return std::string(key.name);
+    if (key.Text == keyText) return std::string(key.Name);
   }
   return std::nullopt;
 }

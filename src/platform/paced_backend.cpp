@@ -33,19 +33,19 @@ std::int64_t PacedBackend::FreeMicros(std::int64_t atLeast) {
   return std::max(micros, atLeast);
 }
 
-void PacedBackend::AddEvent(std::int64_t micros, ScriptEvent::Kind kind, std::string argument) {
+void PacedBackend::AddEvent(std::int64_t micros, ScriptEvent::EventKind kind, std::string argument) {
   ScriptEvent event;
   // The same division as the script reader's, so both runs see the very same time.
-  event.time = static_cast<double>(micros) / kMicrosPerSecond;
-  event.kind = kind;
-  event.argument = std::move(argument);
+  event.Time = static_cast<double>(micros) / kMicrosPerSecond;
+  event.Kind = kind;
+  event.Argument = std::move(argument);
   timeline_.Append(std::move(event));
 }
 
 bool PacedBackend::TakeWindowKeys(ScreenServices& screen, bool sleep, double until) {
   // The window puts its keys into a buffer of their own, so the game's buffer stays as the
   // timeline fills it; the window still shows the game's frame.
-  std::swap(screen.keys, windowKeys_);
+  std::swap(screen.Keys, windowKeys_);
   try {
     if (sleep) {
       window_.Wait(screen, until + offset_, true);
@@ -53,12 +53,12 @@ bool PacedBackend::TakeWindowKeys(ScreenServices& screen, bool sleep, double unt
       window_.Pump(screen);
     }
   } catch (const ProgramExit&) {
-    std::swap(screen.keys, windowKeys_);
+    std::swap(screen.Keys, windowKeys_);
     windowKeys_.clear();
     WindowClosed();
     throw;
   }
-  std::swap(screen.keys, windowKeys_);
+  std::swap(screen.Keys, windowKeys_);
   const bool came = !windowKeys_.empty();
   const double at = WindowNow();
   while (!windowKeys_.empty()) {
@@ -81,7 +81,7 @@ void PacedBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   // changes nothing the game sees: the headless back end stops at each of them anyway.
   while (true) {
     const double step = std::min(until, timeline_.NextEventTime().value_or(until));
-    const bool keyWaiting = wakeOnKey && !screen.keys.empty();
+    const bool keyWaiting = wakeOnKey && !screen.Keys.empty();
     bool newEvent = false;
     while (!keyWaiting && !newEvent && WindowNow() < step) {
       newEvent = TakeWindowKeys(screen, true, step) &&
@@ -89,6 +89,6 @@ void PacedBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     }
     if (newEvent) continue;
     timeline_.Wait(screen, step, wakeOnKey);
-    if (timeline_.Now() >= until || (wakeOnKey && !screen.keys.empty())) return;
+    if (timeline_.Now() >= until || (wakeOnKey && !screen.Keys.empty())) return;
   }
 }

@@ -39,7 +39,7 @@ class PacedBackend : public Backend {
   // pathloom-headless delivers it at the same point of the game as this run.
   std::int64_t FreeMicros(std::int64_t atLeast);
   // Adds an event at a time FreeMicros gave.
-  void AddEvent(std::int64_t micros, ScriptEvent::Kind kind, std::string argument);
+  void AddEvent(std::int64_t micros, ScriptEvent::EventKind kind, std::string argument);
 
  private:
   double WindowNow() { return window_.Now() - offset_; }

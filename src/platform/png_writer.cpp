@@ -15,12 +15,12 @@ namespace {
 // libpng reports errors by a long jump; the message is kept here and thrown as FatalError once
 // the jump has left libpng's frames behind.
 struct PngErrorText {
-  char text[200] = "";
+  char Text[200] = "";
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
   auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
-  std::snprintf(error->text, sizeof error->text, "%s", message);
+  std::snprintf(error->Text, sizeof error->Text, "%s", message);
   png_longjmp(png, 1);
 }
 
@@ -33,12 +33,12 @@ bool WritePngTo(std::FILE* file, const std::uint8_t* indices, int width, int hei
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError,
                                             OnPngWarning);
   if (png == nullptr) {
-    std::snprintf(error.text, sizeof error.text, "out of memory");
+    std::snprintf(error.Text, sizeof error.Text, "out of memory");
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
-    std::snprintf(error.text, sizeof error.text, "out of memory");
+    std::snprintf(error.Text, sizeof error.Text, "out of memory");
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
@@ -70,9 +70,9 @@ void WriteIndexedPng(const std::string& path, const std::uint8_t* indices, int w
   }
   png_color colours[256];
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i].red = LevelTo8Bit(palette[i].red);
-    colours[i].green = LevelTo8Bit(palette[i].green);
-    colours[i].blue = LevelTo8Bit(palette[i].blue);
+    colours[i].red = LevelTo8Bit(palette[i].Red);
+    colours[i].green = LevelTo8Bit(palette[i].Green);
+    colours[i].blue = LevelTo8Bit(palette[i].Blue);
   }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
@@ -81,10 +81,10 @@ void WriteIndexedPng(const std::string& path, const std::uint8_t* indices, int w
   PngErrorText error;
   const bool written = WritePngTo(file, indices, width, height, colours, error);
   const bool closed = std::fclose(file) == 0;
-  if (!written) throw FatalError(path + ": cannot write the PNG (" + error.text + ")");
+  if (!written) throw FatalError(path + ": cannot write the PNG (" + error.Text + ")");
   if (!closed) throw FatalError(path + ": cannot write the file (" + std::strerror(errno) + ")");
 }
 
 void WriteScreenPng(const std::string& path, const ScreenServices& screen) {
-  WriteIndexedPng(path, screen.frame.data(), kScreenWidth, kScreenHeight, screen.palette);
+  WriteIndexedPng(path, screen.Frame.data(), kScreenWidth, kScreenHeight, screen.Palette);
 }

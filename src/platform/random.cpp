@@ -8,8 +8,8 @@ constexpr std::uint32_t kMask = 0xFFFFFF;
 }
 
 float RandomReal(ScreenServices& screen) {
-  screen.randomState = (screen.randomState * 0xFD43FDu + 0xC39EC3u) & kMask;
-  return static_cast<float>(screen.randomState) / 16777216.0f;
+  screen.RandomState = (screen.RandomState * 0xFD43FDu + 0xC39EC3u) & kMask;
+  return static_cast<float>(screen.RandomState) / 16777216.0f;
 }
 
 void SeedRandom(ScreenServices& screen, double seed) {
@@ -17,5 +17,5 @@ void SeedRandom(ScreenServices& screen, double seed) {
   const float value = static_cast<float>(seed);
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  screen.randomState = ((bits ^ (bits >> 8) ^ (bits >> 24)) * 2654435761u >> 8) & kMask;
+  screen.RandomState = ((bits ^ (bits >> 8) ^ (bits >> 24)) * 2654435761u >> 8) & kMask;
 }

@@ -17,24 +17,24 @@ int ClampCursor(long long v) {
 }
 
 void PlaceCursor(ScreenServices& screen, int x, int y) {
-  screen.cursor = GraphicsCursor{ClampCursor(x), ClampCursor(y), 128, 128};
+  screen.Cursor = GraphicsCursor{ClampCursor(x), ClampCursor(y), 128, 128};
 }
 
 bool InsideClip(const ScreenServices& screen, long long sx, long long sy) {
-  return sx >= screen.clipLeft && sx <= screen.clipRight && sy >= screen.clipTop &&
-         sy <= screen.clipBottom;
+  return sx >= screen.ClipLeft && sx <= screen.ClipRight && sy >= screen.ClipTop &&
+         sy <= screen.ClipBottom;
 }
 
 void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, long long y2,
               int colour) {
-  const long long left = std::max<long long>(std::min(x1, x2) + screen.originX, screen.clipLeft);
-  const long long right = std::min<long long>(std::max(x1, x2) + screen.originX, screen.clipRight);
-  const long long top = std::max<long long>(std::min(y1, y2) + screen.originY, screen.clipTop);
+  const long long left = std::max<long long>(std::min(x1, x2) + screen.OriginX, screen.ClipLeft);
+  const long long right = std::min<long long>(std::max(x1, x2) + screen.OriginX, screen.ClipRight);
+  const long long top = std::max<long long>(std::min(y1, y2) + screen.OriginY, screen.ClipTop);
   const long long bottom =
-      std::min<long long>(std::max(y1, y2) + screen.originY, screen.clipBottom);
+      std::min<long long>(std::max(y1, y2) + screen.OriginY, screen.ClipBottom);
   for (long long y = top; y <= bottom; ++y) {
     for (long long x = left; x <= right; ++x) {
-      screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+      screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
           static_cast<std::uint8_t>(colour);
     }
   }
@@ -44,7 +44,7 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
 
 void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colour) {
   if (InsideClip(screen, screenX, screenY)) {
-    screen.frame[static_cast<std::size_t>(screenY * kScreenWidth + screenX)] =
+    screen.Frame[static_cast<std::size_t>(screenY * kScreenWidth + screenX)] =
         static_cast<std::uint8_t>(colour & 255);
   }
 }
@@ -52,10 +52,10 @@ void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colou
 void PlotPixel(ScreenServices& screen, double x, double y) { PlotPixel(screen, x, y, 15); }
 
 void PlotPixel(ScreenServices& screen, double x, double y, double colour) {
-  screen.colour = ToColour(colour);
+  screen.Colour = ToColour(colour);
   PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
-  PutClippedPixel(screen, screen.cursor.x + screen.originX, screen.cursor.y + screen.originY,
-                  screen.colour);
+  PutClippedPixel(screen, screen.Cursor.X + screen.OriginX, screen.Cursor.Y + screen.OriginY,
+                  screen.Colour);
 }
 
 // Bresenham's line, visited only over the part that can meet the clipping rectangle: the
@@ -63,10 +63,10 @@ void PlotPixel(ScreenServices& screen, double x, double y, double colour) {
 // more than one across the screen.
 void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long long x2,
                      long long y2) {
-  x1 += screen.originX;
-  x2 += screen.originX;
-  y1 += screen.originY;
-  y2 += screen.originY;
+  x1 += screen.OriginX;
+  x2 += screen.OriginX;
+  y1 += screen.OriginY;
+  y2 += screen.OriginY;
   const long long dx = std::llabs(x2 - x1);
   const long long dy = std::llabs(y2 - y1);
   const bool xMajor = dx >= dy;
@@ -76,8 +76,8 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
   const long long minorStart = xMajor ? y1 : x1;
   const int majorStep = (xMajor ? x2 - x1 : y2 - y1) >= 0 ? 1 : -1;
   const int minorStep = (xMajor ? y2 - y1 : x2 - x1) >= 0 ? 1 : -1;
-  const long long low = xMajor ? screen.clipLeft : screen.clipTop;
-  const long long high = xMajor ? screen.clipRight : screen.clipBottom;
+  const long long low = xMajor ? screen.ClipLeft : screen.ClipTop;
+  const long long high = xMajor ? screen.ClipRight : screen.ClipBottom;
   // Step range [first, last] of the major axis that lies inside the clip on that axis.
   long long first = 0;
   long long last = major;
@@ -96,15 +96,15 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
     const long long sx = xMajor ? a : b;
     const long long sy = xMajor ? b : a;
     if (InsideClip(screen, sx, sy)) {
-      screen.frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
-          static_cast<std::uint8_t>(screen.colour);
+      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
+          static_cast<std::uint8_t>(screen.Colour);
     }
   }
 }
 
 void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2, double colour,
               LineKind kind) {
-  screen.colour = ToColour(colour);
+  screen.Colour = ToColour(colour);
   const long long ax = ClampCursor(RoundHalfEven(x1));
   const long long ay = ClampCursor(RoundHalfEven(y1));
   const long long bx = ClampCursor(RoundHalfEven(x2));
@@ -120,7 +120,7 @@ void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2
       DrawClippedLine(screen, ax, by, ax, ay);
       break;
     case LineKind::FilledBox:
-      FillRect(screen, ax, ay, bx, by, screen.colour);
+      FillRect(screen, ax, ay, bx, by, screen.Colour);
       break;
   }
   PlaceCursor(screen, static_cast<int>(bx), static_cast<int>(by));
@@ -130,15 +130,15 @@ void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2
 // rectangle. A visited map, not the paint colour, marks what is done, so a region that already
 // holds the paint colour is filled whole, and memory is bounded by the screen.
 void FloodFill(ScreenServices& screen, double x, double y, double paint, double border) {
-  screen.colour = ToColour(paint);
+  screen.Colour = ToColour(paint);
   const int borderColour = ToColour(border);
   PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
-  const long long startX = static_cast<long long>(screen.cursor.x) + screen.originX;
-  const long long startY = static_cast<long long>(screen.cursor.y) + screen.originY;
+  const long long startX = static_cast<long long>(screen.Cursor.X) + screen.OriginX;
+  const long long startY = static_cast<long long>(screen.Cursor.Y) + screen.OriginY;
   if (!InsideClip(screen, startX, startY)) return;
-  std::uint8_t* const frame = screen.frame.data();
+  std::uint8_t* const frame = screen.Frame.data();
   const auto border8 = static_cast<std::uint8_t>(borderColour);
-  const auto paint8 = static_cast<std::uint8_t>(screen.colour);
+  const auto paint8 = static_cast<std::uint8_t>(screen.Colour);
   if (frame[startY * kScreenWidth + startX] == border8) return;
   // visited[i] is 1 once pixel i is painted; byte flags keep the inner loops tight.
   std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
@@ -152,13 +152,13 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
     const int row = py * kScreenWidth;
     if (!fillable(row + px)) continue;
     int left = px;
-    while (left - 1 >= screen.clipLeft && fillable(row + left - 1)) --left;
+    while (left - 1 >= screen.ClipLeft && fillable(row + left - 1)) --left;
     int right = px;
-    while (right + 1 <= screen.clipRight && fillable(row + right + 1)) ++right;
+    while (right + 1 <= screen.ClipRight && fillable(row + right + 1)) ++right;
     std::fill(visited.begin() + row + left, visited.begin() + row + right + 1, std::uint8_t{1});
     std::fill(frame + row + left, frame + row + right + 1, paint8);
     for (int ny : {py - 1, py + 1}) {
-      if (ny < screen.clipTop || ny > screen.clipBottom) continue;
+      if (ny < screen.ClipTop || ny > screen.ClipBottom) continue;
       const int neighbour = ny * kScreenWidth;
       bool inRun = false;
       for (int i = left; i <= right; ++i) {
@@ -171,10 +171,10 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
 }
 
 int ReadPixel(const ScreenServices& screen, double x, double y) {
-  const long long sx = static_cast<long long>(RoundHalfEven(x)) + screen.originX;
-  const long long sy = static_cast<long long>(RoundHalfEven(y)) + screen.originY;
+  const long long sx = static_cast<long long>(RoundHalfEven(x)) + screen.OriginX;
+  const long long sy = static_cast<long long>(RoundHalfEven(y)) + screen.OriginY;
   if (sx < 0 || sy < 0 || sx >= kScreenWidth || sy >= kScreenHeight) return 0;
-  return screen.frame[static_cast<std::size_t>(sy * kScreenWidth + sx)];
+  return screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)];
 }
 
 void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, double y2,
@@ -189,17 +189,17 @@ void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, doubl
   const long long bottom = std::max(ay, by);
   const long long width = right - left + 1;
   const long long height = bottom - top + 1;
-  if (width * height > block.capacity) {
+  if (width * height > block.Capacity) {
     throw FatalError("capture of " + std::to_string(width) + "x" + std::to_string(height) +
-                     " pixels does not fit a block of " + std::to_string(block.capacity));
+                     " pixels does not fit a block of " + std::to_string(block.Capacity));
   }
-  block.width = static_cast<int>(width);
-  block.height = static_cast<int>(height);
-  block.pixels.resize(static_cast<std::size_t>(width * height));
+  block.Width = static_cast<int>(width);
+  block.Height = static_cast<int>(height);
+  block.Pixels.resize(static_cast<std::size_t>(width * height));
   std::size_t i = 0;
   for (long long y = top; y <= bottom; ++y) {
     for (long long x = left; x <= right; ++x) {
-      block.pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
+      block.Pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
                                                               static_cast<double>(y)));
     }
   }
@@ -208,23 +208,23 @@ void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, doubl
 
 void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& block,
                 PasteMode mode) {
-  const long long left = static_cast<long long>(RoundHalfEven(x)) + screen.originX;
-  const long long top = static_cast<long long>(RoundHalfEven(y)) + screen.originY;
-  const long long right = left + block.width - 1;
-  const long long bottom = top + block.height - 1;
-  if (block.width <= 0 || block.height <= 0) return;
-  if (left < screen.clipLeft || top < screen.clipTop || right > screen.clipRight ||
-      bottom > screen.clipBottom) {
-    throw FatalError("a block of " + std::to_string(block.width) + "x" +
-                     std::to_string(block.height) + " pasted at (" + std::to_string(left) + "," +
+  const long long left = static_cast<long long>(RoundHalfEven(x)) + screen.OriginX;
+  const long long top = static_cast<long long>(RoundHalfEven(y)) + screen.OriginY;
+  const long long right = left + block.Width - 1;
+  const long long bottom = top + block.Height - 1;
+  if (block.Width <= 0 || block.Height <= 0) return;
+  if (left < screen.ClipLeft || top < screen.ClipTop || right > screen.ClipRight ||
+      bottom > screen.ClipBottom) {
+    throw FatalError("a block of " + std::to_string(block.Width) + "x" +
+                     std::to_string(block.Height) + " pasted at (" + std::to_string(left) + "," +
                      std::to_string(top) + ") lies outside the clipping rectangle");
   }
   PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
   std::size_t i = 0;
   for (long long py = top; py <= bottom; ++py) {
     for (long long px = left; px <= right; ++px) {
-      std::uint8_t& pixel = screen.frame[static_cast<std::size_t>(py * kScreenWidth + px)];
-      const std::uint8_t value = block.pixels[i++];
+      std::uint8_t& pixel = screen.Frame[static_cast<std::size_t>(py * kScreenWidth + px)];
+      const std::uint8_t value = block.Pixels[i++];
       switch (mode) {
         case PasteMode::Copy: pixel = value; break;
         case PasteMode::And: pixel = static_cast<std::uint8_t>(pixel & value); break;
@@ -241,12 +241,12 @@ void SetViewport(ScreenServices& screen, double x1, double y1, double x2, double
   const int top = std::clamp(std::min(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
   const int bottom =
       std::clamp(std::max(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
-  screen.clipLeft = left;
-  screen.clipRight = right;
-  screen.clipTop = top;
-  screen.clipBottom = bottom;
-  screen.originX = relative ? left : 0;
-  screen.originY = relative ? top : 0;
+  screen.ClipLeft = left;
+  screen.ClipRight = right;
+  screen.ClipTop = top;
+  screen.ClipBottom = bottom;
+  screen.OriginX = relative ? left : 0;
+  screen.OriginY = relative ? top : 0;
 }
 
 void ResetViewport(ScreenServices& screen) {
@@ -254,7 +254,7 @@ void ResetViewport(ScreenServices& screen) {
 }
 
 void ClearScreen(ScreenServices& screen) {
-  screen.frame.fill(0);
-  screen.textRow = 0;
-  screen.textColumn = 0;
+  screen.Frame.fill(0);
+  screen.TextRow = 0;
+  screen.TextColumn = 0;
 }

@@ -20,17 +20,17 @@ inline constexpr double kRetraceFraction = 0.1;
 // The graphics cursor: whole pixels plus fractions in 1/256 of a pixel. The whole parts saturate
 // at +-kCursorLimit so that no sequence of moves can overflow.
 struct GraphicsCursor {
-  int x = 0;
-  int y = 0;
-  int fractionX = 128;
-  int fractionY = 128;
+  int X = 0;
+  int Y = 0;
+  int FractionX = 128;
+  int FractionY = 128;
 };
 inline constexpr int kCursorLimit = 1 << 29;
 
 struct Rgb6 {
-  std::uint8_t red = 0;  // 6-bit levels: only the low 6 bits count
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
+  std::uint8_t Red = 0;  // 6-bit levels: only the low 6 bits count
+  std::uint8_t Green = 0;
+  std::uint8_t Blue = 0;
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
@@ -41,26 +41,26 @@ struct ScreenServices {
   explicit ScreenServices(Backend& backendToUse) : backend(&backendToUse) {}
 
   Backend* backend;
-  std::array<std::uint8_t, kScreenWidth * kScreenHeight> frame{};
-  std::array<Rgb6, 256> palette{};
-  int colour = 15;
-  GraphicsCursor cursor;
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> Frame{};
+  std::array<Rgb6, 256> Palette{};
+  int Colour = 15;
+  GraphicsCursor Cursor;
   // Clipping rectangle in screen coordinates, and the origin that points are counted from.
-  int clipLeft = 0, clipTop = 0, clipRight = kScreenWidth - 1, clipBottom = kScreenHeight - 1;
-  int originX = 0, originY = 0;
+  int ClipLeft = 0, ClipTop = 0, ClipRight = kScreenWidth - 1, ClipBottom = kScreenHeight - 1;
+  int OriginX = 0, OriginY = 0;
   // Drawing-command state kept from one string to the next: rotation in degrees
   // counter-clockwise (-1 for none) and scale in quarters (0 for none).
-  int rotation = -1;
-  int scale = 0;
+  int Rotation = -1;
+  int Scale = 0;
   // The work drawing commands may still do, for a picture from outside that must not hold the
   // game up; -1 for no limit. Counted by DrawCommands (see draw_commands.h).
-  long long drawingBudget = -1;
-  std::deque<std::string> keys;  // key texts waiting, oldest first
-  std::uint32_t randomState = 0x50000;
-  bool textMode = false;
-  int textRow = 0;  // the built-in font's cursor, in 8x8 cells
-  int textColumn = 0;
-  int textForeground = 7, textBackground = 0;
+  long long DrawingBudget = -1;
+  std::deque<std::string> Keys;  // key texts waiting, oldest first
+  std::uint32_t RandomState = 0x50000;
+  bool TextMode = false;
+  int TextRow = 0;  // the built-in font's cursor, in 8x8 cells
+  int TextColumn = 0;
+  int TextForeground = 7, TextBackground = 0;
 };
 
 // Mode and palette.

@@ -146,19 +146,19 @@ struct SdlBackend::Window {
       surfaceWidth = now->w;
       surfaceHeight = now->h;
       PixelTarget target;
-      target.width = now->w;
-      target.height = now->h;
-      direct = DirectLayout(*now->format, target.layout);
+      target.Width = now->w;
+      target.Height = now->h;
+      direct = DirectLayout(*now->format, target.Layout);
       if (direct) {
-        target.pixels = static_cast<std::uint32_t*>(now->pixels);
-        target.pitch = now->pitch / 4;
+        target.Pixels = static_cast<std::uint32_t*>(now->pixels);
+        target.Pitch = now->pitch / 4;
         converted.clear();
         converted.shrink_to_fit();
       } else {
         converted.assign(static_cast<std::size_t>(now->w) * static_cast<std::size_t>(now->h), 0);
-        target.pixels = converted.data();
-        target.pitch = now->w;
-        target.layout = kArgbLayout;
+        target.Pixels = converted.data();
+        target.Pitch = now->w;
+        target.Layout = kArgbLayout;
       }
       RetargetPicture(picture, target);
     }
@@ -168,43 +168,43 @@ struct SdlBackend::Window {
   // The screen's palette as 8-bit colour, made again only when the palette changed: the waits
   // look at it at every wake.
   const ColourLookup& Lookup(const ScreenServices& screen) {
-    if (!lookupMade || screen.palette != lookupPalette) {
-      lookupPalette = screen.palette;
-      lookup = LookupFor(screen.palette);
+    if (!lookupMade || screen.Palette != lookupPalette) {
+      lookupPalette = screen.Palette;
+      lookup = LookupFor(screen.Palette);
       lookupMade = true;
     }
     return lookup;
   }
 
   bool NeedsPresent(const ScreenServices& screen) {
-    return PictureNeedsUpdate(picture, screen.frame, Lookup(screen));
+    return PictureNeedsUpdate(picture, screen.Frame, Lookup(screen));
   }
 
   // Scales what changed into the window surface and shows those rows.
   void Present(const ScreenServices& screen) {
     const ColourLookup& lookup = Lookup(screen);
-    if (surface != nullptr && !PictureNeedsUpdate(picture, screen.frame, lookup)) return;
+    if (surface != nullptr && !PictureNeedsUpdate(picture, screen.Frame, lookup)) return;
     SDL_Surface* shown = CurrentSurface();
     if (shown == nullptr || shown->w <= 0 || shown->h <= 0) return;
     if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return;
-    if (direct) picture.target.pixels = static_cast<std::uint32_t*>(shown->pixels);
-    const std::vector<RowSpan> spans = UpdatePicture(picture, screen.frame, lookup);
+    if (direct) picture.Target.Pixels = static_cast<std::uint32_t*>(shown->pixels);
+    const std::vector<RowSpan> spans = UpdatePicture(picture, screen.Frame, lookup);
     std::vector<SDL_Rect> rects;
     rects.reserve(spans.size());
     for (const RowSpan& span : spans) {
       if (!direct) {
         const std::size_t offset =
-            static_cast<std::size_t>(span.first) * static_cast<std::size_t>(shown->w) +
-            static_cast<std::size_t>(span.left);
-        SDL_ConvertPixels(span.width, span.count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
+            static_cast<std::size_t>(span.First) * static_cast<std::size_t>(shown->w) +
+            static_cast<std::size_t>(span.Left);
+        SDL_ConvertPixels(span.Width, span.Count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
                           shown->w * 4, shown->format->format,
                           static_cast<std::uint8_t*>(shown->pixels) +
-                              static_cast<std::ptrdiff_t>(span.first) * shown->pitch +
-                              static_cast<std::ptrdiff_t>(span.left) *
+                              static_cast<std::ptrdiff_t>(span.First) * shown->pitch +
+                              static_cast<std::ptrdiff_t>(span.Left) *
                                   shown->format->BytesPerPixel,
                           shown->pitch);
       }
-      rects.push_back(SDL_Rect{span.left, span.first, span.width, span.count});
+      rects.push_back(SDL_Rect{span.Left, span.First, span.Width, span.Count});
     }
     if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
     if (!rects.empty()) {
@@ -216,7 +216,7 @@ struct SdlBackend::Window {
   // window's contents (exposed, shown or restored again), which are then shown whole.
   void OnWindowEvent(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_RESIZED) {
-      picture.drawn = false;
+      picture.Drawn = false;
     } else {
       MarkPictureExposed(picture);
     }
@@ -225,7 +225,7 @@ struct SdlBackend::Window {
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    picture.drawn = false;
+    picture.Drawn = false;
   }
 };
 
@@ -354,7 +354,7 @@ void SdlBackend::Sleep(ScreenServices& screen, double until, bool wakeOnKey, boo
   // The event wait looks at the display connection itself, before and after sleeping.
   HandleEvents(screen);
   while (true) {
-    if (wakeOnKey && !screen.keys.empty()) return;
+    if (wakeOnKey && !screen.Keys.empty()) return;
     const double now = RealNow();
     if (now >= until) return;
     // Sleep until the end of the wait, or until the next retrace when a changed frame or
@@ -384,14 +384,14 @@ ShownImage SdlBackend::ReadShownImage() {
   if (!window_) return image;
   SDL_Surface* surface = window_->CurrentSurface();
   if (surface == nullptr) return image;
-  image.width = surface->w;
-  image.height = surface->h;
-  image.pixels.resize(static_cast<std::size_t>(image.width) *
-                      static_cast<std::size_t>(image.height));
-  if (image.pixels.empty() ||
+  image.Width = surface->w;
+  image.Height = surface->h;
+  image.Pixels.resize(static_cast<std::size_t>(image.Width) *
+                      static_cast<std::size_t>(image.Height));
+  if (image.Pixels.empty() ||
       SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(),
-                        image.width * 4) != 0) {
+                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, image.Pixels.data(),
+                        image.Width * 4) != 0) {
     return ShownImage{};
   }
   return image;

@@ -12,9 +12,9 @@
 
 // What the window shows, as 0xAARRGGBB pixels row by row.
 struct ShownImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
 };
 
 class SdlBackend : public Backend {

@@ -30,8 +30,8 @@ std::string Seconds(std::int64_t micros) {
 // so that the virtual clock never takes the timeline for finished.
 std::vector<ScriptEvent> OpenTimeline() {
   ScriptEvent end;
-  end.kind = ScriptEvent::Kind::End;
-  end.time = std::numeric_limits<double>::infinity();
+  end.Kind = ScriptEvent::EventKind::End;
+  end.Time = std::numeric_limits<double>::infinity();
   return {end};
 }
 
@@ -76,14 +76,14 @@ void SessionRecorder::WindowKey(const std::string& key, double windowTime) {
                          kMicrosPerSecond;
   const std::int64_t micros =
       FreeMicros(std::max(writtenMicros_, static_cast<std::int64_t>(std::ceil(arrived))));
-  AddEvent(micros, ScriptEvent::Kind::Key, key);
+  AddEvent(micros, ScriptEvent::EventKind::Key, key);
   WriteAt(micros, "key " + *name);
 }
 
-void SessionRecorder::AddSnapshot(ScriptEvent::Kind kind, const std::string& file) {
+void SessionRecorder::AddSnapshot(ScriptEvent::EventKind kind, const std::string& file) {
   const std::int64_t micros = FreeMicros(writtenMicros_);
   AddEvent(micros, kind, file);
-  WriteAt(micros, (kind == ScriptEvent::Kind::Shot ? "shot " : "state ") + file);
+  WriteAt(micros, (kind == ScriptEvent::EventKind::Shot ? "shot " : "state ") + file);
 }
 
 void SessionRecorder::WindowClosed() {

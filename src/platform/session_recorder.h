@@ -25,7 +25,7 @@ class SessionRecorder : public PacedBackend {
 
   // Adds a shot or state line at the present moment of the game, to the file and to the
   // timeline (so its hook runs here too): a snapshot the replay takes at the same point.
-  void AddSnapshot(ScriptEvent::Kind kind, const std::string& file);
+  void AddSnapshot(ScriptEvent::EventKind kind, const std::string& file);
 
  protected:
   void WindowKey(const std::string& key, double windowTime) override;

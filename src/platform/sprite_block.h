@@ -6,12 +6,12 @@
 
 struct SpriteBlock {
   SpriteBlock() = default;
-  explicit SpriteBlock(int capacityPixels) : capacity(capacityPixels) {
-    pixels.reserve(static_cast<std::size_t>(capacityPixels));
+  explicit SpriteBlock(int capacityPixels) : Capacity(capacityPixels) {
+    Pixels.reserve(static_cast<std::size_t>(capacityPixels));
   }
 
-  int capacity = 0;  // the most pixels a capture may hold
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // colour indices, row by row
+  int Capacity = 0;  // the most pixels a capture may hold
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Pixels;  // colour indices, row by row
 };

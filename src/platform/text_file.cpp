@@ -14,23 +14,23 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 [[noreturn]] void PastEnd(const TextFile& file) {
-  throw FatalError(file.name + ": input past end of file (line " + std::to_string(file.line) +
+  throw FatalError(file.Name + ": input past end of file (line " + std::to_string(file.Line) +
                    ")");
 }
 
 // Consumes a line end at the current position, if there is one.
 void SkipLineEnd(TextFile& file) {
-  if (file.position < file.data.size() && file.data[file.position] == '\r') ++file.position;
-  if (file.position < file.data.size() && file.data[file.position] == '\n') {
-    ++file.position;
-    ++file.line;
+  if (file.Position < file.Data.size() && file.Data[file.Position] == '\r') ++file.Position;
+  if (file.Position < file.Data.size() && file.Data[file.Position] == '\n') {
+    ++file.Position;
+    ++file.Line;
   }
 }
 
 bool AtLineEnd(const TextFile& file) {
-  const char c = file.data[file.position];
-  return c == '\n' || (c == '\r' && (file.position + 1 == file.data.size() ||
-                                     file.data[file.position + 1] == '\n'));
+  const char c = file.Data[file.Position];
+  return c == '\n' || (c == '\r' && (file.Position + 1 == file.Data.size() ||
+                                     file.Data[file.Position + 1] == '\n'));
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ TextFile TextFileFromString(std::string name, std::string data) {
 std::string ReadLine(TextFile& file) {
   if (AtEndOfFile(file)) PastEnd(file);
   std::string line;
-  while (file.position < file.data.size() && !AtLineEnd(file)) {
-    line += file.data[file.position++];
+  while (file.Position < file.Data.size() && !AtLineEnd(file)) {
+    line += file.Data[file.Position++];
   }
   SkipLineEnd(file);
   return line;
@@ -57,28 +57,28 @@ std::string ReadLine(TextFile& file) {
 
 std::string ReadField(TextFile& file) {
   if (AtEndOfFile(file)) PastEnd(file);
-  while (file.position < file.data.size() && IsBlank(file.data[file.position])) ++file.position;
+  while (file.Position < file.Data.size() && IsBlank(file.Data[file.Position])) ++file.Position;
   std::string field;
-  if (file.position < file.data.size() && file.data[file.position] == '"') {
-    ++file.position;
-    while (file.position < file.data.size() && file.data[file.position] != '"') {
-      if (file.data[file.position] == '\n') ++file.line;
-      field += file.data[file.position++];
+  if (file.Position < file.Data.size() && file.Data[file.Position] == '"') {
+    ++file.Position;
+    while (file.Position < file.Data.size() && file.Data[file.Position] != '"') {
+      if (file.Data[file.Position] == '\n') ++file.Line;
+      field += file.Data[file.Position++];
     }
-    if (file.position < file.data.size()) ++file.position;  // the closing quote
-    while (file.position < file.data.size() && file.data[file.position] != ',' &&
+    if (file.Position < file.Data.size()) ++file.Position;  // the closing quote
+    while (file.Position < file.Data.size() && file.Data[file.Position] != ',' &&
            !AtLineEnd(file)) {
-      ++file.position;
+      ++file.Position;
     }
   } else {
-    while (file.position < file.data.size() && file.data[file.position] != ',' &&
+    while (file.Position < file.Data.size() && file.Data[file.Position] != ',' &&
            !AtLineEnd(file)) {
-      field += file.data[file.position++];
+      field += file.Data[file.Position++];
     }
     while (!field.empty() && IsBlank(field.back())) field.pop_back();
   }
-  if (file.position < file.data.size() && file.data[file.position] == ',') {
-    ++file.position;
+  if (file.Position < file.Data.size() && file.Data[file.Position] == ',') {
+    ++file.Position;
   } else {
     SkipLineEnd(file);
   }
@@ -87,12 +87,12 @@ std::string ReadField(TextFile& file) {
 
 float ReadNumber(TextFile& file) { return LeadingNumber(ReadField(file)); }
 
-bool AtEndOfFile(const TextFile& file) { return file.position >= file.data.size(); }
+bool AtEndOfFile(const TextFile& file) { return file.Position >= file.Data.size(); }
 
 void CloseFile(TextFile& file) {
-  file.data.clear();
-  file.data.shrink_to_fit();
-  file.position = 0;
+  file.Data.clear();
+  file.Data.shrink_to_fit();
+  file.Position = 0;
 }
 
 float LeadingNumber(std::string_view text) {

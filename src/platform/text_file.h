@@ -6,10 +6,10 @@
 #include <string_view>
 
 struct TextFile {
-  std::string name;
-  std::string data;
-  std::size_t position = 0;
-  int line = 1;  // the line the next read starts on, for messages
+  std::string Name;
+  std::string Data;
+  std::size_t Position = 0;
+  int Line = 1;  // the line the next read starts on, for messages
 };
 
 // Throws FatalError "NAME: file not found" when the file is missing.

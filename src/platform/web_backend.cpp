@@ -19,8 +19,8 @@ double NextRetrace(double now) {
 
 // A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
 std::uint32_t CanvasPixel(const Rgb6& colour) {
-  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.blue)) << 16 |
-         static_cast<std::uint32_t>(LevelTo8Bit(colour.green)) << 8 | LevelTo8Bit(colour.red);
+  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.Blue)) << 16 |
+         static_cast<std::uint32_t>(LevelTo8Bit(colour.Green)) << 8 | LevelTo8Bit(colour.Red);
 }
 
 }  // namespace
@@ -108,24 +108,24 @@ void WebBackend::HandleEvents(ScreenServices& screen) {
 void WebBackend::Present(const ScreenServices& screen) {
   if (Shown(screen)) return;
   std::array<std::uint32_t, 256> lookup{};
-  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.palette[i]);
-  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.frame[i]];
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.Palette[i]);
+  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.Frame[i]];
   PageShowFrame(pixels_.data(), static_cast<int>(pixels_.size()));
-  shownFrame_ = screen.frame;
-  shownPalette_ = screen.palette;
+  shownFrame_ = screen.Frame;
+  shownPalette_ = screen.Palette;
   shownOnce_ = true;
 }
 
 bool WebBackend::Shown(const ScreenServices& screen) const {
   return leftGraphics_ ||
-         (shownOnce_ && screen.frame == shownFrame_ && screen.palette == shownPalette_);
+         (shownOnce_ && screen.Frame == shownFrame_ && screen.Palette == shownPalette_);
 }
 
 void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
   // As in the window: a key poll that finds nothing sleeps on to the next retrace at least, as
   // the game sees time only in timer ticks and shows frames only at retraces.
   if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
-  for (HandleEvents(screen); !(wakeOnKey && !screen.keys.empty()); HandleEvents(screen)) {
+  for (HandleEvents(screen); !(wakeOnKey && !screen.Keys.empty()); HandleEvents(screen)) {
     const double now = Now();
     if (now >= until) return;
     // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of

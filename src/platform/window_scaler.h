@@ -11,11 +11,11 @@
 // centred with black around it, and the largest whole factor by which the frame is enlarged
 // with sharp pixels before it is filtered to that area.
 struct ShownArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  int factor = 1;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  int Factor = 1;
 };
 ShownArea AreaForOutput(int outputWidth, int outputHeight);
 
@@ -27,9 +27,9 @@ ColourLookup LookupFor(const std::array<Rgb6, 256>& palette);
 // sampling point in the frame enlarged by the whole factor, and the weight of the second one in
 // 1/256 (the first has 256 minus that).
 struct Sample {
-  int first = 0;
-  int second = 0;
-  int weight = 0;
+  int First = 0;
+  int Second = 0;
+  int Weight = 0;
 };
 // The samples of the shown pixels 0 to shownSize - 1 across a frame axis of frameSize pixels,
 // enlarged by factor and then filtered linearly to shownSize, each sampled at its centre.
@@ -38,27 +38,27 @@ std::vector<Sample> SamplesFor(int frameSize, int factor, int shownSize);
 // Where a 32-bit window pixel keeps its 8-bit red, green and blue, and the bits always set in it
 // (an opaque alpha).
 struct PixelLayout {
-  int redShift = 16;
-  int greenShift = 8;
-  int blueShift = 0;
-  std::uint32_t filler = 0;
+  int RedShift = 16;
+  int GreenShift = 8;
+  int BlueShift = 0;
+  std::uint32_t Filler = 0;
 };
 
 // A window's pixel buffer, owned by whoever shows it; pitch counts pixels.
 struct PixelTarget {
-  std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-  PixelLayout layout;
+  std::uint32_t* Pixels = nullptr;
+  int Width = 0;
+  int Height = 0;
+  int Pitch = 0;
+  PixelLayout Layout;
 };
 
 // Window rows first to first + count - 1, columns left to left + width - 1, to be shown again.
 struct RowSpan {
-  int first = 0;
-  int count = 0;
-  int left = 0;
-  int width = 0;
+  int First = 0;
+  int Count = 0;
+  int Left = 0;
+  int Width = 0;
 };
 
 using FramePixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
@@ -68,17 +68,17 @@ using FramePixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 // only the parts of frame rows whose palette indices or colours changed and the window pixels
 // made of them.
 struct WindowPicture {
-  PixelTarget target;
-  ShownArea area;
-  std::vector<Sample> columns;  // one per shown column
-  std::vector<Sample> rows;     // one per shown row
-  std::vector<std::uint16_t> wideRows;  // kScreenHeight rows of area.width * 4 bytes
-  std::vector<std::uint8_t> pureRows;    // the same rounded: the rows shown from one frame row
-  std::vector<std::uint8_t> rowBytes;    // one shown row being made
-  FramePixels shownFrame{};
-  ColourLookup shownLookup{};
-  bool drawn = false;    // the buffer holds the whole picture of shownFrame and shownLookup
-  bool exposed = false;  // the window lost what it showed: every row is shown again
+  PixelTarget Target;
+  ShownArea Area;
+  std::vector<Sample> Columns;  // one per shown column
+  std::vector<Sample> Rows;     // one per shown row
+  std::vector<std::uint16_t> WideRows;  // kScreenHeight rows of area.width * 4 bytes
+  std::vector<std::uint8_t> PureRows;    // the same rounded: the rows shown from one frame row
+  std::vector<std::uint8_t> RowBytes;    // one shown row being made
+  FramePixels ShownFrame{};
+  ColourLookup ShownLookup{};
+  bool Drawn = false;    // the buffer holds the whole picture of shownFrame and shownLookup
+  bool Exposed = false;  // the window lost what it showed: every row is shown again
 };
 
 // Points the picture at a window buffer (a new or resized window); the next update redraws it all.

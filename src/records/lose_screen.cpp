@@ -32,13 +32,13 @@ void StripeRows(Game& game, int from, int to, float colour) {
 
 void ShowLoseScreen(Game& game) {
   EraseCharacter(game);
-  PlayLossAnimation(game, game.Play.LastCharacterPointX, game.Play.LastCharacterPointY);
+  PlayLossAnimation(game, game.play.LastCharacterPointX, game.play.LastCharacterPointY);
   DrawStripePanels(game, 221);
   DrawPicture(game, "pic\\youLOSE", 40, 50);
   PlotPixel(game, 44, 136);
   DrawCommands(game, "C16 R150 F2 D29 G2 L150 H2 U29E2");
   FloodFill(game, 45, 138, 15, 16);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 41);
   DrawShadowText(game, 50, 142, "PRESS ENTER OR", 30);
   DrawShadowText(game, 50, 152, "ESC TO CONTINUE!", 30);
@@ -65,15 +65,15 @@ void ShowLoseScreen(Game& game) {
 void PlayLossAnimation(Game& game, float x, float y) {
   const float left = std::max(x - 15, 0.0f);
   const float top = std::max(y - 15, 0.0f);
-  SpriteBlock& scratch = game.Sprites.ScratchBlock;
+  SpriteBlock& scratch = game.sprites.ScratchBlock;
   int frame = 0;
   for (int i = 0; i < 10; ++i) {
     frame += 1;
     if (frame > 2) frame = 1;
     CaptureBlock(game, left, top, left + 29, top + 29, scratch);
-    PasteBlock(game, left, top, game.Sprites.LossMask[static_cast<std::size_t>(frame)],
+    PasteBlock(game, left, top, game.sprites.LossMask[static_cast<std::size_t>(frame)],
                PasteMode::And);
-    PasteBlock(game, left, top, game.Sprites.LossImage[static_cast<std::size_t>(frame)],
+    PasteBlock(game, left, top, game.sprites.LossImage[static_cast<std::size_t>(frame)],
                PasteMode::Or);
     RetraceDelay(game, 0.04);
     PasteBlock(game, left, top, scratch, PasteMode::Copy);

@@ -24,7 +24,7 @@ std::array<float, 3> BandColour(const GradientRow& preset, int i) {
 
 void DrawTitleAndTopTen(Game& game) {
   SeedRandom(game, ClockSeconds(game));
-  Tables& tables = game.Tables;
+  Tables& tables = game.tables;
   const GradientRow& upper =
       tables.GradientPreset[static_cast<std::size_t>(std::clamp(RoundHalfEven(tables.GradientChoice), 0, 10))];
   for (int i = 0; i <= 18; ++i) {
@@ -45,7 +45,7 @@ void DrawTitleAndTopTen(Game& game) {
   PlotPixel(game, 217, 15);
   DrawCommands(game, "C43 R96D3 C4 L96U3");
   SetTextColour(game, 4);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextPosition(game, 224, 6);
   DrawText(game, "<< TOP TEN >>");
   SetTextColour(game, 92);
@@ -53,14 +53,14 @@ void DrawTitleAndTopTen(Game& game) {
   DrawText(game, "<< TOP TEN >>");
   DrawTopTenRows(game, 1, 10);
   DrawPicture(game, "PIC/TOPTEN", 215, 5);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 214);
   SetTextPosition(game, 220, 162);
   DrawText(game, "SCORE >>");
   SetTextColour(game, 1);
   SetTextPosition(game, 219, 161);
   DrawText(game, "SCORE >>");
-  CaptureBlock(game, 0, 169, 6, 184, game.Sprites.ScoreDigitBackground);
+  CaptureBlock(game, 0, 169, 6, 184, game.sprites.ScoreDigitBackground);
 }
 
 void DrawTopTenRows(Game& game, float first, float last) {
@@ -68,12 +68,12 @@ void DrawTopTenRows(Game& game, float first, float last) {
     const float y = 13.0f * r + 8;
     DrawLine(game, 218, y, 311, y + 12, r % 2 == 1 ? 42 : 41, LineKind::FilledBox);
     SetTextColour(game, 31);
-    game.Text.TextBold = 0;
+    game.text.TextBold = 0;
     SetTextPosition(game, 220, y + 1);
-    DrawText(game, game.TopTen.TopNames[static_cast<std::size_t>(r)]);
+    DrawText(game, game.topTen.TopNames[static_cast<std::size_t>(r)]);
     const std::string score =
-        std::to_string(RoundHalfEven(game.TopTen.TopScores[static_cast<std::size_t>(r)]));
-    game.Text.TextBold = 1;
+        std::to_string(RoundHalfEven(game.topTen.TopScores[static_cast<std::size_t>(r)]));
+    game.text.TextBold = 1;
     SetTextColour(game, 4);
     SetTextPosition(game, 271, y + 5);
     DrawText(game, score);

@@ -41,15 +41,15 @@ void JumpUntilKey(Game& game, float x0, float y0) {
     offset += 1;
     if (offset > 36) offset = 1;
     for (int i = 0; i <= 18; ++i) {
-      const auto& colour = game.Tables.GradientCycle[static_cast<std::size_t>(offset + i)];
+      const auto& colour = game.tables.GradientCycle[static_cast<std::size_t>(offset + i)];
       SetPaletteEntry(game, 200 + i, colour[0], colour[1], colour[2]);
     }
     phase += 1;
     if (phase > 11) phase = 0;
-    game.Play.CharSpriteY = y0 + kJump[phase];
+    game.play.CharSpriteY = y0 + kJump[phase];
     DrawCharacter(game);
     RetraceDelay(game, 0.03);
-    PasteBlock(game, x0, y0 - 13, game.Sprites.ScratchBlock, PasteMode::Copy);
+    PasteBlock(game, x0, y0 - 13, game.sprites.ScratchBlock, PasteMode::Copy);
   }
 }
 
@@ -81,21 +81,21 @@ void ShowWinScreen(Game& game) {
   EraseCharacter(game);
   DrawStripePanels(game, 212);
   DrawPicture(game, "pic\\youwin", 40, 50);
-  const float x0 = game.Play.LastCharacterPointX - 10;
-  const float y0 = game.Play.LastCharacterPointY - 10;
-  game.Play.CharSpriteX = x0;
-  game.Play.CharSpriteY = y0;
-  CaptureBlock(game, x0, y0 - 13, x0 + 19, y0 + 19, game.Sprites.ScratchBlock);
+  const float x0 = game.play.LastCharacterPointX - 10;
+  const float y0 = game.play.LastCharacterPointY - 10;
+  game.play.CharSpriteX = x0;
+  game.play.CharSpriteY = y0;
+  CaptureBlock(game, x0, y0 - 13, x0 + 19, y0 + 19, game.sprites.ScratchBlock);
   JumpUntilKey(game, x0, y0);
   DrawCharacter(game);
-  const int pos = TopTenEntryPosition(game.TopTen, game.Play.Score);
+  const int pos = TopTenEntryPosition(game.topTen, game.play.Score);
   if (pos == 0) return;
-  TopTen& table = game.TopTen;
+  TopTen& table = game.topTen;
   for (int j = 10; j >= pos + 1; --j) {
     table.TopScores[static_cast<std::size_t>(j)] = table.TopScores[static_cast<std::size_t>(j - 1)];
     table.TopNames[static_cast<std::size_t>(j)] = table.TopNames[static_cast<std::size_t>(j - 1)];
   }
-  table.TopScores[static_cast<std::size_t>(pos)] = game.Play.Score;
+  table.TopScores[static_cast<std::size_t>(pos)] = game.play.Score;
   DrawTopTenRows(game, static_cast<float>(pos), 10);
   const float y = 13.0f * pos + 8;
   PlotPixel(game, 44, 139, 0);
@@ -103,7 +103,7 @@ void ShowWinScreen(Game& game) {
   PlotPixel(game, 44, 136);
   DrawCommands(game, "C16 R150 F2 D29 G2 L150 H2 U29E2");
   FloodFill(game, 45, 138, 15, 16);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   DrawLine(game, 218, y, 311, y + 12, 14, LineKind::FilledBox);
   PlotPixel(game, 218, y);
   DrawCommands(game, "c4 r93 d12 c43 l93 u12");
@@ -113,7 +113,7 @@ void ShowWinScreen(Game& game) {
   DrawCentredText(game, 218, y + 3, "YOU MADE IT!", 90);
   SetTextColour(game, 38);
   DrawShadowText(game, 50, 140, "ENTER YOUR NAME!", 30);
-  game.Text.TextBold = 0;
+  game.text.TextBold = 0;
   table.TopNames[static_cast<std::size_t>(pos)] = AskName(game);
   if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
   SparkleTrail(game, static_cast<float>(pos));
@@ -125,7 +125,7 @@ void SparkleTrail(Game& game, float pos) {
   float heights[101] = {};
   for (int i = 1; i <= 70; ++i) heights[i] = (160 - a) + a * std::cos(i / 21.0f);
   for (int i = 71; i <= 100; ++i) heights[i] = 13 * pos + 13;
-  SpriteBlock& scratch = game.Sprites.ScratchBlock;
+  SpriteBlock& scratch = game.sprites.ScratchBlock;
   for (int i = 1; i <= 100; i += 3) {
     const float x = 160.0f + i;
     const float y = heights[i];

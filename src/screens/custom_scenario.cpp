@@ -38,9 +38,9 @@ CustomPictureCheck CheckCustomPicture(const std::string& name) {
     HeadlessBackend backend;
     ScreenServices scratch(backend);
     SelectGraphicsMode(scratch);
-    scratch.drawingBudget = kCustomPictureBudget;
+    scratch.DrawingBudget = kCustomPictureBudget;
     DrawPictureFile(scratch, file, 45, 35);
-    return {"", TextFileFromString(file.name, std::move(file.data))};
+    return {"", TextFileFromString(file.Name, std::move(file.Data))};
   } catch (const FatalError&) {
     return {"BAD PICTURE", std::nullopt};
   }

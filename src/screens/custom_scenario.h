@@ -12,8 +12,8 @@
 inline constexpr long long kCustomPictureBudget = 1LL << 24;
 
 struct CustomPictureCheck {
-  std::string refusal;              // "" when accepted, else the short message for the player
-  std::optional<TextFile> picture;  // the accepted picture as it was read, from its start
+  std::string Refusal;              // "" when accepted, else the short message for the player
+  std::optional<TextFile> Picture;  // the accepted picture as it was read, from its start
 };
 
 // Accepts name when it is a plain picture name (letters, digits, "_" and "-") whose tile-set

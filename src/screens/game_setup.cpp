@@ -30,56 +30,56 @@ void Wrap(int& v, int low, int high) {
 
 // The scenario stage's own blocks and cursor.
 struct ScenarioList {
-  int column = 1;
-  int row = 1;
-  SpriteBlock iconSlot{289};   // 17 by 17 of background at (0, 65)
-  SpriteBlock fieldCover{240};  // 15 by 16 of background at (198, 24)
+  int Column = 1;
+  int Row = 1;
+  SpriteBlock IconSlot{289};   // 17 by 17 of background at (0, 65)
+  SpriteBlock FieldCover{240};  // 15 by 16 of background at (198, 24)
 };
 
-int ScenarioIndex(const ScenarioList& list) { return 4 * list.column - 4 + list.row; }
+int ScenarioIndex(const ScenarioList& list) { return 4 * list.Column - 4 + list.Row; }
 
 void DrawDifficultyRow(Game& game, const ScenarioList& list, int k) {
   for (int m = 1; m <= 10; ++m) {
     const int x = 16 * m + 12;
-    PasteBlock(game, x, 65, list.iconSlot, PasteMode::Copy);
-    if (game.Tables.ScenarioRating[static_cast<std::size_t>(k)] >= m) {
-      PasteBlock(game, x + 1, 66, game.Sprites.DifficultyIconMask, PasteMode::And);
-      PasteBlock(game, x, 65, game.Sprites.DifficultyIconMask, PasteMode::And);
-      PasteBlock(game, x, 65, game.Sprites.DifficultyIcon, PasteMode::Or);
+    PasteBlock(game, x, 65, list.IconSlot, PasteMode::Copy);
+    if (game.tables.ScenarioRating[static_cast<std::size_t>(k)] >= m) {
+      PasteBlock(game, x + 1, 66, game.sprites.DifficultyIconMask, PasteMode::And);
+      PasteBlock(game, x, 65, game.sprites.DifficultyIconMask, PasteMode::And);
+      PasteBlock(game, x, 65, game.sprites.DifficultyIcon, PasteMode::Or);
     }
   }
 }
 
 void DrawScenarioCursor(Game& game, ScenarioList& list) {
-  Wrap(list.row, 1, 4);
-  Wrap(list.column, 1, 2);
-  const int x = 80 * list.column - 50;
-  const int y = 13 * list.row + 91;
-  CaptureBlock(game, x, y, x + 120, y + 12, game.Sprites.ScratchBlock);
+  Wrap(list.Row, 1, 4);
+  Wrap(list.Column, 1, 2);
+  const int x = 80 * list.Column - 50;
+  const int y = 13 * list.Row + 91;
+  CaptureBlock(game, x, y, x + 120, y + 12, game.sprites.ScratchBlock);
   PlotPixel(game, x, y);
   DrawCommands(game, "c30 r80d12 c20 l80u12");
   DrawDifficultyRow(game, list, ScenarioIndex(list));
 }
 
 void EraseScenarioCursor(Game& game, const ScenarioList& list) {
-  PasteBlock(game, 80 * list.column - 50, 13 * list.row + 91, game.Sprites.ScratchBlock,
+  PasteBlock(game, 80 * list.Column - 50, 13 * list.Row + 91, game.sprites.ScratchBlock,
              PasteMode::Copy);
 }
 
 void MoveScenarioCursor(Game& game, ScenarioList& list, int dColumn, int dRow) {
   EraseScenarioCursor(game, list);
-  list.column += dColumn;
-  list.row += dRow;
+  list.Column += dColumn;
+  list.Row += dRow;
   DrawScenarioCursor(game, list);
 }
 
 void RemoveNameField(Game& game, const ScenarioList& list) {
-  for (int x = 121; x <= 181; x += 15) PasteBlock(game, x, 24, list.fieldCover, PasteMode::Copy);
+  for (int x = 121; x <= 181; x += 15) PasteBlock(game, x, 24, list.FieldCover, PasteMode::Copy);
 }
 
 // Tells the player why a typed name was refused, then clears the message again.
 void ShowRefusal(Game& game, const ScenarioList& list, const std::string& message) {
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 15);
   DrawShadowText(game, 123, 29, message, 0);
   RetraceDelay(game, 1.0);
@@ -88,8 +88,8 @@ void ShowRefusal(Game& game, const ScenarioList& list, const std::string& messag
 
 // The hidden custom entry: returns the accepted index kCustomScenario, or 0 to stay in the list.
 int EnterCustomScenario(Game& game, ScenarioList& list) {
-  game.Text.TextBold = 0;
-  CaptureBlock(game, 198, 24, 212, 39, list.fieldCover);
+  game.text.TextBold = 0;
+  CaptureBlock(game, 198, 24, 212, 39, list.FieldCover);
   float width = -1;
   float count = 8;
   DrawFieldFrame(game, 121, 26, width, count, 201);
@@ -99,13 +99,13 @@ int EnterCustomScenario(Game& game, ScenarioList& list) {
   name.erase(0, name.find_first_not_of(' '));
   if (name.empty() || name == kEscape || name == kEnter) return 0;
   CustomPictureCheck check = CheckCustomPicture(name);
-  if (!check.refusal.empty()) {
-    ShowRefusal(game, list, check.refusal);
+  if (!check.Refusal.empty()) {
+    ShowRefusal(game, list, check.Refusal);
     return 0;
   }
-  game.Tables.ScenarioTitle[kCustomScenario] = "[" + name + "]";
-  game.Tables.ScenarioPicture[kCustomScenario] = name;
-  game.CustomPicture = std::move(check.picture);
+  game.tables.ScenarioTitle[kCustomScenario] = "[" + name + "]";
+  game.tables.ScenarioPicture[kCustomScenario] = name;
+  game.CustomPicture = std::move(check.Picture);
   return kCustomScenario;
 }
 
@@ -116,19 +116,19 @@ std::optional<float> ChooseScenario(Game& game) {
   DrawTitlePlate(game, 12, 25, "SELECT SCENARIO", 100);
   PlotPixel(game, 25, 100);
   DrawCommands(game, kWhitePanel);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 38);
   for (int j = 1; j <= 2; ++j) {
     for (int i = 1; i <= 4; ++i) {
       DrawShadowText(game, 80 * j - 40, 13 * i + 94,
-                     game.Tables.ScenarioTitle[static_cast<std::size_t>(4 * j - 4 + i)], 30);
+                     game.tables.ScenarioTitle[static_cast<std::size_t>(4 * j - 4 + i)], 30);
     }
   }
   SetTextColour(game, 15);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   DrawShadowText(game, 20, 50, "Difficulty", 0);
   ScenarioList list;
-  CaptureBlock(game, 0, 65, 16, 81, list.iconSlot);
+  CaptureBlock(game, 0, 65, 16, 81, list.IconSlot);
   DrawScenarioCursor(game, list);
   int accepted = 0;
   while (accepted == 0) {
@@ -143,9 +143,9 @@ std::optional<float> ChooseScenario(Game& game) {
   }
   BlindsWipe(game, 50);
   game.ChosenScenario = static_cast<float>(accepted);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 14);
-  DrawShadowText(game, 117, 29, game.Tables.ScenarioTitle[static_cast<std::size_t>(accepted)], 0);
+  DrawShadowText(game, 117, 29, game.tables.ScenarioTitle[static_cast<std::size_t>(accepted)], 0);
   return game.ChosenScenario;
 }
 
@@ -155,7 +155,7 @@ std::optional<float> ChooseCharacter(Game& game) {
   for (int i = 1; i <= 2; ++i) {
     for (int m = 1; m <= 5; ++m) {
       PasteBlock(game, 35 * m - 4, 30 * i + 46,
-                 game.Sprites.CharacterMasks[static_cast<std::size_t>(5 * i - 5 + m)],
+                 game.sprites.CharacterMasks[static_cast<std::size_t>(5 * i - 5 + m)],
                  PasteMode::And);
     }
   }
@@ -166,11 +166,11 @@ std::optional<float> ChooseCharacter(Game& game) {
     Wrap(column, 1, 5);
     const int x = 35 * column - 5;
     const int y = 30 * row + 45;
-    CaptureBlock(game, x - 2, y - 2, x + 21, y + 21, game.Sprites.ScratchBlock);
+    CaptureBlock(game, x - 2, y - 2, x + 21, y + 21, game.sprites.ScratchBlock);
     PasteCharacter(game, 5 * row - 5 + column, x, y);
   };
   auto move = [&](int dColumn, int dRow) {
-    PasteBlock(game, 35 * column - 7, 30 * row + 43, game.Sprites.ScratchBlock, PasteMode::Copy);
+    PasteBlock(game, 35 * column - 7, 30 * row + 43, game.sprites.ScratchBlock, PasteMode::Copy);
     column += dColumn;
     row += dRow;
     drawCursor();
@@ -188,7 +188,7 @@ std::optional<float> ChooseCharacter(Game& game) {
   const int k = 5 * row - 5 + column;
   BlindsWipe(game, 70);
   game.ChosenCharacter = static_cast<float>(k);
-  PasteBlock(game, 118, 42, game.Sprites.CharacterMasks[static_cast<std::size_t>(k)], PasteMode::And);
+  PasteBlock(game, 118, 42, game.sprites.CharacterMasks[static_cast<std::size_t>(k)], PasteMode::And);
   PasteCharacter(game, k, 117, 41);
   return game.ChosenCharacter;
 }
@@ -206,7 +206,7 @@ void ShowSeconds(Game& game, float& n) {
   }
   DrawSliderThumb(game, 30, 120, 160, 43, 45, 5, 30, n);
   DrawLine(game, 30, 103, 190, 118, 15, LineKind::FilledBox);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 29);
   DrawCentredText(game, 41, 108, SecondsText(n), 130);
   SetTextColour(game, 34);
@@ -220,7 +220,7 @@ std::optional<float> ChooseCountdown(Game& game) {
   PlotPixel(game, 25, 100);
   DrawCommands(game, kWhitePanel);
   DrawScrollBar(game, 30, 120, 160, 43);
-  game.Text.TextBold = 0;
+  game.text.TextBold = 0;
   SetTextColour(game, 12);
   SetTextPosition(game, 30, 138);
   DrawText(game, "Number of seconds before your");
@@ -246,12 +246,12 @@ std::optional<float> ChooseCountdown(Game& game) {
 bool ReadyScreen(Game& game, float n) {
   BlindsWipe(game, 90);
   game.CountdownSetting = n;
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 14);
   DrawShadowText(game, 117, 69, SecondsText(n), 0);
   DrawPicture(game, "PIC/READY", 50, 90);
   SetTextColour(game, 15);
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   DrawShadowText(game, 53, 150, "Press ENTER to Start", 0);
   while (true) {
     const std::string key = PollKey(game);

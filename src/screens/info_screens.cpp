@@ -15,18 +15,18 @@
 namespace {
 
 struct PlacedLine {
-  float x, y;
-  const char* text;
+  float X, Y;
+  const char* Text;
 };
 
 // Lines of text each at its own place, all in one colour, plain or bold.
 void DrawPlacedLines(Game& game, float bold, float colour,
                      std::initializer_list<PlacedLine> lines) {
-  game.Text.TextBold = bold;
+  game.text.TextBold = bold;
   SetTextColour(game, colour);
   for (const PlacedLine& line : lines) {
-    SetTextPosition(game, line.x, line.y);
-    DrawText(game, line.text);
+    SetTextPosition(game, line.X, line.Y);
+    DrawText(game, line.Text);
   }
 }
 
@@ -35,7 +35,7 @@ void HowToPlayFirstPage(Game& game) {
   DrawTitlePlate(game, 18, 10, "HOW TO PLAY?", 100);
   SetTextColour(game, 0);
   DrawShadowText(game, 126, 161, "NEXT PAGE >", 15);
-  game.Text.TextBold = 0;
+  game.text.TextBold = 0;
   SetTextColour(game, 1);
   SetTextPosition(game, 44, 38);
   DrawText(game, "When the countdown ends, guide");
@@ -46,7 +46,7 @@ void HowToPlayFirstPage(Game& game) {
   DrawText(game, "through will earn you 10 points");
   const int r = RoundHalfEven(RandomReal(game) * 9.0) + 1;
   PasteCharacter(game, r, 20, 35);
-  const Sprites& sprites = game.Sprites;
+  const Sprites& sprites = game.sprites;
   PasteBlock(game, 40, 110, sprites.StartMarkerImage, PasteMode::Copy);
   PasteBlock(game, 60, 110, sprites.TileImages[1], PasteMode::Copy);
   PasteBlock(game, 90, 110, sprites.TileImages[1], PasteMode::Copy);
@@ -79,7 +79,7 @@ void HowToPlaySecondPage(Game& game) {
                    {35, 115, "Rotate the tile clock-wise"},
                    {35, 138, "Cancel the game (if you are that"},
                    {35, 150, "desperate enough!)"}});
-  game.Text.TextBold = 1;
+  game.text.TextBold = 1;
   SetTextColour(game, 0);
   DrawShadowText(game, 138, 161, "GOT IT? >", 15);
   WaitKey(game);

@@ -15,12 +15,12 @@ namespace {
 void DrawHighlight(Game& game, float& choice) {
   if (choice < 1) choice = 4;
   if (choice > 4) choice = 1;
-  PasteBlock(game, 60, 108, game.Sprites.ScratchBlock, PasteMode::Copy);
+  PasteBlock(game, 60, 108, game.sprites.ScratchBlock, PasteMode::Copy);
   const float y = 13 * choice + 105;
   PlotPixel(game, 62, y);
   DrawCommands(game,
                "c250 r96 f2 d9 g2 l96 h2 u9 e2 bd1 p30,250 c15 r96fd9 g c28 l96hu9 ");
-  const std::string& label = game.Tables.MenuLabels[static_cast<std::size_t>(RoundHalfEven(choice))];
+  const std::string& label = game.tables.MenuLabels[static_cast<std::size_t>(RoundHalfEven(choice))];
   SetTextColour(game, 29);
   DrawCentredText(game, 61, y + 4, label, 100);
   SetTextColour(game, 40);
@@ -32,7 +32,7 @@ void GradientKey(Game& game) {
   DrawTitleAndTopTen(game);
   float colours[6];
   for (float& c : colours) c = static_cast<float>(RoundHalfEven(RandomReal(game) * 255.0));
-  SetGradientPreset(game, game.Tables.GradientChoice, colours[0], colours[1], colours[2],
+  SetGradientPreset(game, game.tables.GradientChoice, colours[0], colours[1], colours[2],
                     colours[3], colours[4], colours[5]);
 }
 
@@ -68,7 +68,7 @@ void SetGradientPreset(Game& game, float entry, float& red1, float& green1, floa
     *v = static_cast<float>(RoundHalfEven(*v / 4.05));
   }
   GradientRow& row =
-      game.Tables.GradientPreset[static_cast<std::size_t>(std::clamp(RoundHalfEven(entry), 0, 10))];
+      game.tables.GradientPreset[static_cast<std::size_t>(std::clamp(RoundHalfEven(entry), 0, 10))];
   row.StartRed = red1;
   row.StartGreen = green1;
   row.StartBlue = blue1;

@@ -10,7 +10,7 @@ void ExpectBoardInvariants(const Game& game) {
   int exits = 0;
   for (int x = 0; x <= 7; ++x) {
     for (int y = 0; y <= 7; ++y) {
-      const int code = game.Board(x, y);
+      const int code = game.board(x, y);
       if (x == 0 || y == 0 || x == 7 || y == 7) {
         ASSERT_EQ(code, kBorderCode) << x << "," << y;
       } else {
@@ -21,7 +21,7 @@ void ExpectBoardInvariants(const Game& game) {
   }
   ASSERT_EQ(empties, 1);
   ASSERT_EQ(exits, 1);
-  ASSERT_EQ(game.Board(RoundHalfEven(game.Play.EmptyX), RoundHalfEven(game.Play.EmptyY)), 0);
-  const int exit = game.Board(RoundHalfEven(game.Play.ExitX), RoundHalfEven(game.Play.ExitY));
+  ASSERT_EQ(game.board(RoundHalfEven(game.play.EmptyX), RoundHalfEven(game.play.EmptyY)), 0);
+  const int exit = game.board(RoundHalfEven(game.play.ExitX), RoundHalfEven(game.play.ExitY));
   ASSERT_TRUE(exit == 9 || exit == 10);
 }

@@ -13,7 +13,7 @@ inline PixelSet LitPixels(const ScreenServices& screen) {
   PixelSet lit;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0) lit.insert({x, y});
+      if (screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0) lit.insert({x, y});
     }
   }
   return lit;

@@ -31,9 +31,9 @@ void ScheduleKeys(HeadlessBackend& backend, const std::vector<std::string>& keys
   std::vector<ScriptEvent> events;
   double time = 0.05;
   for (const std::string& key : keys) {
-    events.push_back(ScriptEvent{time, ScriptEvent::Kind::Key, key, 0});
+    events.push_back(ScriptEvent{time, ScriptEvent::EventKind::Key, key, 0});
     time += 0.05;
   }
-  events.push_back(ScriptEvent{std::max(time, endTime), ScriptEvent::Kind::End, "", 0});
+  events.push_back(ScriptEvent{std::max(time, endTime), ScriptEvent::EventKind::End, "", 0});
   backend.Schedule(std::move(events));
 }

@@ -12,5 +12,5 @@ struct TestGame {
 };
 
 inline int PixelAt(const ScreenServices& screen, int x, int y) {
-  return screen.frame[static_cast<std::size_t>(y * kScreenWidth + x)];
+  return screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)];
 }

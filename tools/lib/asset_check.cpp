@@ -113,7 +113,7 @@ class Checker {
     if (text && text->find("[END]") == std::string::npos) {
       Report(kFontFile + ": no \"[END]\" line, so its last glyph line is not read");
     }
-    const VectorFont& font = stage_.game.Font;
+    const VectorFont& font = stage_.game.font;
     if (font.LineHeight <= 0) {
       Report(kFontFile + ": line 3: the line height must be a positive number");
     }
@@ -140,14 +140,14 @@ class Checker {
   void CheckTileSet() {
     Try(kTileSetFile, [&] {
       TextFile file = OpenTextFile(kTileSetFile);
-      ReadTileSet(stage_.game.Tables, file);
+      ReadTileSet(stage_.game.tables, file);
     });
     // The records again, for what the game reads without complaint but draws wrongly.
     try {
       TextFile file = OpenTextFile(kTileSetFile);
       for (int k = 1; k <= kScenarioCount; ++k) {
         const std::string where =
-            kTileSetFile + ": line " + std::to_string(file.line) + ": record " + std::to_string(k);
+            kTileSetFile + ": line " + std::to_string(file.Line) + ": record " + std::to_string(k);
         const std::string picture = ReadField(file);
         ReadField(file);  // the title may be anything
         const std::string rating = ReadField(file);
@@ -170,7 +170,7 @@ class Checker {
   // Each picture the tile-set list names, once, drawn and cut as a new game does.
   void CheckScenarioPictures() {
     std::set<std::string> seen;
-    const Tables& tables = stage_.game.Tables;
+    const Tables& tables = stage_.game.tables;
     for (int k = 1; k <= kScenarioCount; ++k) {
       const std::string& stem = tables.ScenarioPicture[static_cast<std::size_t>(k)];
       if (stem.empty() || !seen.insert(LowerCase(stem)).second) continue;
@@ -187,12 +187,12 @@ class Checker {
     Try(kSpriteSheet, [&] {
       ByteFile file = OpenByteFile(kSpriteSheet);
       const BitmapHeader header = ReadBitmapHeader(file);
-      if (!header.refusal.empty()) {
-        Report(kSpriteSheet + ": " + header.fault + " (the game shows \"" + header.refusal + "\")");
+      if (!header.Refusal.empty()) {
+        Report(kSpriteSheet + ": " + header.Fault + " (the game shows \"" + header.Refusal + "\")");
         return;
       }
-      const long long width = header.width;
-      const long long height = std::llabs(static_cast<long long>(header.height));
+      const long long width = header.Width;
+      const long long height = std::llabs(static_cast<long long>(header.Height));
       const std::string size = std::to_string(width) + "x" + std::to_string(height);
       if (width > 318 || height > 198) {
         Report(kSpriteSheet + ": the image is " + size +
@@ -272,17 +272,17 @@ void DrawLabel(IndexedImage& image, int x, int y, const std::string& text) {
 }
 
 void DrawBlock(IndexedImage& image, const SpriteBlock& block, int x, int y) {
-  IndexedImage source(block.width, block.height);
-  source.pixels = block.pixels;
+  IndexedImage source(block.Width, block.Height);
+  source.pixels = block.Pixels;
   Blit(image, source, x, y);
 }
 
 void DrawSection(IndexedImage& sheet, int top, const Game& game, int scenario) {
   const auto k = static_cast<std::size_t>(scenario);
-  const Sprites& sprites = game.Sprites;
+  const Sprites& sprites = game.sprites;
   DrawLabel(sheet, kMargin, top + 3,
-            std::to_string(scenario) + ": " + game.Tables.ScenarioPicture[k] + " - " +
-                game.Tables.ScenarioTitle[k]);
+            std::to_string(scenario) + ": " + game.tables.ScenarioPicture[k] + " - " +
+                game.tables.ScenarioTitle[k]);
   for (int code = 0; code < kTileCount; ++code) {
     const int x = kMargin + kTilePitch * code;
     DrawBlock(sheet, sprites.TileImages[static_cast<std::size_t>(code)], x, top + kTilesTop);
@@ -338,7 +338,7 @@ void WriteContactSheet(const std::string& folder, int scenario, const std::strin
     Stage stage;
     Game& game = stage.game;
     TextFile tileSet = OpenTextFile(kTileSetFile);
-    ReadTileSet(game.Tables, tileSet);
+    ReadTileSet(game.tables, tileSet);
     // The tiles show in the colours of the game, whose first entries come from the sprite
     // sheet; a sheet that cannot be shown is the checker's to report, and leaves the defaults.
     try {
@@ -358,7 +358,7 @@ void WriteContactSheet(const std::string& folder, int scenario, const std::strin
       LoadTileSet(game);
       DrawSection(sheet, kSectionHeight * static_cast<int>(i), game, scenarios[i]);
     }
-    palette = game.palette;
+    palette = game.Palette;
   }
   WriteIndexedPng(outPath, sheet.pixels.data(), sheet.width, sheet.height, palette);
 }

@@ -121,9 +121,9 @@ std::string WrapBmpPixelData(std::int32_t width, std::int32_t height, int bitsPe
   AppendLittleEndian(out, 0, 4);  // all colours important
   for (std::uint32_t i = 0; i < entries; ++i) {
     const Rgb6& colour = palette[i];
-    out += static_cast<char>((colour.blue & 63) * 4);
-    out += static_cast<char>((colour.green & 63) * 4);
-    out += static_cast<char>((colour.red & 63) * 4);
+    out += static_cast<char>((colour.Blue & 63) * 4);
+    out += static_cast<char>((colour.Green & 63) * 4);
+    out += static_cast<char>((colour.Red & 63) * 4);
     out += '\0';
   }
   return out + pixelData;

@@ -25,7 +25,7 @@ std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceF
   std::map<std::string, std::string> files;
   for (const auto& source : sources) {
     const std::string name = source.generic_string();
-    const RenderedPicture picture = RenderPictureDescription(name, OpenTextFile(name).data);
+    const RenderedPicture picture = RenderPictureDescription(name, OpenTextFile(name).Data);
     if (files.count(picture.fileName) != 0) {
       throw FatalError(name + ": another description already makes " + picture.fileName);
     }

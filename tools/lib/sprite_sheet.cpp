@@ -74,7 +74,7 @@ Legend ReadLegend(const SourceText& source) {
   std::array<int, 256> givenAt{};
   TextFile file = TextFileFromString(source.name, source.text);
   while (!AtEndOfFile(file)) {
-    const int line = file.line;
+    const int line = file.Line;
     const std::string text = ReadLine(file);
     if (IsSkippable(text)) continue;
     const std::vector<std::string> words = Words(text);
@@ -116,7 +116,7 @@ void DrawSlot(IndexedImage& sheet, const SpriteSlot& slot, const std::string& na
            slot.name + " needs " + std::to_string(slot.height) + " rows, the text ends after " +
                std::to_string(y));
     }
-    const int line = file.line;
+    const int line = file.Line;
     const std::string row = ReadLine(file);
     if (static_cast<int>(row.size()) != slot.width) {
       Fail(name, line,
@@ -142,7 +142,7 @@ void DrawArt(IndexedImage& sheet, const SourceText& source, const Legend& legend
   TextFile file = TextFileFromString(source.name, source.text);
   const std::vector<SpriteSlot>& slots = SpriteSheetSlots();
   while (!AtEndOfFile(file)) {
-    const int line = file.line;
+    const int line = file.Line;
     const std::string header = ReadLine(file);
     if (IsSkippable(header)) continue;
     const SpriteSlot* slot = FindSlot(Words(header));
@@ -201,7 +201,7 @@ IndexedImage BuildSpriteSheet(const std::string& sourceDir) {
   std::vector<SourceText> art;
   for (const std::string& name : artNames) {
     TextFile file = OpenTextFile(name);
-    art.push_back({name, std::move(file.data)});
+    art.push_back({name, std::move(file.Data)});
   }
-  return BuildSpriteSheet(SourceText{legendName, std::move(legendFile.data)}, art);
+  return BuildSpriteSheet(SourceText{legendName, std::move(legendFile.Data)}, art);
 }
