@@ -2,7 +2,7 @@
 # page, all in PATHLOOM_WEB_DIR (an index.html and its files, for any static web server).
 set(PATHLOOM_WEB_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files go")
 
-add_library(pathloom_web STATIC src/platform/web_backend.cpp)
+add_library(pathloom_web STATIC src/platform/backends/web_backend.cpp)
 target_link_libraries(pathloom_web PUBLIC pathloom_core)
 
 add_executable(pathloom src/app/web_main.cpp)

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "gfx/bitmap.h"
-#include "platform/fatal_error.h"
-#include "platform/headless_backend.h"
-#include "platform/screen_services.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
+#include "platform/machine/screen_services.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "game/tables.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
-#include "platform/fatal_error.h"
-#include "platform/headless_backend.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
 
 namespace loader_inputs {
 

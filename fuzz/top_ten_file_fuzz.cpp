@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fatal_error.h"
-#include "records/top_ten_file.h"
+#include "platform/machine/fatal_error.h"
+#include "scores/top_ten_file.h"
 
 namespace {
 

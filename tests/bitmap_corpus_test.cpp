@@ -8,7 +8,7 @@
 
 #include "bitmap_seeds.h"
 #include "gfx/bitmap.h"
-#include "platform/asset_file.h"
+#include "platform/files/asset_file.h"
 #include "test_screen.h"
 
 namespace {

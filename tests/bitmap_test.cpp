@@ -11,9 +11,9 @@
 
 #include "bmp_writer.h"
 #include "gfx/bitmap.h"
-#include "platform/asset_file.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
+#include "platform/files/asset_file.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
 #include "test_screen.h"
 
 namespace {

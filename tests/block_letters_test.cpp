@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "block_letters.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "raster.h"
 
 namespace {

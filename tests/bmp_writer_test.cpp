@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bmp_writer.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 
 namespace {
 

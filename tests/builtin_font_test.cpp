@@ -4,7 +4,7 @@
 #include <bit>
 #include <set>
 
-#include "platform/text_output.h"
+#include "platform/machine/text_output.h"
 #include "test_screen.h"
 
 TEST(BuiltinFont, EveryPrintableCodeHasItsOwnGlyphWithABlankRightColumn) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gfx/draw_commands.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "test_screen.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "picture_encoder.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "play_fixture.h"
 #include "raster.h"
-#include "records/lose_screen.h"
-#include "records/win_screen.h"
+#include "screens/lose_screen.h"
+#include "screens/win_screen.h"
 #include "temp_folder.h"
 #include "test_assets.h"
 

@@ -8,7 +8,7 @@
 #include "fixed_pictures.h"
 #include "picture_description.h"
 #include "picture_encoder.h"
-#include "platform/asset_file.h"
+#include "platform/files/asset_file.h"
 #include "temp_folder.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "lit_pixels.h"
-#include "platform/asset_file.h"
-#include "platform/text_file.h"
+#include "platform/files/asset_file.h"
+#include "platform/files/text_file.h"
 #include "screens/credits.h"
 #include "test_screen.h"
 

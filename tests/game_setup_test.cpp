@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "game/sprite_loading.h"
 #include "play_fixture.h"
 #include "screens/game_setup.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal_error.h"
-#include "platform/headless_script.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/session/headless_script.h"
 
 namespace {
 

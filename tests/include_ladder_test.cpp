@@ -1,5 +1,6 @@
-// The folders under src/ form a one-way ladder: no include points up it, and no files include
-// each other, directly or round a longer circle.
+// The rooms under src/ form a one-way ladder: no include points up it, the rooms kept for the
+// programs are entered from those programs only, and no files include each other, directly or
+// round a longer circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,21 @@ namespace fs = std::filesystem;
 
 const std::string kSourceDir = PATHLOOM_SOURCE_DIR;
 
-// The rung of each folder: a file includes files of its own rung or of a lower one. Folders on
-// one rung may include each other's files in one direction only.
+// The rung of each room (a folder under src/, or under src/platform/): a file includes files of
+// its own rung or of a lower one. Rooms on one rung may include each other's files in one
+// direction only.
 const std::map<std::string, int> kRungs = {
-    {"platform", 0}, {"gfx", 1}, {"game", 2}, {"screens", 3}, {"records", 3}, {"flow", 4}, {"app", 5}};
+    {"platform/machine", 0}, {"platform/files", 1},   {"platform/backends", 2},
+    {"platform/session", 2}, {"platform/shell", 2},   {"gfx", 2},
+    {"game", 3},             {"scores", 4},           {"screens", 5},
+    {"flow", 6},             {"server", 6},           {"app", 7}};
+
+// The rooms that serve the programs rather than the game: only the rooms named beside each
+// (and code outside src/: tests, tools, fuzz harnesses, benchmarks) include them.
+const std::map<std::string, std::set<std::string>> kEnteredOnlyFrom = {
+    {"platform/backends", {"app"}},
+    {"platform/shell", {"app"}},
+    {"platform/session", {"app", "server"}}};
 
 // One `#include "..."`: the including file and the included one, both as paths under src/.
 struct Include {
@@ -32,7 +44,12 @@ struct Include {
 
 using Graph = std::map<std::string, std::set<std::string>>;
 
-std::string Folder(const std::string& path) { return path.substr(0, path.find('/')); }
+// The room of a path under src/: its first folder, or its first two under platform/.
+std::string Room(const std::string& path) {
+  const std::size_t first = path.find('/');
+  if (path.compare(0, first, "platform") != 0 || first == std::string::npos) return path.substr(0, first);
+  return path.substr(0, path.find('/', first + 1));
+}
 
 // A header and its source count as one unit: board.cpp including character.h and character.cpp
 // including board.h is a circle.
@@ -85,15 +102,15 @@ std::vector<std::string> Circles(const Graph& graph) {
   return circles;
 }
 
-// One line for each include that points up the ladder or leaves it, and for each circle of
-// files or of folders on one rung.
+// One line for each include that points up the ladder, leaves it or enters a room kept for
+// others, and for each circle of files or of rooms on one rung.
 std::vector<std::string> LadderProblems(const std::vector<Include>& includes) {
   std::vector<std::string> problems;
   Graph units;
   Graph folders;
   for (const Include& include : includes) {
-    const std::string fromFolder = Folder(include.from);
-    const std::string toFolder = Folder(include.to);
+    const std::string fromFolder = Room(include.from);
+    const std::string toFolder = Room(include.to);
     const auto fromRung = kRungs.find(fromFolder);
     const auto toRung = kRungs.find(toFolder);
     if (fromRung == kRungs.end() || toRung == kRungs.end()) {
@@ -102,6 +119,10 @@ std::vector<std::string> LadderProblems(const std::vector<Include>& includes) {
     }
     if (toRung->second > fromRung->second) {
       problems.push_back(include.from + " includes " + include.to + ": up the ladder");
+    }
+    const auto kept = kEnteredOnlyFrom.find(toFolder);
+    if (kept != kEnteredOnlyFrom.end() && toFolder != fromFolder && kept->second.count(fromFolder) == 0) {
+      problems.push_back(include.from + " includes " + include.to + ": a room kept for the programs");
     }
     if (toRung->second == fromRung->second && toFolder != fromFolder) folders[fromFolder].insert(toFolder);
     if (Unit(include.from) != Unit(include.to)) units[Unit(include.from)].insert(Unit(include.to));
@@ -119,27 +140,45 @@ TEST(IncludeLadder, FindsEveryKindOfFault) {
     std::vector<Include> includes;
     std::vector<std::string> problems;
   } cases[] = {
-      {"downward, sideways within a folder, one way between folders of a rung, own header",
-       {{"app/main.cpp", "flow/game_flow.h"}, {"flow/game_flow.cpp", "records/top_ten.h"},
-        {"screens/main_menu.cpp", "records/top_ten.h"}, {"records/top_ten.cpp", "game/game.h"},
-        {"game/board.cpp", "game/board.h"}, {"game/board.cpp", "game/character.h"}},
+      {"downward, sideways within a folder, one way between rooms of a rung, own header",
+       {{"app/main.cpp", "flow/game_flow.h"}, {"flow/game_flow.cpp", "scores/top_ten_store.h"},
+        {"screens/main_menu.cpp", "scores/top_ten_file.h"}, {"scores/top_ten_file.cpp", "game/game.h"},
+        {"game/board.cpp", "game/board.h"}, {"game/board.cpp", "game/character.h"},
+        {"gfx/palette.cpp", "platform/machine/screen_services.h"},
+        {"platform/files/safe_file.cpp", "platform/machine/fatal_error.h"},
+        {"platform/session/session_recorder.h", "platform/session/paced_backend.h"},
+        {"app/window_main.cpp", "platform/backends/sdl_backend.h"},
+        {"server/replay.cpp", "platform/session/headless_script.h"}},
        {}},
       {"up the ladder",
-       {{"game/main_loop.cpp", "screens/main_menu.h"}, {"platform/clock.cpp", "gfx/gfx.h"}},
+       {{"game/main_loop.cpp", "screens/main_menu.h"}, {"platform/machine/clock.cpp", "gfx/gfx.h"},
+        {"scores/top_ten_file.cpp", "screens/win_screen.h"},
+        {"platform/machine/keyboard.cpp", "platform/files/text_file.h"}},
        {"game/main_loop.cpp includes screens/main_menu.h: up the ladder",
-        "platform/clock.cpp includes gfx/gfx.h: up the ladder"}},
+        "platform/machine/clock.cpp includes gfx/gfx.h: up the ladder",
+        "platform/machine/keyboard.cpp includes platform/files/text_file.h: up the ladder",
+        "scores/top_ten_file.cpp includes screens/win_screen.h: up the ladder"}},
+      {"the programs' rooms entered by the game",
+       {{"game/play.cpp", "platform/session/headless_script.h"},
+        {"flow/game_flow.cpp", "platform/shell/data_folder.h"},
+        {"server/store.cpp", "platform/backends/sdl_backend.h"}},
+       {"flow/game_flow.cpp includes platform/shell/data_folder.h: a room kept for the programs",
+        "game/play.cpp includes platform/session/headless_script.h: a room kept for the programs",
+        "server/store.cpp includes platform/backends/sdl_backend.h: a room kept for the programs"}},
       {"a header and a source including each other's unit",
        {{"game/board.cpp", "game/character.h"}, {"game/character.cpp", "game/board.h"}},
        {"files include each other: game/board -> game/character -> game/board"}},
       {"a longer circle of files",
        {{"gfx/a.h", "gfx/b.h"}, {"gfx/b.h", "gfx/c.h"}, {"gfx/c.cpp", "gfx/a.h"}},
        {"files include each other: gfx/a -> gfx/b -> gfx/c -> gfx/a"}},
-      {"two folders of one rung leaning on each other",
-       {{"screens/main_menu.cpp", "records/top_ten.h"}, {"records/top_ten.cpp", "screens/title.h"}},
-       {"folders include each other: records -> screens -> records"}},
+      {"two rooms of one rung leaning on each other",
+       {{"flow/game_flow.cpp", "server/deal.h"}, {"server/deal.cpp", "flow/round.h"}},
+       {"folders include each other: flow -> server -> flow"}},
       {"a folder the ladder does not know",
-       {{"web/main.cpp", "game/game.h"}, {"game/game.h", "SDL.h"}},
+       {{"web/main.cpp", "game/game.h"}, {"game/game.h", "SDL.h"},
+        {"gfx/bitmap.cpp", "platform/bitmap_file.h"}},
        {"game/game.h includes SDL.h: a folder on no rung of the ladder",
+        "gfx/bitmap.cpp includes platform/bitmap_file.h: a folder on no rung of the ladder",
         "web/main.cpp includes game/game.h: a folder on no rung of the ladder"}},
   };
   for (const auto& c : cases) {

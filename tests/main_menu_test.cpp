@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "play_fixture.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "screens/main_menu.h"
 #include "temp_folder.h"
 #include "test_assets.h"

@@ -10,8 +10,8 @@
 
 #include "gfx/picture.h"
 #include "picture_encoder.h"
-#include "platform/fatal_error.h"
-#include "platform/text_file.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/text_file.h"
 #include "test_screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gfx/picture.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "fatal_message.h"
 #include "temp_folder.h"
 #include "test_screen.h"

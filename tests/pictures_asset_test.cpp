@@ -11,7 +11,7 @@
 #include "fixed_pictures.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
-#include "platform/asset_file.h"
+#include "platform/files/asset_file.h"
 #include "test_screen.h"
 
 namespace {

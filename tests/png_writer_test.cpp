@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "headless_run.h"
-#include "platform/png_writer.h"
+#include "platform/files/png_writer.h"
 #include "test_screen.h"
 
 namespace {

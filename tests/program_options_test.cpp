@@ -10,7 +10,7 @@
 
 #include "fatal_message.h"
 #include "headless_run.h"
-#include "platform/data_folder.h"
+#include "platform/shell/data_folder.h"
 #include "temp_folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "fatal_message.h"
-#include "platform/safe_file.h"
+#include "platform/files/safe_file.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The screen services: pixels, lines, fills, blocks, viewport, keys, clock and retrace.
 #include <gtest/gtest.h>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "gfx/palette.h"
 #include "test_screen.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_services.h"
-#include "platform/sdl_backend.h"
-#include "platform/window_scaler.h"
+#include "platform/machine/screen_services.h"
+#include "platform/backends/sdl_backend.h"
+#include "platform/backends/window_scaler.h"
 
 namespace {
 

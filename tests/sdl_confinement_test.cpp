@@ -11,5 +11,5 @@ TEST(SdlConfinement, OnlyTheWindowBackEndIncludesSdl) {
   // An #include of any SDL header, in either spelling (<SDL.h>, "SDL2/SDL_video.h").
   const std::regex sdlInclude(R"(^\s*#\s*include\s*[<"](SDL2/)?SDL[A-Za-z0-9_]*\.h[>"])");
   EXPECT_EQ(SourceFilesWithLine(sdlInclude),
-            std::vector<std::string>{"src/platform/sdl_backend.cpp"});
+            std::vector<std::string>{"src/platform/backends/sdl_backend.cpp"});
 }

@@ -9,8 +9,8 @@
 
 #include "board_invariants.h"
 #include "flow/game_flow.h"
-#include "platform/fatal_error.h"
-#include "platform/headless_backend.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
 
 namespace {
 

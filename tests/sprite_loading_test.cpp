@@ -11,7 +11,7 @@
 #include "game/sprite_loading.h"
 #include "game/tables.h"
 #include "picture_encoder.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "temp_folder.h"
 #include "test_screen.h"
 

@@ -8,7 +8,7 @@
 #include "bmp_writer.h"
 #include "game/sprite_loading.h"
 #include "gfx/bitmap.h"
-#include "platform/asset_file.h"
+#include "platform/files/asset_file.h"
 #include "sprite_sheet.h"
 #include "temp_folder.h"
 #include "test_assets.h"

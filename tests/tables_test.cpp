@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/tables.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "fatal_message.h"
 #include "temp_folder.h"
 #include "test_screen.h"

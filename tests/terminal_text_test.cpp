@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/terminal_text.h"
+#include "platform/files/terminal_text.h"
 
 TEST(TerminalText, BytesOutsidePrintableAsciiAreShownAsHex) {
   const struct { std::string text; std::string shown; } cases[] = {

@@ -7,7 +7,7 @@
 
 #include "game/tables.h"
 #include "gfx/vector_font.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "test_screen.h"
 
 namespace {

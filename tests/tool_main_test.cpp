@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fatal_message.h"
-#include "platform/asset_file.h"
-#include "platform/fatal_error.h"
+#include "platform/files/asset_file.h"
+#include "platform/machine/fatal_error.h"
 #include "temp_folder.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "fatal_message.h"
-#include "platform/safe_file.h"
-#include "records/top_ten_file.h"
-#include "records/top_ten_file_store.h"
+#include "platform/files/safe_file.h"
+#include "scores/top_ten_file.h"
+#include "scores/top_ten_file_store.h"
 #include "temp_folder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/fatal_error.h"
-#include "records/top_ten_file.h"
-#include "records/top_ten_keyed_store.h"
+#include "platform/machine/fatal_error.h"
+#include "scores/top_ten_file.h"
+#include "scores/top_ten_keyed_store.h"
 
 namespace {
 

@@ -12,5 +12,5 @@ TEST(WebConfinement, OnlyTheBrowserBackEndIncludesEmscripten) {
   const std::regex emscriptenInclude(
       R"(^\s*#\s*include\s*[<"]emscripten(/[A-Za-z0-9_/]+)?\.h[>"])");
   EXPECT_EQ(SourceFilesWithLine(emscriptenInclude),
-            std::vector<std::string>{"src/platform/web_backend.cpp"});
+            std::vector<std::string>{"src/platform/backends/web_backend.cpp"});
 }

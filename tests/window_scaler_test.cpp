@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_scaler.h"
+#include "platform/backends/window_scaler.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "font_source.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "tool_main.h"
 
 int main(int argc, char** argv) {

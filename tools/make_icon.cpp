@@ -10,9 +10,9 @@
 #include "game/sprite_loading.h"
 #include "game/tables.h"
 #include "gfx/vector_font.h"
-#include "platform/fatal_error.h"
-#include "platform/headless_backend.h"
-#include "platform/png_writer.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
+#include "platform/files/png_writer.h"
 #include "tool_main.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 #include "sprite_sheet.h"
 #include "tool_main.h"
 

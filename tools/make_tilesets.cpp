@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "tile_art.h"
 #include "tool_main.h"
 

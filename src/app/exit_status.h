@@ -4,8 +4,8 @@
 #include <exception>
 #include <iostream>
 
-#include "platform/fatal_error.h"
-#include "platform/terminal_text.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/terminal_text.h"
 
 // Runs body; a ProgramExit gives its status, a FatalError prints its message to standard error
 // and gives 1. Whatever the game printed to standard output goes out first. A message may hold

@@ -4,8 +4,8 @@
 #include "app/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
-#include "platform/web_backend.h"
-#include "records/top_ten_keyed_store.h"
+#include "platform/backends/web_backend.h"
+#include "scores/top_ten_keyed_store.h"
 
 int main() {
   return RunToExitStatus("pathloom", [] {

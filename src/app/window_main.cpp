@@ -9,13 +9,13 @@
 #include "app/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
-#include "platform/command_line.h"
-#include "platform/data_folder.h"
-#include "platform/headless_script.h"
-#include "platform/script_replay.h"
-#include "platform/sdl_backend.h"
-#include "platform/session_recorder.h"
-#include "records/top_ten_file_store.h"
+#include "platform/shell/command_line.h"
+#include "platform/shell/data_folder.h"
+#include "platform/session/headless_script.h"
+#include "platform/session/script_replay.h"
+#include "platform/backends/sdl_backend.h"
+#include "platform/session/session_recorder.h"
+#include "scores/top_ten_file_store.h"
 
 namespace {
 

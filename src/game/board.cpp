@@ -5,7 +5,7 @@
 #include "game/character.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/cell_geometry.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "gfx/palette.h"
 #include "gfx/vector_font.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

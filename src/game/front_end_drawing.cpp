@@ -8,7 +8,7 @@
 #include "gfx/palette.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 void DrawBackground(Game& game, float width) {
   for (int i = 0; i <= 18; ++i) {

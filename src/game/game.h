@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gfx/gfx.h"
-#include "platform/sprite_block.h"
-#include "platform/text_file.h"
+#include "platform/machine/sprite_block.h"
+#include "platform/files/text_file.h"
 
 // Reals of the current play; whole values where the game counts cells, steps and codes.
 struct PlayState {

@@ -4,7 +4,7 @@
 #include "game/board.h"
 #include "game/character.h"
 #include "game/tables.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/picture.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

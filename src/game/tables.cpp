@@ -7,7 +7,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 void InitTables(Game& game);
 // Reads the twelve records of a tile-set file into the scenario tables.

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "gfx/palette.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
-#include "platform/terminal_text.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
+#include "platform/files/terminal_text.h"
 
 namespace {
 

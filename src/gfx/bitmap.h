@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/byte_file.h"
-#include "platform/screen_services.h"
+#include "platform/files/byte_file.h"
+#include "platform/machine/screen_services.h"
 
 // Draws the file with its top left at (x, y) and sets display colours 0 to b*b-1 from it. An
 // image larger than the screen is drawn from (0, 0) and x and y are set to 0. A refused file

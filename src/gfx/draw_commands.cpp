@@ -9,9 +9,9 @@
 #include <numbers>
 #include <string>
 
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
-#include "platform/terminal_text.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
+#include "platform/files/terminal_text.h"
 
 namespace {
 

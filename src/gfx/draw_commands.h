@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 // Runs a drawing-command string from the graphics cursor in the current colour. A string that
 // breaks the syntax throws FatalError quoting the string; what was drawn before stays.

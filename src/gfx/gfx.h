@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 inline constexpr int kGlyphCount = 96;  // codes 32 to 127
 

@@ -1,7 +1,7 @@
 // Direct palette writes and waits paced by the display's vertical retrace.
 #include "gfx/palette.h"
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 void SetPaletteEntry(ScreenServices& screen, double index, double red, double green, double blue) {
   // The colour-table port takes a byte; the display keeps the low 6 bits of each level.

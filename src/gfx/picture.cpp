@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gfx/draw_commands.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
-#include "platform/sprite_block.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
+#include "platform/machine/sprite_block.h"
 
 namespace {
 

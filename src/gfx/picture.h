@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/screen_services.h"
-#include "platform/text_file.h"
+#include "platform/machine/screen_services.h"
+#include "platform/files/text_file.h"
 
 // The file of a picture name such as "pic\TITLE" or "PIC/ready": name + ".TXT" found in the
 // pic/ folder whatever the letter case. Throws FatalError when there is none.

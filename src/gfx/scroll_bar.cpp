@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gfx/draw_commands.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

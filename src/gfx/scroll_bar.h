@@ -1,7 +1,7 @@
 // The horizontal scroll bar with arrow buttons, and its slider thumb.
 #pragma once
 
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 void DrawScrollBar(ScreenServices& screen, float x, float y, float length, float colour);
 void DrawSliderThumb(ScreenServices& screen, float x, float y, float length, float thumbWidth,

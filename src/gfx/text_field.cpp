@@ -2,7 +2,7 @@
 #include "gfx/text_field.h"
 
 #include "gfx/vector_font.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

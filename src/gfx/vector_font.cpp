@@ -4,8 +4,8 @@
 #include <string>
 
 #include "gfx/draw_commands.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gfx/gfx.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 // Opens name + ".FNT", reads it and closes it.
 void LoadVectorFont(Gfx& gfx, const std::string& name);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 // The drawing work a custom picture may cost (see DrawCommands): some 500 times what the
 // costliest picture of the game needs, and small enough that a picture past it is refused within

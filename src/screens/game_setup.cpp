@@ -14,7 +14,7 @@
 #include "gfx/scroll_bar.h"
 #include "gfx/text_field.h"
 #include "gfx/vector_font.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 #include "screens/custom_scenario.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
 #include "screens/credits.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
-#include "platform/rounding.h"
-#include "records/top_ten.h"
+#include "platform/machine/rounding.h"
+#include "screens/top_ten_panel.h"
 
 namespace {
 

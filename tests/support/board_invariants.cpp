@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 
 void ExpectBoardInvariants(const Game& game) {
   int empties = 0;

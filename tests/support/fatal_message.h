@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 
 // The message, or "(no error)" when the action returns normally.
 inline std::string FatalMessage(const std::function<void()>& action) {

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 using PixelSet = std::set<std::pair<int, int>>;  // (x, y)
 

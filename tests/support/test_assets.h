@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/headless_backend.h"
+#include "platform/machine/headless_backend.h"
 
 // A font whose every glyph is 4 pixels wide, a 6-pixel vertical stroke; LineHeight 8.
 std::string TestFontText();

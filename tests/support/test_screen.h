@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "platform/headless_backend.h"
+#include "platform/machine/headless_backend.h"
 
 // A game with a headless back end of its own, in the 320x200 mode.
 struct TestGame {

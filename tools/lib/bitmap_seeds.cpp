@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "bmp_writer.h"
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 namespace {
 

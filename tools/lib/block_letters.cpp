@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "raster.h"
 
 // Each letter is drawn on a mask of its own box (1 ink, 0 paper): rounded boxes put ink down,

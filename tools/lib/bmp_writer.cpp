@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 
 namespace {
 

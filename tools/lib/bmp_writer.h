@@ -8,7 +8,7 @@
 #include <string>
 
 #include "indexed_image.h"
-#include "platform/screen_services.h"
+#include "platform/machine/screen_services.h"
 
 // The values of the header's compression field.
 enum class BmpCompression : std::uint32_t { None = 0, Rle8 = 1, Rle4 = 2 };

@@ -8,8 +8,8 @@
 
 #include "picture_description.h"
 #include "picture_encoder.h"
-#include "platform/fatal_error.h"
-#include "platform/text_file.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/text_file.h"
 #include "tool_main.h"
 
 std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceFolder) {

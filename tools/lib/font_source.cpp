@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 
 namespace {
 

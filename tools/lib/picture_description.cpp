@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "block_letters.h"
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 #include "raster.h"
 
 namespace {

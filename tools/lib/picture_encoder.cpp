@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal_error.h"
+#include "platform/machine/fatal_error.h"
 
 // Each row is drawn as a chain of horizontal lines, one per run of equal colour. A line includes
 // both of its ends, so a run of n pixels drawn as a move of n from its first pixel also paints the

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/fatal_error.h"
-#include "platform/text_file.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/text_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "tile_art.h"
 
 #include "picture_encoder.h"
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 #include "raster.h"
 #include "tile_ground.h"
 #include "tile_objects.h"

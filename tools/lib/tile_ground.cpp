@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 #include "raster.h"
 #include "tile_cell.h"
 #include "tile_random.h"

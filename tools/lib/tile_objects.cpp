@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 #include "raster.h"
 #include "tile_cell.h"
 #include "tile_random.h"

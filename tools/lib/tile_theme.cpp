@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/fatal_error.h"
-#include "platform/rounding.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
 #include "tile_cell.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "platform/machine/rounding.h"
 #include "tile_cell.h"
 #include "tile_random.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/command_line.h"
-#include "platform/fatal_error.h"
-#include "platform/terminal_text.h"
+#include "platform/shell/command_line.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/terminal_text.h"
 
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
             std::ostream& err, std::ostream& out) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/asset_file.h"  // WriteWholeFile, which every tool writes its output with
+#include "platform/files/asset_file.h"  // WriteWholeFile, which every tool writes its output with
 
 using ToolBody = std::function<void(const std::vector<std::string>& arguments)>;
 

@@ -1,0 +1,72 @@
+// The window back end: the frame shown in a window, keys from the keyboard, the real time of day.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/backend.h"
+#include "platform/backends/window_scaler.h"
+
+// What the window shows, as 0xAARRGGBB pixels row by row.
+struct ShownImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+class SdlBackend : public Backend {
+ public:
+  // Opens the window; throws FatalError when the display cannot be used. The video driver
+  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen).
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // The local time of day at start-up plus the monotonic time since then.
+  double Now() override;
+  // Handles window and keyboard events and presents the frame at a retrace boundary when it or
+  // the palette changed. Sleeps until the end (a wait for keys at least until the next
+  // retrace), a key, or the next retrace a present needs.
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  // Sleeps until the next clock tick or a key, or only until the next retrace when the game
+  // paces its loop by retrace waits, or until a key when it has not looked at the clock since
+  // its last poll, so that a polling game stays nearly idle.
+  void WaitAfterEmptyPoll(ScreenServices& screen) override;
+  // Sleeps through the retrace to its end in one go (showing a changed frame at its start).
+  void WaitForRetraceStartBeforeEnd(ScreenServices& screen, double start, double end) override;
+  void Pump(ScreenServices& screen) override;
+  void LeaveGraphics() override;
+
+  // The window's last presented picture (empty once the window is closed), for tests.
+  ShownImage ReadShownImage();
+  // Queues a key press as the keyboard would give it, a key text as PollKey returns it: a
+  // printable character as text input, any other as its key (tests drive the window with it).
+  static void QueueKeyPress(const std::string& keyText);
+  // Queues the window's closing, as its close button would.
+  static void QueueClose();
+  // Gives the window a new size, as a player dragging its border does, for tests.
+  void ResizeWindow(int width, int height);
+
+ private:
+  // The back end's own reading of its clock, which does not count as the game's.
+  double RealNow();
+  // Acts on the events already queued and presents the frame when a retrace has begun, or when
+  // it changed during the blanking interval (the display shows it in the frame that follows).
+  void HandleEvents(ScreenServices& screen);
+  // Wait, watching the display connection for keys and window events when watch is true;
+  // otherwise sleeping plainly and reading it at most every kRetraceWaitLookInterval.
+  void Sleep(ScreenServices& screen, double until, bool wakeOnKey, bool watch);
+
+  struct Window;  // everything of SDL's, kept out of this header
+  std::unique_ptr<Window> window_;
+  double startTimeOfDay_;
+  std::chrono::steady_clock::time_point start_;
+  int lastRetrace_ = -1;  // the retrace the frame was last looked at in
+  double lastLook_ = -1;  // when the display connection was last read
+  bool retraceWaitSincePoll_ = false;  // the game waited for a retrace since its last key poll
+  bool clockReadSincePoll_ = true;     // the game looked at the clock since its last key poll
+};

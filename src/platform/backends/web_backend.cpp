@@ -1,0 +1,170 @@
+// The browser back end (emscripten): the only place in the program that talks to the page.
+#include "platform/backends/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
+
+namespace {
+
+// The time of the first retrace after now.
+double NextRetrace(double now) {
+  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
+}
+
+// A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
+std::uint32_t CanvasPixel(const Rgb6& colour) {
+  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.Blue)) << 16 |
+         static_cast<std::uint32_t>(LevelTo8Bit(colour.Green)) << 8 | LevelTo8Bit(colour.Red);
+}
+
+}  // namespace
+
+// The page's side (web/page.js) keeps the clock, the queue of key texts and the canvas.
+EM_JS(double, PageClock, (), { return Module.pathloom.clock(); });
+
+// Copies the oldest queued key text into buffer; its length, or 0 when none waits.
+EM_JS(int, PageTakeKey, (char* buffer, int size), {
+  const key = Module.pathloom.takeKey();
+  if (key === null) return 0;
+  const length = Math.min(key.length, size);
+  for (let i = 0; i < length; ++i) HEAPU8[buffer + i] = key.charCodeAt(i);
+  return length;
+});
+
+EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
+  Module.pathloom.showFrame(HEAPU8.subarray(pixels, pixels + 4 * count));
+});
+
+// Resolves after the time given, or earlier on a key when wakeOnKey is set, or when the page
+// is hidden or shown.
+EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey), {
+  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0);
+});
+
+// The text under key as UTF-8 into buffer (size bytes, room for a closing zero); its length in
+// bytes, -1 when there is none, -2 when the storage cannot be used.
+EM_JS(int, PageStorageGet, (const char* key, char* buffer, int size), {
+  try {
+    const text = window.localStorage.getItem(UTF8ToString(key));
+    if (text === null) return -1;
+    if (lengthBytesUTF8(text) < size) stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return -2;
+  }
+});
+
+// Whether text could be kept under key.
+EM_JS(int, PageStorageSet, (const char* key, const char* text), {
+  try {
+    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    return 1;
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return 0;
+  }
+});
+
+// Whether the text under from could be moved, exactly as it is, to the name to.
+EM_JS(int, PageStorageMove, (const char* from, const char* to), {
+  try {
+    const storage = window.localStorage;
+    const text = storage.getItem(UTF8ToString(from));
+    if (text === null) return 0;
+    storage.setItem(UTF8ToString(to), text);
+    storage.removeItem(UTF8ToString(from));
+    return 1;
+  } catch (error) {
+    console.error("localStorage: " + error);
+    return 0;
+  }
+});
+
+EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
+
+double WebBackend::Now() { return PageClock(); }
+
+void WebBackend::Pump(ScreenServices& screen) { HandleEvents(screen); }
+
+void WebBackend::HandleEvents(ScreenServices& screen) {
+  char buffer[8];
+  for (int length; (length = PageTakeKey(buffer, sizeof buffer)) > 0;) {
+    PushKey(screen, std::string(buffer, static_cast<std::size_t>(length)));
+  }
+  const int retrace = RoundHalfEven(std::floor(Now() * kRetracesPerSecond));
+  if (retrace != lastRetrace_) {
+    lastRetrace_ = retrace;
+    Present(screen);
+  }
+}
+
+void WebBackend::Present(const ScreenServices& screen) {
+  if (Shown(screen)) return;
+  std::array<std::uint32_t, 256> lookup{};
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.Palette[i]);
+  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.Frame[i]];
+  PageShowFrame(pixels_.data(), static_cast<int>(pixels_.size()));
+  shownFrame_ = screen.Frame;
+  shownPalette_ = screen.Palette;
+  shownOnce_ = true;
+}
+
+bool WebBackend::Shown(const ScreenServices& screen) const {
+  return leftGraphics_ ||
+         (shownOnce_ && screen.Frame == shownFrame_ && screen.Palette == shownPalette_);
+}
+
+void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
+  // As in the window: a key poll that finds nothing sleeps on to the next retrace at least, as
+  // the game sees time only in timer ticks and shows frames only at retraces.
+  if (wakeOnKey) until = std::max(until, NextRetrace(Now()));
+  for (HandleEvents(screen); !(wakeOnKey && !screen.Keys.empty()); HandleEvents(screen)) {
+    const double now = Now();
+    if (now >= until) return;
+    // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of
+    // the wait (a key wakes it); until then, to the retrace that shows it.
+    const double wake = Shown(screen) ? until : std::min(until, NextRetrace(now));
+    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0);
+  }
+}
+
+void WebBackend::LeaveGraphics() {
+  if (leftGraphics_) return;
+  leftGraphics_ = true;
+  PageLeaveGraphics();
+}
+
+std::optional<std::string> PageStorage::Get(const std::string& key) {
+  std::string text(256, '\0');
+  for (;;) {
+    const int length = PageStorageGet(key.c_str(), text.data(), static_cast<int>(text.size()));
+    if (length == -1) return std::nullopt;
+    if (length < 0) throw FatalError(key + ": the page's local storage cannot be used");
+    const auto bytes = static_cast<std::size_t>(length);
+    if (bytes < text.size()) {
+      text.resize(bytes);
+      return text;
+    }
+    text.assign(bytes + 1, '\0');
+  }
+}
+
+void PageStorage::Set(const std::string& key, const std::string& text) {
+  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
+    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
+  }
+}
+
+void PageStorage::Move(const std::string& from, const std::string& to) {
+  if (PageStorageMove(from.c_str(), to.c_str()) == 0) {
+    throw FatalError(from + ": cannot set it aside as " + to +
+                     " in the page's local storage (full, or switched off)");
+  }
+}

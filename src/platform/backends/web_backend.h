@@ -1,0 +1,49 @@
+// The browser back end: the frame drawn into the page's canvas, keys from the page, its clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/machine/backend.h"
+#include "platform/files/keyed_storage.h"
+#include "platform/machine/screen_services.h"
+
+class WebBackend : public Backend {
+ public:
+  // The page's clock: the time of day when the page opened (or the start clock a test names),
+  // then the time the page has been visible since.
+  double Now() override;
+  // Sleeps in the browser's event loop until `until` or, with wakeOnKey, a key; the frame goes
+  // to the canvas at each retrace at which it has changed.
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  void Pump(ScreenServices& screen) override;
+  // The page puts the text screen in the canvas's place.
+  void LeaveGraphics() override;
+
+ private:
+  // Takes the keys the page has queued and shows the frame when a retrace has begun.
+  void HandleEvents(ScreenServices& screen);
+  void Present(const ScreenServices& screen);
+  // Whether the canvas shows the frame as it is now (or the page shows the text screen).
+  bool Shown(const ScreenServices& screen) const;
+
+  int lastRetrace_ = -1;
+  bool leftGraphics_ = false;
+  // What the canvas shows now; a present that would show the same again is skipped.
+  bool shownOnce_ = false;
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> shownFrame_{};
+  std::array<Rgb6, 256> shownPalette_{};
+  // The canvas's pixels: red, green, blue and alpha bytes, row by row.
+  std::array<std::uint32_t, kScreenWidth * kScreenHeight> pixels_{};
+};
+
+// The page's local storage (window.localStorage), where the browser version keeps its top ten.
+// Private browsing, storage switched off or full make its calls throw FatalError.
+class PageStorage : public KeyedStorage {
+ public:
+  std::optional<std::string> Get(const std::string& key) override;
+  void Set(const std::string& key, const std::string& text) override;
+  void Move(const std::string& from, const std::string& to) override;
+};

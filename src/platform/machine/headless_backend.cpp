@@ -1,0 +1,59 @@
+// The back end of tests and pathloom-headless: a virtual clock and keys fed from a timeline.
+#include "platform/machine/headless_backend.h"
+
+#include <algorithm>
+
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/screen_services.h"
+
+namespace {
+// Script times and virtual times are both sums of decimals: compare them with a little slack.
+constexpr double kSlack = 1e-9;
+}  // namespace
+
+void HeadlessBackend::Schedule(std::vector<ScriptEvent> events) {
+  events_ = std::move(events);
+  next_ = 0;
+}
+
+void HeadlessBackend::Append(ScriptEvent event) {
+  const bool beforeEnd = !events_.empty() && events_.back().Kind == ScriptEvent::EventKind::End;
+  events_.insert(beforeEnd ? events_.end() - 1 : events_.end(), std::move(event));
+}
+
+std::optional<double> HeadlessBackend::NextEventTime() const {
+  if (next_ >= events_.size()) return std::nullopt;
+  return start_ + events_[next_].Time;
+}
+
+void HeadlessBackend::Pump(ScreenServices& screen) {
+  while (next_ < events_.size() && start_ + events_[next_].Time <= now_ + kSlack) {
+    const ScriptEvent& event = events_[next_++];
+    switch (event.Kind) {
+      case ScriptEvent::EventKind::Key: PushKey(screen, event.Argument); break;
+      case ScriptEvent::EventKind::Shot:
+      case ScriptEvent::EventKind::State:
+        if (hook_) hook_(event);
+        break;
+      case ScriptEvent::EventKind::Clock: break;  // taken by the runner before the run
+      case ScriptEvent::EventKind::End: throw ProgramExit{0};
+    }
+  }
+}
+
+void HeadlessBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
+  Pump(screen);
+  while (true) {
+    if (wakeOnKey && !screen.Keys.empty()) return;
+    if (next_ < events_.size() && start_ + events_[next_].Time <= until + kSlack) {
+      now_ = std::max(now_, start_ + events_[next_].Time);
+      Pump(screen);
+      continue;
+    }
+    // Waiting for a key with nothing left on the timeline: no key can ever come.
+    if (wakeOnKey && next_ >= events_.size() && until - now_ > 1.0) throw ProgramExit{0};
+    now_ = std::max(now_, until);
+    Pump(screen);
+    return;
+  }
+}

@@ -1,0 +1,260 @@
+// Pixels, lines, boxes, fills and blocks on the frame in memory, clipped to the viewport.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/rounding.h"
+#include "platform/machine/screen_services.h"
+
+namespace {
+
+int ToColour(double colour) { return RoundHalfEven(colour) & 255; }
+
+int ClampCursor(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, -kCursorLimit, kCursorLimit));
+}
+
+void PlaceCursor(ScreenServices& screen, int x, int y) {
+  screen.Cursor = GraphicsCursor{ClampCursor(x), ClampCursor(y), 128, 128};
+}
+
+bool InsideClip(const ScreenServices& screen, long long sx, long long sy) {
+  return sx >= screen.ClipLeft && sx <= screen.ClipRight && sy >= screen.ClipTop &&
+         sy <= screen.ClipBottom;
+}
+
+void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, long long y2,
+              int colour) {
+  const long long left = std::max<long long>(std::min(x1, x2) + screen.OriginX, screen.ClipLeft);
+  const long long right = std::min<long long>(std::max(x1, x2) + screen.OriginX, screen.ClipRight);
+  const long long top = std::max<long long>(std::min(y1, y2) + screen.OriginY, screen.ClipTop);
+  const long long bottom =
+      std::min<long long>(std::max(y1, y2) + screen.OriginY, screen.ClipBottom);
+  for (long long y = top; y <= bottom; ++y) {
+    for (long long x = left; x <= right; ++x) {
+      screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+          static_cast<std::uint8_t>(colour);
+    }
+  }
+}
+
+}  // namespace
+
+void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colour) {
+  if (InsideClip(screen, screenX, screenY)) {
+    screen.Frame[static_cast<std::size_t>(screenY * kScreenWidth + screenX)] =
+        static_cast<std::uint8_t>(colour & 255);
+  }
+}
+
+void PlotPixel(ScreenServices& screen, double x, double y) { PlotPixel(screen, x, y, 15); }
+
+void PlotPixel(ScreenServices& screen, double x, double y, double colour) {
+  screen.Colour = ToColour(colour);
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  PutClippedPixel(screen, screen.Cursor.X + screen.OriginX, screen.Cursor.Y + screen.OriginY,
+                  screen.Colour);
+}
+
+// Bresenham's line, visited only over the part that can meet the clipping rectangle: the
+// major axis is restricted to the rectangle first, so a line a million pixels long costs no
+// more than one across the screen.
+void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long long x2,
+                     long long y2) {
+  x1 += screen.OriginX;
+  x2 += screen.OriginX;
+  y1 += screen.OriginY;
+  y2 += screen.OriginY;
+  const long long dx = std::llabs(x2 - x1);
+  const long long dy = std::llabs(y2 - y1);
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy;
+  const long long minor = xMajor ? dy : dx;
+  const long long majorStart = xMajor ? x1 : y1;
+  const long long minorStart = xMajor ? y1 : x1;
+  const int majorStep = (xMajor ? x2 - x1 : y2 - y1) >= 0 ? 1 : -1;
+  const int minorStep = (xMajor ? y2 - y1 : x2 - x1) >= 0 ? 1 : -1;
+  const long long low = xMajor ? screen.ClipLeft : screen.ClipTop;
+  const long long high = xMajor ? screen.ClipRight : screen.ClipBottom;
+  // Step range [first, last] of the major axis that lies inside the clip on that axis.
+  long long first = 0;
+  long long last = major;
+  if (majorStep > 0) {
+    first = std::max(first, low - majorStart);
+    last = std::min(last, high - majorStart);
+  } else {
+    first = std::max(first, majorStart - high);
+    last = std::min(last, majorStart - low);
+  }
+  for (long long i = first; i <= last; ++i) {
+    // The minor offset of step i, rounded to nearest with halves away from the start.
+    const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const long long a = majorStart + majorStep * i;
+    const long long b = minorStart + minorStep * offset;
+    const long long sx = xMajor ? a : b;
+    const long long sy = xMajor ? b : a;
+    if (InsideClip(screen, sx, sy)) {
+      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
+          static_cast<std::uint8_t>(screen.Colour);
+    }
+  }
+}
+
+void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2, double colour,
+              LineKind kind) {
+  screen.Colour = ToColour(colour);
+  const long long ax = ClampCursor(RoundHalfEven(x1));
+  const long long ay = ClampCursor(RoundHalfEven(y1));
+  const long long bx = ClampCursor(RoundHalfEven(x2));
+  const long long by = ClampCursor(RoundHalfEven(y2));
+  switch (kind) {
+    case LineKind::Line:
+      DrawClippedLine(screen, ax, ay, bx, by);
+      break;
+    case LineKind::Box:
+      DrawClippedLine(screen, ax, ay, bx, ay);
+      DrawClippedLine(screen, bx, ay, bx, by);
+      DrawClippedLine(screen, bx, by, ax, by);
+      DrawClippedLine(screen, ax, by, ax, ay);
+      break;
+    case LineKind::FilledBox:
+      FillRect(screen, ax, ay, bx, by, screen.Colour);
+      break;
+  }
+  PlaceCursor(screen, static_cast<int>(bx), static_cast<int>(by));
+}
+
+// Scan-line fill over the 4-connected region of non-border pixels inside the clipping
+// rectangle. A visited map, not the paint colour, marks what is done, so a region that already
+// holds the paint colour is filled whole, and memory is bounded by the screen.
+void FloodFill(ScreenServices& screen, double x, double y, double paint, double border) {
+  screen.Colour = ToColour(paint);
+  const int borderColour = ToColour(border);
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  const long long startX = static_cast<long long>(screen.Cursor.X) + screen.OriginX;
+  const long long startY = static_cast<long long>(screen.Cursor.Y) + screen.OriginY;
+  if (!InsideClip(screen, startX, startY)) return;
+  std::uint8_t* const frame = screen.Frame.data();
+  const auto border8 = static_cast<std::uint8_t>(borderColour);
+  const auto paint8 = static_cast<std::uint8_t>(screen.Colour);
+  if (frame[startY * kScreenWidth + startX] == border8) return;
+  // visited[i] is 1 once pixel i is painted; byte flags keep the inner loops tight.
+  std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
+  std::vector<std::pair<int, int>> stack;
+  stack.reserve(1024);
+  stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
+  auto fillable = [&](int index) { return visited[static_cast<std::size_t>(index)] == 0 && frame[index] != border8; };
+  while (!stack.empty()) {
+    auto [px, py] = stack.back();
+    stack.pop_back();
+    const int row = py * kScreenWidth;
+    if (!fillable(row + px)) continue;
+    int left = px;
+    while (left - 1 >= screen.ClipLeft && fillable(row + left - 1)) --left;
+    int right = px;
+    while (right + 1 <= screen.ClipRight && fillable(row + right + 1)) ++right;
+    std::fill(visited.begin() + row + left, visited.begin() + row + right + 1, std::uint8_t{1});
+    std::fill(frame + row + left, frame + row + right + 1, paint8);
+    for (int ny : {py - 1, py + 1}) {
+      if (ny < screen.ClipTop || ny > screen.ClipBottom) continue;
+      const int neighbour = ny * kScreenWidth;
+      bool inRun = false;
+      for (int i = left; i <= right; ++i) {
+        const bool open = fillable(neighbour + i);
+        if (open && !inRun) stack.emplace_back(i, ny);
+        inRun = open;
+      }
+    }
+  }
+}
+
+int ReadPixel(const ScreenServices& screen, double x, double y) {
+  const long long sx = static_cast<long long>(RoundHalfEven(x)) + screen.OriginX;
+  const long long sy = static_cast<long long>(RoundHalfEven(y)) + screen.OriginY;
+  if (sx < 0 || sy < 0 || sx >= kScreenWidth || sy >= kScreenHeight) return 0;
+  return screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)];
+}
+
+void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, double y2,
+                  SpriteBlock& block) {
+  const int ax = ClampCursor(RoundHalfEven(x1));
+  const int ay = ClampCursor(RoundHalfEven(y1));
+  const int bx = ClampCursor(RoundHalfEven(x2));
+  const int by = ClampCursor(RoundHalfEven(y2));
+  const long long left = std::min(ax, bx);
+  const long long right = std::max(ax, bx);
+  const long long top = std::min(ay, by);
+  const long long bottom = std::max(ay, by);
+  const long long width = right - left + 1;
+  const long long height = bottom - top + 1;
+  if (width * height > block.Capacity) {
+    throw FatalError("capture of " + std::to_string(width) + "x" + std::to_string(height) +
+                     " pixels does not fit a block of " + std::to_string(block.Capacity));
+  }
+  block.Width = static_cast<int>(width);
+  block.Height = static_cast<int>(height);
+  block.Pixels.resize(static_cast<std::size_t>(width * height));
+  std::size_t i = 0;
+  for (long long y = top; y <= bottom; ++y) {
+    for (long long x = left; x <= right; ++x) {
+      block.Pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
+                                                              static_cast<double>(y)));
+    }
+  }
+  PlaceCursor(screen, bx, by);
+}
+
+void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& block,
+                PasteMode mode) {
+  const long long left = static_cast<long long>(RoundHalfEven(x)) + screen.OriginX;
+  const long long top = static_cast<long long>(RoundHalfEven(y)) + screen.OriginY;
+  const long long right = left + block.Width - 1;
+  const long long bottom = top + block.Height - 1;
+  if (block.Width <= 0 || block.Height <= 0) return;
+  if (left < screen.ClipLeft || top < screen.ClipTop || right > screen.ClipRight ||
+      bottom > screen.ClipBottom) {
+    throw FatalError("a block of " + std::to_string(block.Width) + "x" +
+                     std::to_string(block.Height) + " pasted at (" + std::to_string(left) + "," +
+                     std::to_string(top) + ") lies outside the clipping rectangle");
+  }
+  PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
+  std::size_t i = 0;
+  for (long long py = top; py <= bottom; ++py) {
+    for (long long px = left; px <= right; ++px) {
+      std::uint8_t& pixel = screen.Frame[static_cast<std::size_t>(py * kScreenWidth + px)];
+      const std::uint8_t value = block.Pixels[i++];
+      switch (mode) {
+        case PasteMode::Copy: pixel = value; break;
+        case PasteMode::And: pixel = static_cast<std::uint8_t>(pixel & value); break;
+        case PasteMode::Or: pixel = static_cast<std::uint8_t>(pixel | value); break;
+      }
+    }
+  }
+}
+
+void SetViewport(ScreenServices& screen, double x1, double y1, double x2, double y2,
+                 bool relative) {
+  const int left = std::clamp(std::min(RoundHalfEven(x1), RoundHalfEven(x2)), 0, kScreenWidth - 1);
+  const int right = std::clamp(std::max(RoundHalfEven(x1), RoundHalfEven(x2)), 0, kScreenWidth - 1);
+  const int top = std::clamp(std::min(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
+  const int bottom =
+      std::clamp(std::max(RoundHalfEven(y1), RoundHalfEven(y2)), 0, kScreenHeight - 1);
+  screen.ClipLeft = left;
+  screen.ClipRight = right;
+  screen.ClipTop = top;
+  screen.ClipBottom = bottom;
+  screen.OriginX = relative ? left : 0;
+  screen.OriginY = relative ? top : 0;
+}
+
+void ResetViewport(ScreenServices& screen) {
+  SetViewport(screen, 0, 0, kScreenWidth - 1, kScreenHeight - 1, false);
+}
+
+void ClearScreen(ScreenServices& screen) {
+  screen.Frame.fill(0);
+  screen.TextRow = 0;
+  screen.TextColumn = 0;
+}

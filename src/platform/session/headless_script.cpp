@@ -1,0 +1,261 @@
+// Reading a pathloom-headless script into the headless back end's timeline of events.
+#include "platform/session/headless_script.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "platform/files/asset_file.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/files/terminal_text.h"
+
+namespace {
+
+constexpr int kMicrosPerSecond = 1000000;
+constexpr int kMaxDecimals = 6;
+constexpr std::int64_t kMaxScriptMicros =
+    static_cast<std::int64_t>(kMaxScriptSeconds) * kMicrosPerSecond;
+
+struct NamedKey {
+  std::string_view Name;
+  std::string Text;
+};
+
+std::string Extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+
+const std::array<NamedKey, 25>& NamedKeys() {
+  static const std::array<NamedKey, 25> keys = {{
+      {"ENTER", "\r"},           {"ESC", "\x1b"},           {"SPACE", " "},
+      {"BACKSPACE", "\b"},       {"TAB", "\t"},             {"UP", Extended(72)},
+      {"DOWN", Extended(80)},    {"LEFT", Extended(75)},    {"RIGHT", Extended(77)},
+      {"HOME", Extended(71)},    {"END", Extended(79)},     {"PGUP", Extended(73)},
+      {"PGDN", Extended(81)},    {"INSERT", Extended(82)},  {"DELETE", Extended(83)},
+      {"F1", Extended(59)},      {"F2", Extended(60)},      {"F3", Extended(61)},
+      {"F4", Extended(62)},      {"F5", Extended(63)},      {"F6", Extended(64)},
+      {"F7", Extended(65)},      {"F8", Extended(66)},      {"F9", Extended(67)},
+      {"F10", Extended(68)},
+  }};
+  return keys;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsPrintable(char c) { return c >= 32 && c <= 126; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Something shown in a message: bytes outside 32-126 as \xNN, a long text cut short.
+std::string Quoted(std::string_view text) {
+  return "'" + PrintableText(text.substr(0, kQuotedLength)) +
+         (text.size() > kQuotedLength ? "...'" : "'");
+}
+
+class ScriptReader {
+ public:
+  std::vector<ScriptEvent> Read(std::string_view text) {
+    // A UTF-8 byte-order mark, as some editors put before the first line, is no part of it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int lineNumber = 0;
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      line_ = ++lineNumber;
+      ReadLine(line);
+    }
+    Add(ScriptEvent::EventKind::End, "");
+    return std::move(events_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw FatalError("script line " + std::to_string(line_) + ": " + what);
+  }
+
+  void Add(ScriptEvent::EventKind kind, std::string argument) {
+    ScriptEvent event;
+    event.Time = static_cast<double>(micros_) / kMicrosPerSecond;
+    event.Kind = kind;
+    event.Argument = std::move(argument);
+    event.Line = line_;
+    events_.push_back(std::move(event));
+  }
+
+  void ReadLine(std::string_view line) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == '#') return;
+    std::size_t start = 0;
+    while (IsBlank(line[start])) ++start;
+    std::size_t wordEnd = start;
+    while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
+    const std::string_view command = line.substr(start, wordEnd - start);
+    // The text of `type` is everything after the one blank that follows the command.
+    const std::string_view rest =
+        wordEnd < line.size() ? line.substr(wordEnd + 1) : std::string_view();
+    if (command == "wait") {
+      Wait(TrimBlanks(rest));
+    } else if (command == "key") {
+      Key(TrimBlanks(rest));
+    } else if (command == "type") {
+      Type(rest);
+    } else if (command == "shot") {
+      File(ScriptEvent::EventKind::Shot, "shot", TrimBlanks(rest));
+    } else if (command == "state") {
+      File(ScriptEvent::EventKind::State, "state", TrimBlanks(rest));
+    } else if (command == "clock") {
+      Clock(TrimBlanks(rest));
+    } else {
+      Fail("unknown command " + Quoted(command) + " (wait, key, type, shot, state or clock)");
+    }
+    ++commands_;
+  }
+
+  // The start clock belongs before everything else, so that a script says once when it began.
+  void Clock(std::string_view seconds) {
+    if (commands_ > 0) Fail("clock must come before every other line");
+    if (!ParseTimeOfDay(seconds)) {
+      Fail("clock needs a time of day in seconds from 0 to 86399.999999, got " + Quoted(seconds));
+    }
+    Add(ScriptEvent::EventKind::Clock, std::string(seconds));
+  }
+
+  // Seconds as whole microseconds, so that many short waits add up exactly.
+  void Wait(std::string_view number) {
+    const auto micros = ParseMicroseconds(number);
+    if (!micros) {
+      Fail("wait needs seconds as a plain decimal number (at most six decimals, at most " +
+           std::to_string(kMaxScriptMicros / kMicrosPerSecond) + "), got " + Quoted(number));
+    }
+    micros_ += *micros;
+    if (micros_ > kMaxScriptMicros) {
+      Fail("the script runs longer than " + std::to_string(kMaxScriptMicros / kMicrosPerSecond) +
+           " seconds");
+    }
+  }
+
+  void Key(std::string_view name) {
+    if (name.size() == 1 && IsPrintable(name.front())) {
+      Add(ScriptEvent::EventKind::Key, std::string(name));
+      return;
+    }
+    for (const NamedKey& key : NamedKeys()) {
+      if (SameLetters(name, key.Name)) {
+        Add(ScriptEvent::EventKind::Key, key.Text);
+        return;
+      }
+    }
+    Fail("key needs one printable character or a key name (ENTER, ESC, SPACE, BACKSPACE, TAB, "
+         "UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, F1 to F10), got " +
+         Quoted(name));
+  }
+
+  void Type(std::string_view text) {
+    if (text.empty()) Fail("type needs a text");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!IsPrintable(text[i])) {
+        Fail("type: character " + std::to_string(i + 1) + " " + Quoted(text.substr(i, 1)) +
+             " is not a printable character (use key for ENTER, TAB and the like)");
+      }
+    }
+    for (char c : text) Add(ScriptEvent::EventKind::Key, std::string(1, c));
+  }
+
+  void File(ScriptEvent::EventKind kind, const std::string& command, std::string_view name) {
+    if (name.empty()) Fail(command + " needs a file name");
+    for (char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) Fail(command + ": the file name holds a control character");
+    }
+    Add(kind, std::string(name));
+  }
+
+  std::vector<ScriptEvent> events_;
+  std::int64_t micros_ = 0;
+  int line_ = 0;
+  int commands_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
+  std::int64_t whole = 0;
+  std::int64_t fraction = 0;
+  int decimals = 0;
+  bool digits = false;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) {
+        if (++decimals > kMaxDecimals) return std::nullopt;
+        fraction = fraction * 10 + (c - '0');
+      } else {
+        whole = whole * 10 + (c - '0');
+        if (whole > kMaxScriptMicros / kMicrosPerSecond) return std::nullopt;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  for (int i = decimals; i < kMaxDecimals; ++i) fraction *= 10;
+  const std::int64_t micros = whole * kMicrosPerSecond + fraction;
+  if (micros > kMaxScriptMicros) return std::nullopt;
+  return micros;
+}
+
+std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text) {
+  return ScriptReader().Read(text);
+}
+
+std::optional<double> ParseTimeOfDay(std::string_view text) {
+  constexpr double kSecondsPerDay = 86400.0;
+  const auto micros = ParseMicroseconds(text);
+  if (!micros) return std::nullopt;
+  const double seconds = static_cast<double>(*micros) / kMicrosPerSecond;
+  if (seconds >= kSecondsPerDay) return std::nullopt;
+  return seconds;
+}
+
+std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events) {
+  if (events.empty() || events.front().Kind != ScriptEvent::EventKind::Clock) return std::nullopt;
+  const auto seconds = ParseTimeOfDay(events.front().Argument);
+  events.erase(events.begin());
+  return seconds;
+}
+
+std::optional<std::string> ScriptKeyName(std::string_view keyText) {
+  if (keyText == " ") return std::string("SPACE");
+  if (keyText.size() == 1 && IsPrintable(keyText.front())) return std::string(keyText);
+  for (const NamedKey& key : NamedKeys()) {
+    if (key.Text == keyText) return std::string(key.Name);
+  }
+  return std::nullopt;
+}
+
+std::string ReadScriptFile(const std::string& name) {
+  if (name == "-") return ReadStream(std::cin, "standard input");
+  auto text = ReadWholeFile(name);
+  if (!text) throw FatalError(name + ": file not found");
+  return std::move(*text);
+}

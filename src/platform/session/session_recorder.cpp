@@ -1,0 +1,102 @@
+// pathloom --record: the window's session written as a pathloom-headless script.
+#include "platform/session/session_recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/machine/fatal_error.h"
+#include "platform/session/headless_script.h"
+
+namespace {
+
+constexpr std::int64_t kMicrosPerSecondWhole = 1000000;
+constexpr double kMicrosPerSecond = 1000000.0;
+constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecondWhole;
+// After EXIT GAME the file runs on a little, so that the replay ends by the game's own end.
+constexpr std::int64_t kAfterTheEnd = kMicrosPerSecondWhole;
+
+// Whole microseconds as a script's decimal seconds: "12.000250".
+std::string Seconds(std::int64_t micros) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%06lld",
+                static_cast<long long>(micros / kMicrosPerSecondWhole),
+                static_cast<long long>(micros % kMicrosPerSecondWhole));
+  return text;
+}
+
+// A timeline with nothing on it yet but an End that no session reaches, however long it runs,
+// so that the virtual clock never takes the timeline for finished.
+std::vector<ScriptEvent> OpenTimeline() {
+  ScriptEvent end;
+  end.Kind = ScriptEvent::EventKind::End;
+  end.Time = std::numeric_limits<double>::infinity();
+  return {end};
+}
+
+// The time of day the window's clock shows now, as whole microseconds below a day.
+std::int64_t StartMicrosOf(Backend& window) {
+  const auto micros = static_cast<std::int64_t>(std::floor(window.Now() * kMicrosPerSecond));
+  return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
+    : SessionRecorder(window, path, StartMicrosOf(window)) {}
+
+SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
+                                 std::int64_t startMicros)
+    : PacedBackend(window, static_cast<double>(startMicros) / kMicrosPerSecond, OpenTimeline()),
+      path_(path),
+      out_(path, std::ios::binary | std::ios::trunc),
+      startMicros_(startMicros) {
+  out_ << "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
+       << "clock " << Seconds(startMicros) << "\n"
+       << std::flush;
+  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+}
+
+void SessionRecorder::WriteAt(std::int64_t micros, const std::string& line) {
+  if (micros > writtenMicros_) out_ << "wait " << Seconds(micros - writtenMicros_) << "\n";
+  writtenMicros_ = std::max(writtenMicros_, micros);
+  if (!line.empty()) out_ << line << "\n";
+  out_.flush();
+  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+}
+
+void SessionRecorder::WindowKey(const std::string& key, double windowTime) {
+  const auto name = ScriptKeyName(key);
+  if (!name || ended_) return;
+  // The key joins the timeline at the moment it arrived, or, when the game's clock has already
+  // passed that, at the first moment still ahead of what the game has seen; the replay puts it
+  // at the same moment and so the game takes it at the same point.
+  const double arrived = (windowTime - static_cast<double>(startMicros_) / kMicrosPerSecond) *
+                         kMicrosPerSecond;
+  const std::int64_t micros =
+      FreeMicros(std::max(writtenMicros_, static_cast<std::int64_t>(std::ceil(arrived))));
+  AddEvent(micros, ScriptEvent::EventKind::Key, key);
+  WriteAt(micros, "key " + *name);
+}
+
+void SessionRecorder::AddSnapshot(ScriptEvent::EventKind kind, const std::string& file) {
+  const std::int64_t micros = FreeMicros(writtenMicros_);
+  AddEvent(micros, kind, file);
+  WriteAt(micros, (kind == ScriptEvent::EventKind::Shot ? "shot " : "state ") + file);
+}
+
+void SessionRecorder::WindowClosed() {
+  if (ended_) return;
+  ended_ = true;
+  // The replay's last wait ends it at the first moment after the last one this game saw.
+  WriteAt(FreeMicros(writtenMicros_), "");
+}
+
+void SessionRecorder::LeaveGraphics() {
+  PacedBackend::LeaveGraphics();
+  if (ended_) return;
+  ended_ = true;
+  out_ << "# the game ended itself here\n";
+  WriteAt(FreeMicros(writtenMicros_) + kAfterTheEnd, "");
+}

@@ -1,0 +1,44 @@
+// pathloom --record: the window's session written as a pathloom-headless script that replays it
+// exactly.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/session/paced_backend.h"
+
+// Plays the window with the headless runner's virtual clock (see PacedBackend) and writes the
+// session as it goes: a comment, "clock S" with the time of day at start, and each key typed in
+// the window as a key line at the virtual time the game gets it, with wait lines between. Every
+// line is flushed when written, so a session that ends in a crash replays up to the moment of
+// its last key.
+// When the window is closed the file ends at that moment; when the game leaves graphics (EXIT
+// GAME) it ends a second later, after the game's own end.
+class SessionRecorder : public PacedBackend {
+ public:
+  // Starts at the window's time of day, in whole microseconds. Throws FatalError naming the
+  // file when it cannot be written.
+  SessionRecorder(Backend& window, const std::string& path);
+
+  void LeaveGraphics() override;
+
+  // Adds a shot or state line at the present moment of the game, to the file and to the
+  // timeline (so its hook runs here too): a snapshot the replay takes at the same point.
+  void AddSnapshot(ScriptEvent::EventKind kind, const std::string& file);
+
+ protected:
+  void WindowKey(const std::string& key, double windowTime) override;
+  void WindowClosed() override;
+
+ private:
+  SessionRecorder(Backend& window, const std::string& path, std::int64_t startMicros);
+  // Writes the wait that brings the file's time to micros, then the line.
+  void WriteAt(std::int64_t micros, const std::string& line);
+
+  std::string path_;
+  std::ofstream out_;
+  std::int64_t writtenMicros_ = 0;  // the time the file's waits add up to
+  std::int64_t startMicros_;        // the time of day at start
+  bool ended_ = false;
+};

@@ -1,0 +1,59 @@
+// Finding and entering the game's asset folder (see data_folder.h).
+#include "platform/shell/data_folder.h"
+
+#include <system_error>
+
+#include "platform/machine/fatal_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Enter(const std::string& program, const fs::path& folder) {
+  std::error_code error;
+  fs::current_path(folder, error);
+  if (error) {
+    throw FatalError(program + ": " + folder.string() + ": cannot enter the asset folder (" +
+                     error.message() + ")");
+  }
+}
+
+}  // namespace
+
+bool HoldsGameAssets(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_regular_file(folder / "HAETTEN.FNT", error) &&
+         fs::is_regular_file(folder / "tileset.dat", error);
+}
+
+std::vector<fs::path> KnownDataFolders() {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) folders.push_back((program.parent_path() / PATHLOOM_INSTALLED_DATA_FROM_BINARY).lexically_normal());
+  folders.emplace_back(PATHLOOM_BUILD_DATA_DIR);
+  return folders;
+}
+
+void EnterDataFolder(const std::string& program, const std::optional<std::string>& given,
+                     const std::vector<fs::path>& known) {
+  if (given) {
+    std::error_code error;
+    if (!fs::is_directory(*given, error)) throw FatalError(program + ": --data " + *given + ": no such folder");
+    Enter(program, *given);
+    return;
+  }
+  std::error_code error;
+  const fs::path current = fs::current_path(error);
+  if (!error && HoldsGameAssets(current)) return;
+  std::string looked = error ? std::string("the current folder") : current.string();
+  for (const fs::path& folder : known) {
+    if (HoldsGameAssets(folder)) {
+      Enter(program, folder);
+      return;
+    }
+    looked += ", " + folder.string();
+  }
+  throw FatalError(program + ": no game assets (HAETTEN.FNT and tileset.dat) in " + looked +
+                   "; name their folder with --data DIR");
+}
