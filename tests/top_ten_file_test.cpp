@@ -40,6 +40,13 @@ std::string WithLine(int index, const std::string& line) {
   return text;
 }
 
+// The text with every line feed made a carriage return and a line feed, as Windows editors write.
+std::string Crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -61,6 +68,49 @@ TEST(TopTenFile, TextHoldsOnePlaceALineAndReadsBack) {
   EXPECT_EQ(back.TopScores, table.TopScores);
 }
 
+TEST(TopTenFile, WhatAnEditorLeavesReadsAsTheTableAndWritesBackInTheOneForm) {
+  const std::string good = PlaceholderText();
+  const std::string withoutLastLineFeed = good.substr(0, good.size() - 1);
+  TopTen emptyThird = Placeholders();
+  emptyThird.TopNames[3] = "";
+  TopTen leadingBlankThird = Placeholders();
+  leadingBlankThird.TopNames[3] = " Ada";
+  std::string blanksAtEnds;
+  for (std::size_t at = 0, end; (end = good.find('\n', at)) != std::string::npos; at = end + 1) {
+    blanksAtEnds += good.substr(at, end - at) + (at == 0 ? " \t" : "  ") + "\n";
+  }
+  const struct {
+    std::string what;
+    std::string text;
+    TopTen table;
+  } cases[] = {
+      {"the written text", good, Placeholders()},
+      {"carriage returns", Crlf(good), Placeholders()},
+      {"a byte-order mark", "\xEF\xBB\xBF" + good, Placeholders()},
+      {"a byte-order mark and carriage returns", "\xEF\xBB\xBF" + Crlf(good), Placeholders()},
+      {"a blank line after the table", good + "\n", Placeholders()},
+      {"blank lines after the table", Crlf(good) + "\r\n  \n\t", Placeholders()},
+      {"blanks at the ends of lines", blanksAtEnds, Placeholders()},
+      {"no last line feed", withoutLastLineFeed, Placeholders()},
+      {"no last line feed, carriage returns", Crlf(good).substr(0, Crlf(good).size() - 1),
+       Placeholders()},
+      {"no last line feed and carriage return", Crlf(withoutLastLineFeed), Placeholders()},
+      {"an empty name without its blank", WithLine(3, "3 70"), emptyThird},
+      {"an empty name", WithLine(3, "3 70 "), emptyThird},
+      {"a name's blanks at its end", WithLine(3, "3 70  Ada  "), leadingBlankThird},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTen read;
+    const std::string message = FatalMessage([&] { read = ParseTopTenText(c.text); });
+    ASSERT_EQ(message, "(no error)");
+    EXPECT_EQ(read.TopNames, c.table.TopNames);
+    EXPECT_EQ(read.TopScores, c.table.TopScores);
+    // Saved again, it is the writer's own text.
+    EXPECT_EQ(TopTenText(read), TopTenText(c.table));
+  }
+}
+
 TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
   const std::string good = PlaceholderText();
   const struct {
@@ -69,10 +119,17 @@ TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
   } cases[] = {
       {"", "line 1: the line does not end (the file is cut short)"},
       {"[scores]\n", "line 1: not a PATHLOOM top ten"},
-      {good.substr(0, good.size() - 1), "line 11: the line does not end"},
+      {" " + good, "line 1: not a PATHLOOM top ten"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" + good, "line 1: not a PATHLOOM top ten"},
       {good.substr(0, good.find("\n4 ") + 1), "line 5: place 4 is missing"},
       {good + "11 0 Extra\n", "line 12: more than ten places"},
-      {good + "\n", "line 12: more than ten places"},
+      {good + "\n11 0 Extra\n", "line 12: more than ten places"},
+      {WithLine(3, ""), "line 4: does not start with place 3 and a blank"},
+      // Torn inside a line: a line before the tenth place without its line feed.
+      {good.substr(0, 11), "line 1: the line does not end (the file is cut short)"},
+      {good.substr(0, good.find("\n4 ") + 4), "line 5: the line does not end (the file is cut short)"},
+      {Crlf(good).substr(0, Crlf(good).find("\n4 ") + 4), "line 5: the line does not end"},
+      {good.substr(0, good.find("\n10 ") + 4), "line 11: does not start with place 10 and a blank"},
       {WithLine(3, "2 70 Name C"), "line 4: does not start with place 3 and a blank"},
       {WithLine(3, "03 70 Name C"), "line 4: does not start with place 3"},
       {WithLine(3, "3\t70 Name C"), "line 4: does not start with place 3"},
@@ -81,10 +138,9 @@ TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
       {WithLine(3, "3 070 Name C"), "line 4: the score is not a whole number of tens"},
       {WithLine(3, "3 7e1 Name C"), "line 4: the score is not a whole number of tens"},
       {WithLine(1, "1 100000 Name A"), "line 2: the score is not a whole number of tens"},
-      {WithLine(3, "3 70"), "line 4: no blank after the score"},
       {WithLine(3, "3 90 Name C"), "line 4: the score is higher than the one of the place above"},
       {WithLine(3, "3 70 Name\tC"), "line 4: the name holds a byte outside 32 to 126"},
-      {WithLine(3, "3 70 Name C\r"), "line 4: the name holds a byte outside 32 to 126"},
+      {WithLine(3, "3 70 Name C\r\r"), "line 4: the name holds a byte outside 32 to 126"},
       {WithLine(3, "3 70 N\xc3\xa4me"), "line 4: the name holds a byte outside 32 to 126"},
       {WithLine(3, "3 70 Thirteen char"), "line 4: the name is longer than 12 characters"},
   };

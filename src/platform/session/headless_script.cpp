@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/files/asset_file.h"
+#include "platform/files/editor_lines.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/files/terminal_text.h"
 
@@ -70,14 +71,8 @@ std::string Quoted(std::string_view text) {
 class ScriptReader {
  public:
   std::vector<ScriptEvent> Read(std::string_view text) {
-    // A UTF-8 byte-order mark, as some editors put before the first line, is no part of it.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
-    while (!text.empty()) {
-      const std::size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string_view line : SplitEditorLines(text).Lines) {
       line_ = ++lineNumber;
       ReadLine(line);
     }
