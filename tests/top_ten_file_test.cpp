@@ -1,5 +1,6 @@
-// The saved top ten: its text, reading it back, the damage it refuses, and the file store that
-// sets a damaged file aside and replaces a sound one atomically.
+// The saved top ten: its text, reading it back as written or as an editor left it, the damage it
+// refuses, and the file store that sets a damaged file aside, leaves alone what it cannot read
+// or is no file, follows a link to its file, and replaces a sound one atomically.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,11 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fatal_message.h"
+#include "ordinary_user.h"
 #include "platform/files/safe_file.h"
 #include "scores/top_ten_file.h"
 #include "scores/top_ten_file_store.h"
@@ -188,49 +195,210 @@ TEST(TopTenFileStore, ADamagedFileIsReportedSetAsideAndNeverWrittenOver) {
   EXPECT_EQ(Slurp("scores.txt.damaged-2"), "not a table\n");
 }
 
-TEST(TopTenFileStore, AFileThatIsNoTableFileIsSetAsideToo) {
+TEST(TopTenFileStore, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
   const struct {
     std::string what;
     std::function<void(const TempFolder&)> make;
-    std::string message;
+    std::string aside;  // the name the large file is kept under
   } cases[] = {
-      {"a folder", [](const TempFolder&) { std::filesystem::create_directory("scores.txt"); },
-       "scores.txt: not a regular file; starting from the placeholders\n"},
       {"a large file", [](const TempFolder& f) { f.Write("scores.txt", std::string(5000, 'x')); },
-       "scores.txt: too large for a top ten (5000 bytes); starting from the placeholders\n"},
-      // The kernel answers a read of this process's own memory at offset 0 with an I/O error.
-      {"a file that fails when read",
-       [](const TempFolder&) { std::filesystem::create_symlink("/proc/self/mem", "scores.txt"); },
-       "scores.txt: cannot read it: Input/output error; starting from the placeholders\n"},
+       "scores.txt.damaged-1"},
+      // Set aside beside the file the link leads to, so that the next save goes there too.
+      {"a link to a large file",
+       [](const TempFolder& f) {
+         f.Write("synced/scores.txt", std::string(5000, 'x'));
+         std::filesystem::create_symlink("synced/scores.txt", "scores.txt");
+       },
+       "synced/scores.txt.damaged-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     c.make(folder);
+    const bool link = std::filesystem::is_symlink("scores.txt");
     std::ostringstream messages;
-    EXPECT_FALSE(TopTenFileStore("scores.txt", messages).Load());
-    EXPECT_EQ(messages.str(), c.message + "scores.txt: the old file is kept as scores.txt.damaged-1\n");
-    EXPECT_TRUE(std::filesystem::exists("scores.txt.damaged-1"));
+    TopTenFileStore store("scores.txt", messages);
+    EXPECT_FALSE(store.Load());
+    EXPECT_EQ(messages.str(),
+              "scores.txt: too large for a top ten (5000 bytes); starting from the placeholders\n"
+              "scores.txt: the old file is kept as " + c.aside + "\n");
+    EXPECT_EQ(Slurp(c.aside), std::string(5000, 'x'));
     EXPECT_FALSE(std::filesystem::exists("scores.txt"));
+    store.Save(Placeholders());
+    EXPECT_EQ(Slurp("scores.txt"), PlaceholderText());
+    EXPECT_EQ(std::filesystem::is_symlink("scores.txt"), link);
+  }
+}
+
+namespace {
+
+// What a folder holds, for telling whether anything in it changed: each name, what it is, its
+// inode, size, mode and bytes (a link's target), one a line; a sub-folder's names too.
+std::string Inventory(const std::filesystem::path& folder) {
+  std::string inventory;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entries(
+           folder, std::filesystem::directory_options::skip_permission_denied, error), end;
+       !error && entries != end; entries.increment(error)) {
+    const std::string name = entries->path().string();
+    struct stat status {};
+    lstat(name.c_str(), &status);
+    inventory += name + " " + std::to_string(status.st_mode) + " " + std::to_string(status.st_ino) +
+                 " " + std::to_string(status.st_size) + " ";
+    if (S_ISLNK(status.st_mode)) inventory += std::filesystem::read_symlink(name).string();
+    if (S_ISREG(status.st_mode)) inventory += Slurp(name);
+    inventory += "\n";
+  }
+  return inventory;
+}
+
+}  // namespace
+
+TEST(TopTenFileStore, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSaved) {
+  const std::string none = "; starting from the placeholders, and this run saves nothing\n";
+  const struct {
+    std::string what;
+    std::function<void(const TempFolder&)> make;
+    std::string message;
+    std::string path = "scores.txt";
+  } cases[] = {
+      {"a folder", [](const TempFolder&) { std::filesystem::create_directory("scores.txt"); },
+       "scores.txt: not a regular file but a folder" + none},
+      {"a link to a folder",
+       [](const TempFolder&) {
+         std::filesystem::create_directory("data");
+         std::filesystem::create_symlink("data", "scores.txt");
+       },
+       "scores.txt: not a regular file but a folder" + none},
+      {"a pipe", [](const TempFolder&) { ASSERT_EQ(mkfifo("scores.txt", 0644), 0); },
+       "scores.txt: not a regular file but a pipe" + none},
+      // The system's "keep nothing" device, named through a link so that no test can move it.
+      {"a link to a device",
+       [](const TempFolder&) { std::filesystem::create_symlink("/dev/null", "scores.txt"); },
+       "scores.txt: not a regular file but a device" + none},
+      {"a sound table that cannot be read",
+       [](const TempFolder& f) {
+         f.Write("scores.txt", PlaceholderText());
+         std::filesystem::permissions("scores.txt", std::filesystem::perms::none);
+       },
+       "scores.txt: cannot read the top ten: Permission denied" + none},
+      {"a link into a folder that cannot be looked in",
+       [](const TempFolder& f) {
+         f.Write("locked/scores.txt", PlaceholderText());
+         std::filesystem::permissions("locked", std::filesystem::perms::none);
+         std::filesystem::create_symlink("locked/scores.txt", "scores.txt");
+       },
+       "scores.txt: cannot read the top ten: Permission denied" + none},
+      // The kernel answers a read of this process's own memory at offset 0 with an I/O error.
+      {"a file that fails when read",
+       [](const TempFolder&) { std::filesystem::create_symlink("/proc/self/mem", "scores.txt"); },
+       "scores.txt: cannot read the top ten: Input/output error" + none},
+      {"a link to itself",
+       [](const TempFolder&) { std::filesystem::create_symlink("scores.txt", "scores.txt"); },
+       "scores.txt: cannot read the top ten: Too many levels of symbolic links" + none},
+      // Told at start, not at the first save.
+      {"no folder to save in", [](const TempFolder&) {},
+       "missing/scores.txt: cannot keep the top ten in missing: No such file or directory" + none,
+       "missing/scores.txt"},
+      {"a link into no folder",
+       [](const TempFolder&) { std::filesystem::create_symlink("gone/scores.txt", "scores.txt"); },
+       "scores.txt: cannot keep the top ten in gone: No such file or directory" + none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    c.make(folder);
+    const std::string before = Inventory(".");
+    std::ostringstream messages;
+    {
+      // Refused as the system refuses a user who is not root, also when the tests run as root.
+      OrdinaryUserPermissions ordinary;
+      TopTenFileStore store(c.path, messages);
+      EXPECT_FALSE(store.Load());
+      store.Save(Placeholders());
+    }
+    EXPECT_EQ(messages.str(), c.message);
+    EXPECT_EQ(Inventory("."), before);
+    // A folder that cannot be looked in cannot be removed either.
+    if (std::filesystem::is_directory("locked")) {
+      std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    }
+  }
+}
+
+TEST(TopTenFileStore, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
+  const std::string absolute = "/ABSOLUTE/";  // a target below the test's folder, by its whole path
+  const struct {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    bool tableThere;
+  } cases[] = {
+      {"a link into another folder", {{"scores.txt", "synced/scores.txt"}}, true},
+      {"a link by its whole path", {{"scores.txt", absolute + "synced/scores.txt"}}, true},
+      {"a link to a link",
+       {{"scores.txt", "synced/link.txt"}, {"synced/link.txt", "scores.txt"}},
+       true},
+      {"a link to no file yet", {{"scores.txt", "synced/scores.txt"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    std::filesystem::create_directory("synced");
+    TopTen before = Placeholders();
+    before.TopNames[1] = "Before";
+    if (c.tableThere) folder.Write("synced/scores.txt", TopTenText(before));
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& [name, target] : c.links) {
+      const bool whole = target.starts_with(absolute);
+      links.emplace_back(name, whole ? (folder.path() / target.substr(absolute.size())).string()
+                                     : target);
+      std::filesystem::create_symlink(links.back().second, name);
+    }
+    std::ostringstream messages;
+    TopTenFileStore store("scores.txt", messages);
+    const auto loaded = store.Load();
+    EXPECT_EQ(loaded.has_value(), c.tableThere);
+    if (loaded) {
+      EXPECT_EQ(loaded->TopNames[1], "Before");
+    }
+    TopTen after = before;
+    after.TopNames[1] = "After";
+    store.Save(after);
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_EQ(Slurp("synced/scores.txt"), TopTenText(after));
+    for (const auto& [name, target] : links) {
+      ASSERT_TRUE(std::filesystem::is_symlink(name)) << name;
+      EXPECT_EQ(std::filesystem::read_symlink(name).string(), target);
+    }
+    // Nothing is left beside the link or the file: no temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+    const auto linksInSynced = std::count_if(c.links.begin(), c.links.end(), [](const auto& link) {
+      return link.first.starts_with("synced/");
+    });
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("synced"), {}), 1 + linksInSynced);
   }
 }
 
 TEST(TopTenFileStore, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
   TempFolder folder;
   folder.Write("locked/scores.txt", "damaged\n");
   std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec);
   std::ostringstream messages;
-  TopTenFileStore store("locked/scores.txt", messages);
-  EXPECT_FALSE(store.Load());
-  store.Save(Placeholders());
+  {
+    // Folder permissions bind root too, for as long as this lives.
+    OrdinaryUserPermissions ordinary;
+    TopTenFileStore store("locked/scores.txt", messages);
+    EXPECT_FALSE(store.Load());
+    store.Save(Placeholders());
+  }
   std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
   EXPECT_EQ(Slurp("locked/scores.txt"), "damaged\n");
   EXPECT_NE(messages.str().find("locked/scores.txt: cannot set it aside: Permission denied; "
                                 "the top ten of this run is not saved\n"),
             std::string::npos)
       << messages.str();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"), {}), 1);
 }
 
 TEST(TopTenFileStore, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {

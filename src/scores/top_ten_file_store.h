@@ -13,15 +13,21 @@ class TopTenFileStore : public TopTenStore {
   explicit TopTenFileStore(std::string path, std::ostream& messages = std::cerr)
       : path_(std::move(path)), messages_(messages) {}
 
-  // The table in the file; nothing when there is no file yet. A file that cannot be read or is
-  // not a sound top ten is reported, set aside as FILE.damaged-N and never written over; when
-  // it cannot be set aside, this run saves nothing.
+  // The table in the file (through a symbolic link, the file it leads to); nothing when there
+  // is no file yet. What is no regular file (a folder, a device, a pipe), a file that cannot be
+  // looked at or read, and a folder for it that does not exist are reported and left as they
+  // are, and this run saves nothing. A file that is not a sound top ten is reported, set aside
+  // as FILE.damaged-N and never written over; when it cannot be set aside, this run saves
+  // nothing.
   std::optional<TopTen> Load() override;
-  // Replaces the file atomically; a failure is reported and the game goes on.
+  // Replaces the file atomically (through a link, the file it leads to); a failure is reported
+  // and the game goes on.
   void Save(const TopTen& table) override;
 
  private:
   void SetAside();
+  // Reports a file that is left as it is; this run saves nothing.
+  void LeaveAlone(const std::string& problem);
   // One line on messages.
   void Report(const std::string& line);
 
