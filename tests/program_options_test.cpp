@@ -71,7 +71,10 @@ TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {
       {"--data naming the assets", kAssets, false, 0, ""},
       {"--data relative to the starting folder", "RELATIVE", false, 0, ""},
       {"--data naming no folder", "/nonexistent/assets", false, 1,
-       "pathloom-headless: --data /nonexistent/assets: no such folder\n"},
+       "pathloom-headless: --data /nonexistent/assets: no such folder (No such file or "
+       "directory)\n"},
+      {"--data naming a file", kAssets + "/HAETTEN.FNT", false, 1,
+       "pathloom-headless: --data " + kAssets + "/HAETTEN.FNT: not a folder (Not a directory)\n"},
       {"--data naming a folder without assets", empty.path().string(), false, 1,
        "HAETTEN.FNT: file not found"},
       {"started in a folder of assets: that folder, not the known one", "", true, 1,
@@ -103,7 +106,8 @@ TEST(ProgramOptions, TheWindowGameRefusesAMissingDataFolderBeforeOpeningAWindow)
   TempFolder elsewhere;
   const HeadlessRun run = RunProgram(elsewhere, "pathloom", "--data /nonexistent/assets");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pathloom: --data /nonexistent/assets: no such folder\n");
+  EXPECT_EQ(run.err,
+            "pathloom: --data /nonexistent/assets: no such folder (No such file or directory)\n");
   EXPECT_EQ(RunProgram(elsewhere, "pathloom", "extra").status, 2);
 }
 
