@@ -438,3 +438,36 @@ TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
   std::getline(aside, heading);
   EXPECT_EQ(heading, "PATHLOOM top ten");
 }
+
+TEST(WholeGame, AScoresTableAnEditorSavedIsShownAndAFolderNamedInsteadIsLeftAlone) {
+  std::string edited = "\xEF\xBB\xBFPATHLOOM top ten\r\n1 120 Ed \r\n";
+  for (int i = 2; i <= 10; ++i) edited += std::to_string(i) + " 0 Name\r\n";
+  const struct {
+    std::string what;
+    bool folder;         // FILE is a folder, else the edited table
+    std::string topOne;  // the state's first place
+    std::string err;     // after FILE's name
+  } cases[] = {
+      {"an edited table", false, "120 Ed", ""},
+      {"a folder", true, "90 Name A",
+       ": not a regular file but a folder; starting from the placeholders, and this run saves "
+       "nothing\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder out;
+    const std::string file = (out.path() / "scores.txt").string();
+    if (c.folder) {
+      std::filesystem::create_directory(file);
+    } else {
+      out.Write("scores.txt", edited);
+    }
+    const HeadlessRun run = RunHeadless(Script().Wait(1).State(out.path() / "state.txt").text,
+                                        43200, kAssetFolder, "--scores '" + file + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.err.empty() ? "" : file + c.err);
+    EXPECT_EQ(ReadState(out.path() / "state.txt").at("Top 1"), c.topOne);
+    EXPECT_EQ(std::filesystem::is_directory(file), c.folder);
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged-1"));
+  }
+}
