@@ -134,7 +134,8 @@ TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
       {WithLine(3, ""), "line 4: does not start with place 3 and a blank"},
       // Torn inside a line: a line before the tenth place without its line feed.
       {good.substr(0, 11), "line 1: the line does not end (the file is cut short)"},
-      {good.substr(0, good.find("\n4 ") + 4), "line 5: the line does not end (the file is cut short)"},
+      {good.substr(0, good.find("\n4 ") + 4),
+       "line 5: the line does not end (the file is cut short)"},
       {Crlf(good).substr(0, Crlf(good).find("\n4 ") + 4), "line 5: the line does not end"},
       {good.substr(0, good.find("\n10 ") + 4), "line 11: does not start with place 10 and a blank"},
       {WithLine(3, "2 70 Name C"), "line 4: does not start with place 3 and a blank"},

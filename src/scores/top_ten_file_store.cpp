@@ -21,7 +21,7 @@ constexpr std::size_t kMaxTopTenFileBytes = 4096;
 
 // What looking at the file found: nothing there, its bytes, or what is wrong with it.
 struct TableFile {
-  std::optional<std::string> Text;
+  std::optional<std::string> Text;  // the bytes of a regular file small enough for a table
   std::string Problem;  // empty when the file is read or there is none
   // The problem is no fault of the bytes (the file is no regular file, or cannot be read): the
   // file may be something else or hold a table worth keeping, and is left as it is.

@@ -22,7 +22,9 @@ struct Capabilities {
   __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3]{};
 };
 
+// Reads this thread's sets; false when the system refuses.
 bool Get(Capabilities& caps) { return syscall(SYS_capget, &caps.Header, caps.Data) == 0; }
+// Gives this thread the sets in caps; false when the system refuses.
 bool Set(Capabilities& caps) { return syscall(SYS_capset, &caps.Header, caps.Data) == 0; }
 
 }  // namespace
@@ -36,12 +38,16 @@ OrdinaryUserPermissions::OrdinaryUserPermissions() {
   effective_ = caps.Data[0].effective;
   caps.Data[0].effective &= ~kPermissionOverrides;
   lowered_ = Set(caps);
-  if (!lowered_) ADD_FAILURE() << "cannot lower this thread's capabilities: " << std::strerror(errno);
+  if (!lowered_) {
+    ADD_FAILURE() << "cannot lower this thread's capabilities: " << std::strerror(errno);
+  }
 }
 
 OrdinaryUserPermissions::~OrdinaryUserPermissions() {
   Capabilities caps;
   if (!lowered_ || !Get(caps)) return;
   caps.Data[0].effective = effective_;
-  if (!Set(caps)) ADD_FAILURE() << "cannot restore this thread's capabilities: " << std::strerror(errno);
+  if (!Set(caps)) {
+    ADD_FAILURE() << "cannot restore this thread's capabilities: " << std::strerror(errno);
+  }
 }

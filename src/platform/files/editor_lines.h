@@ -6,7 +6,7 @@
 
 // A text's lines, without their line ends.
 struct EditorLines {
-  std::vector<std::string_view> Lines;
+  std::vector<std::string_view> Lines;  // in order, each without its line end
   // False when the text's last line has no line feed: an editor left it off, or the file was
   // cut short.
   bool LastLineEnds = true;

@@ -167,7 +167,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
   if (!WriteAll(fd, bytes)) fail("cannot write " + temporaryName, errno);
   if (fsync(fd) != 0) fail("cannot flush " + temporaryName, errno);
   if (beforeRename) beforeRename();
-  if (rename(temporaryName.c_str(), target.c_str()) != 0) fail("cannot rename " + temporaryName + " over it", errno);
+  if (rename(temporaryName.c_str(), target.c_str()) != 0) {
+    fail("cannot rename " + temporaryName + " over it", errno);
+  }
   // The bytes reached the disk with the flush; closing only lets go of the lock, after the
   // rename, so that no other save removes the file before it.
   close(fd);
