@@ -21,6 +21,8 @@ class TopTenFileStore : public TopTenStore {
   void Save(const TopTen& table) override;
 
  private:
+  // Renames the unsound file to FILE.damaged-N and says so; when it cannot, says that and
+  // stops this run's saving.
   void SetAside();
   // One line on messages.
   void Report(const std::string& line);
