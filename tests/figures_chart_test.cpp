@@ -7,23 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "fatal_message.h"
 #include "figures_chart.h"
 #include "platform/files/asset_file.h"
-#include "platform/machine/fatal_error.h"
 
 namespace {
 
 const std::filesystem::path kSource = PATHLOOM_SOURCE_DIR;
-
-// The message of the FatalError that reading text as the table throws, or "" when none.
-std::string Refusal(const std::string& text) {
-  try {
-    ReadFiguresTable(text);
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 // A table of one row under the heading.
 std::string OneRow(const std::string& row) {
@@ -87,7 +77,8 @@ TEST(FiguresChart, ABrokenTableIsRefusedSayingWhereAndWhat) {
       {OneRow("no row"), "line 5: the table has no rows"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Refusal(c.text).rfind(c.message, 0), 0u) << c.text << "\ngave: " << Refusal(c.text);
+    const std::string message = FatalMessage([&] { ReadFiguresTable(c.text); });
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.text << "\ngave: " << message;
   }
 }
 
