@@ -74,6 +74,8 @@ class MovedClockWindow : public Backend {
   // A time of day that starts no timer tick, as a real window's start seldom does.
   static constexpr double kStart = 36000.0123;
 
+  explicit MovedClockWindow(double start = kStart) : now_(start) {}
+
   double Now() override { return now_; }
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
     Pump(screen);
@@ -92,7 +94,7 @@ class MovedClockWindow : public Backend {
   void QueueClose() { closing_ = true; }
 
  private:
-  double now_ = kStart;
+  double now_;
   std::vector<std::string> queued_;
   bool closing_ = false;
 };
@@ -234,10 +236,10 @@ void RecordAndReplay(Window& window, const std::vector<Press>& presses, Recorded
   }
 }
 
-}  // namespace
-
-TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenByScreen) {
-  MovedClockWindow window;
+// The long session, recorded in a window whose clock starts at start, replays state by state
+// and screen by screen, having moved tiles and walked, with keys on both sides of ticks.
+void ExpectSessionReplayed(double start) {
+  MovedClockWindow window(start);
   Recorded recorded;
   ASSERT_NO_FATAL_FAILURE(RecordAndReplay(window, Session(), recorded));
   std::set<std::string> boards;
@@ -259,6 +261,17 @@ TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenBy
   }
   EXPECT_GT(before, 2);
   EXPECT_GT(after, 2);
+}
+
+}  // namespace
+
+TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenByScreen) {
+  // In the day, and from 4 s before midnight, so that the play and the walk run on into the
+  // next day.
+  for (const double start : {MovedClockWindow::kStart, 86396.0071}) {
+    SCOPED_TRACE("started at " + std::to_string(start));
+    ExpectSessionReplayed(start);
+  }
 }
 
 TEST(SessionReplay, ASessionRecordedInTheRealWindowReplaysTheSame) {
