@@ -6,8 +6,11 @@
 
 #include "game/game.h"
 
+// The first line of the saved table.
 inline constexpr std::string_view kTopTenHeading = "PATHLOOM top ten";
+// The highest score the saved table takes.
 inline constexpr int kMaxSavedScore = 99990;
+// The longest name the saved table takes, the win screen's field's length.
 inline constexpr std::size_t kMaxSavedNameLength = 12;
 
 // The table as text: the heading, then for places 1 to 10 "PLACE SCORE NAME" (the name is the

@@ -25,6 +25,8 @@ class TopTenFileStore : public TopTenStore {
   void Save(const TopTen& table) override;
 
  private:
+  // Renames the unsound file to FILE.damaged-N and says so; when it cannot, says that and
+  // stops this run's saving.
   void SetAside();
   // Reports a file that is left as it is; this run saves nothing.
   void LeaveAlone(const std::string& problem);

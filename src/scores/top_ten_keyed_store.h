@@ -23,6 +23,8 @@ class TopTenKeyedStore : public TopTenStore {
   void Save(const TopTen& table) override;
 
  private:
+  // Moves the unsound text to the first free KEY.damaged-N and says so; when it cannot, says
+  // that and stops this page's saving.
   void SetAside();
   // One line on messages.
   void Report(const std::string& line);

@@ -13,7 +13,7 @@
 #include "gfx/vector_font.h"
 #include "platform/machine/rounding.h"
 #include "screens/lose_screen.h"
-#include "screens/top_ten_panel.h"
+#include "screens/title.h"
 
 namespace {
 
