@@ -145,7 +145,7 @@ TEST(HeadlessRunner, BadOptionsShowTheUsage) {
     SCOPED_TRACE(arguments);
     const HeadlessRun run = RunWithArguments(out, arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT"),
+    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE] SCRIPT"),
               std::string::npos)
         << run.err;
   }
