@@ -52,6 +52,10 @@ std::optional<TopTen> TopTenFileStore::Load() {
       }
     }
   }
+  if (!saving_) {
+    Report(path_ + ": " + problem + "; starting from the placeholders, the file left as it is");
+    return std::nullopt;
+  }
   Report(path_ + ": " + problem + "; starting from the placeholders");
   SetAside();
   return std::nullopt;
