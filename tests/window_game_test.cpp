@@ -1,5 +1,6 @@
 // The window game run for real on SDL's dummy driver: what it refuses before anything is opened,
-// how it names a recording it cannot make, and a replay that leaves the top ten's file alone.
+// how it names a recording it cannot make, a replay that leaves the top ten's file alone, and
+// the signals that end it its normal way.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -186,4 +187,21 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
                                "to 99990; starting from the placeholders, the file left as it is\n");
   EXPECT_EQ(Slurp(file), damaged);
   EXPECT_FALSE(fs::exists(file + ".damaged-1"));
+}
+
+TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempFolder folder;
+    const fs::path script = folder.path() / "session.script";
+    WindowGame game(folder.path(), {"--record", "session.script"});
+    ASSERT_TRUE(game.WaitForText(script, "\nclock ")) << game.Err();
+    game.Signal(signal);
+    EXPECT_EQ(game.Finish(), 0) << game.Err();
+    // The recording got its last wait, which ends its replay where the game ended.
+    std::istringstream lines(Slurp(script));
+    std::vector<std::string> words;
+    for (std::string line; std::getline(lines, line);) words.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "wait"})) << Slurp(script);
+  }
 }

@@ -13,6 +13,7 @@
 #include "platform/files/terminal_text.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/hang_up.h"
 #include "platform/session/headless_script.h"
 #include "platform/session/recording_file.h"
 #include "platform/session/script_replay.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     if (recordFile) recording.emplace(*FromStart(recordFile));
     EnterDataFolder(kUsage.Name, data, KnownDataFolders());
     SdlBackend window;
+    const HangUpAsTerminate hangUp;
     const std::unique_ptr<Backend> paced = Paced(window, recording, std::move(replay));
     // The game is large (the frame and every sprite block): it lives on the heap.
     auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
