@@ -14,6 +14,7 @@ class RecordingFile {
   explicit RecordingFile(std::string path);
   // Closes the file; a file that was made and never written is removed again.
   ~RecordingFile();
+  // Takes the file over; other is left holding none.
   RecordingFile(RecordingFile&& other) noexcept;
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;
@@ -26,6 +27,7 @@ class RecordingFile {
   bool Write(std::string_view lines);
   // The system's reason for the failed write ("No space left on device"); empty before one.
   const std::string& Failure() const { return failure_; }
+  // The file's path, as it was made.
   const std::string& Path() const { return path_; }
 
  private:

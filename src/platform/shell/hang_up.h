@@ -17,6 +17,6 @@ class HangUpAsTerminate {
   HangUpAsTerminate& operator=(const HangUpAsTerminate&) = delete;
 
  private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
+  struct sigaction previous_ {};  // what SIGHUP had before
+  bool installed_ = false;        // SIGHUP was handed to SIGTERM's handler
 };
