@@ -304,9 +304,8 @@ TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGam
     }
     // Every key after the failure still reached the game: it was left through EXIT GAME.
     EXPECT_EQ(menuChoice, 4);
-    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording: File too large; it "
-                                                "ends at its last whole line, and the game goes on "
-                                                "unrecorded\n");
+    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording: File too large; the "
+                                                "recording stops here, and the game goes on\n");
     if (c.kept == 0) {
       EXPECT_FALSE(fs::exists(script));
       continue;

@@ -1,10 +1,9 @@
 // The window game run for real on SDL's dummy driver: what it refuses before anything is opened,
 // how it names a recording it cannot make, a replay that leaves the top ten's file alone, and
 // the signals that end it its normal way.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,7 +41,8 @@ std::string Slurp(const fs::path& path) {
 // to a file beside it.
 class WindowGame {
  public:
-  WindowGame(const fs::path& folder, const std::vector<std::string>& arguments, bool asNobody = false)
+  WindowGame(const fs::path& folder, const std::vector<std::string>& arguments,
+             bool asNobody = false)
       : err_(folder / "game-err.txt") {
     pid_ = fork();
     if (pid_ != 0) return;
@@ -52,11 +52,13 @@ class WindowGame {
     const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int out = open("/dev/null", O_WRONLY);
     if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(121);
-    if (asNobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (asNobody && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(122);
     }
     std::vector<char*> argv = {const_cast<char*>(PATHLOOM_WINDOW_GAME)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(123);
@@ -168,7 +170,8 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     fs::permissions(folder.path() / "readonly", fs::perms(0555));
     WindowGame game(folder.path(), {"--record", c.record}, c.asNobody);
     EXPECT_EQ(game.Finish(), 1);
-    const std::string path = c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
+    const std::string path =
+        c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
     EXPECT_EQ(game.Err(), path + ": cannot make the recording: " + c.reason + "\n");
     EXPECT_EQ(Slurp(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
@@ -183,8 +186,9 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
   WindowGame game(folder.path(), {"--replay", "short.script", "--scores", "scores.txt"});
   EXPECT_EQ(game.Finish(), 0);
   const std::string file = (folder.path() / "scores.txt").string();
-  EXPECT_EQ(game.Err(), file + ": damaged, line 2: the score is not a whole number of tens from 0 "
-                               "to 99990; starting from the placeholders, the file left as it is\n");
+  EXPECT_EQ(game.Err(), file +
+                            ": damaged, line 2: the score is not a whole number of tens from 0 "
+                            "to 99990; starting from the placeholders, the file left as it is\n");
   EXPECT_EQ(Slurp(file), damaged);
   EXPECT_FALSE(fs::exists(file + ".damaged-1"));
 }
@@ -201,7 +205,8 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
     // The recording got its last wait, which ends its replay where the game ended.
     std::istringstream lines(Slurp(script));
     std::vector<std::string> words;
-    for (std::string line; std::getline(lines, line);) words.push_back(line.substr(0, line.find(' ')));
+    for (std::string line; std::getline(lines, line);)
+      words.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "wait"})) << Slurp(script);
   }
 }

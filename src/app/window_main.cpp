@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
     // Watching a replay changes no file: the table is read, and a win in it is not saved.
     std::optional<TopTenFileStore> scores;
-    const auto use = replayFile ? TopTenFileStore::Use::ReadOnly : TopTenFileStore::Use::ReadAndSave;
+    const auto use =
+        replayFile ? TopTenFileStore::Use::ReadOnly : TopTenFileStore::Use::ReadAndSave;
     if (scoresPath) game->KeptTopTen = &scores.emplace(*scoresPath, std::cerr, use);
     RunGame(*game);
   });

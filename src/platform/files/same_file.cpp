@@ -19,7 +19,8 @@ fs::path PathLedTo(const std::string& name) {
   std::error_code error;
   fs::path path = fs::absolute(name, error);
   if (error) return fs::path(name).lexically_normal();
-  for (int links = 0; links < kMaxLinks && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+  for (int links = 0; links < kMaxLinks && fs::is_symlink(fs::symlink_status(path, error));
+       ++links) {
     const fs::path target = fs::read_symlink(path, error);
     if (error) break;
     path = target.is_absolute() ? target : path.parent_path() / target;

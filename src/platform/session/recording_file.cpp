@@ -61,11 +61,11 @@ void RecordingFile::Stop(std::string_view written, int error) {
   // A line written in part would read as another line (a torn "key ESC" as "key E"): the file
   // ends with the last line written whole.
   const std::size_t lastFeed = written.rfind('\n');
-  const std::int64_t whole =
-      wholeBytes_ + (lastFeed == std::string_view::npos ? 0 : static_cast<std::int64_t>(lastFeed) + 1);
-  if (whole < wholeBytes_ + static_cast<std::int64_t>(written.size()) && ftruncate(fd_, whole) != 0) {
-    failure_ += std::string(", and it cannot be cut back to its last whole line: ") +
-                std::strerror(errno);
+  const std::size_t wholeWritten = lastFeed == std::string_view::npos ? 0 : lastFeed + 1;
+  const std::int64_t whole = wholeBytes_ + static_cast<std::int64_t>(wholeWritten);
+  if (wholeWritten < written.size() && ftruncate(fd_, whole) != 0) {
+    failure_ += std::string(" (and the line written in part cannot be cut off: ") +
+                std::strerror(errno) + ")";
   }
   wholeBytes_ = whole;
   close(fd_);

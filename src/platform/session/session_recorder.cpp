@@ -63,7 +63,7 @@ void SessionRecorder::Write(const std::string& lines) {
   if (file_.Failure().empty() && !file_.Write(lines)) {
     // The file's name was typed and may hold any byte; the terminal is shown them, not sent them.
     messages_ << PrintableText(file_.Path() + ": cannot write the recording: " + file_.Failure() +
-                               "; it ends at its last whole line, and the game goes on unrecorded")
+                               "; the recording stops here, and the game goes on")
               << std::endl;
   }
 }
