@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +58,37 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionAndRefusesAnUnknownOption)
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(unknown.err.starts_with("usage: " + name)) << unknown.err;
   }
+}
+
+TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoes) {
+  std::ifstream readme(PATHLOOM_SOURCE_DIR "/README.md");
+  const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+  TempFolder elsewhere;
+  auto helpOf = [&](const std::string& name) { return RunProgram(elsewhere, name, "--help").out; };
+  // The table of command lines, a row each: | `NAME` | `NAME OPTIONS` ..., a | in it written \|.
+  static const std::regex kRow(R"re(\| `([a-z-]+)` \| `([^`]+)`)re");
+  int rows = 0;
+  for (std::sregex_iterator row(text.begin(), text.end(), kRow), end; row != end; ++row) {
+    const std::string name = (*row)[1];
+    if (Programs().count(name) == 0) continue;
+    ++rows;
+    const std::string line = std::regex_replace((*row)[2].str(), std::regex(R"(\\\|)"), "|");
+    const std::string help = helpOf(name);
+    EXPECT_EQ("usage: " + line, help.substr(0, help.find('\n'))) << name;
+  }
+  EXPECT_EQ(rows, static_cast<int>(Programs().size()));
+  // The headless runner's own section opens with the same command line, and gives the range of
+  // --clock that the help gives and a wrong --clock is told.
+  const std::string help = helpOf("pathloom-headless");
+  const std::string usage = help.substr(7, help.find('\n') - 7);
+  EXPECT_NE(text.find("### pathloom-headless\n\n`" + usage + "`"), std::string::npos) << usage;
+  std::smatch range;
+  ASSERT_TRUE(std::regex_search(text, range, std::regex(R"(`--clock` is the time of day at start, (0 to [0-9.]+))")));
+  EXPECT_NE(help.find(range[1].str()), std::string::npos) << help;
+  TempFolder start;
+  start.Write("run.script", "wait 1\n");
+  EXPECT_NE(RunProgram(start, "pathloom-headless", "--clock 86400 run.script").err.find(range[1].str()),
+            std::string::npos);
 }
 
 TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {

@@ -5,10 +5,12 @@
 // that window records the same way.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,10 @@
 #include "platform/files/asset_file.h"
 #include "platform/files/png_writer.h"
 #include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
 #include "platform/machine/screen_services.h"
 #include "platform/session/headless_script.h"
+#include "platform/session/recording_file.h"
 #include "platform/session/script_replay.h"
 #include "platform/session/session_recorder.h"
 #include "temp_folder.h"
@@ -186,6 +190,30 @@ std::vector<double> KeyTimes(const std::string& script) {
   return times;
 }
 
+// A limit on the size of the files the process writes stands for a full disk, also for root:
+// the system writes a line in part up to the limit and refuses the rest (the signal the limit
+// sends is ignored, so the write fails as on a full disk).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*signal_)(int);
+};
+
+
 // A session recorded in a window and replayed by pathloom-headless: the recording and the
 // state the window showed at each snapshot.
 struct Recorded {
@@ -322,4 +350,56 @@ TEST(SessionReplay, AReplayInTheWindowStopsAtEscapeTwiceInARowAndNotAtOne) {
   // The second ESC in a row, about 1.6 s in, stopped a replay of 101 s.
   EXPECT_GT(window.Now() - start, 1.5);
   EXPECT_LT(window.Now() - start, 10.0);
+}
+
+TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGameGoesOn) {
+  const std::string header =
+      "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
+      "clock 43200.000000\n";
+  const std::size_t firstKey = std::string("wait 1.000001\nkey DOWN\n").size();
+  const struct {
+    const char* what;
+    std::size_t limit;  // the bytes the file may take
+    std::size_t kept;   // the bytes it keeps: its whole lines; none, and it is removed
+  } cases[] = {
+      {"the second key's wait torn", header.size() + firstKey + 8, header.size() + firstKey},
+      {"the first line torn", 50, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const fs::path script = folder.path() / "session.script";
+    fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
+    // The window's keys, on the headless back end's clock: down to EXIT GAME, and ENTER.
+    HeadlessBackend window(43200);
+    window.Schedule(ParseHeadlessScript(
+        "wait 1\nkey DOWN\nwait 0.2\nkey DOWN\nwait 0.2\nkey DOWN\nwait 0.2\nkey ENTER\nwait 5\n"));
+    std::ostringstream messages;
+    float menuChoice = 0;
+    {
+      const FileSizeLimit limit(c.limit);
+      SessionRecorder recorder(window, RecordingFile(script.string()), messages);
+      auto game = std::make_unique<Game>(recorder);
+      EXPECT_THROW(RunGame(*game), ProgramExit);
+      menuChoice = game->MenuChoice;
+    }
+    // Every key after the failure still reached the game: it was left through EXIT GAME.
+    EXPECT_EQ(menuChoice, 4);
+    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording: File too large; the "
+                                                "recording stops here, and the game goes on\n");
+    if (c.kept == 0) {
+      EXPECT_FALSE(fs::exists(script));
+      continue;
+    }
+    const std::string recorded = Slurp(script);
+    ASSERT_EQ(recorded.size(), c.kept) << recorded;
+    EXPECT_TRUE(recorded.starts_with(header + "wait ")) << recorded;
+    EXPECT_TRUE(recorded.ends_with("\nkey DOWN\n")) << recorded;
+    // What was kept replays without a word.
+    const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
+                                (folder.path() / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Slurp(folder.path() / "out.txt"), "");
+  }
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -423,4 +424,40 @@ TEST(TopTenFileStore, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->TopNames[1], "Before");
   EXPECT_EQ(messages.str(), "");
+}
+
+TEST(TopTenFileStore, AReadOnlyStoreReadsTheTableAndNeverChangesTheFile) {
+  // A sound table, a damaged one and none: read (or reported) as ever, and left as they are.
+  const struct {
+    const char* what;
+    std::optional<std::string> text;  // the file's text; none when there is no file
+    std::string message;
+  } cases[] = {
+      {"a sound table", WithLine(1, "1 90 Ada"), ""},
+      {"a damaged table", std::string("not a table\n"),
+       "scores.txt: damaged, line 1: not a PATHLOOM top ten (the first line is not \"PATHLOOM "
+       "top ten\"); starting from the placeholders, the file left as it is\n"},
+      {"no file", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (c.text) folder.Write("scores.txt", *c.text);
+    std::ostringstream messages;
+    TopTenFileStore store("scores.txt", messages, TopTenFileStore::Use::ReadOnly);
+    const auto loaded = store.Load();
+    EXPECT_EQ(loaded.has_value(), c.message.empty() && c.text.has_value());
+    if (loaded) {
+      EXPECT_EQ(loaded->TopNames[1], "Ada");
+    }
+    TopTen table = Placeholders();
+    table.TopNames[1] = "Replayed";
+    store.Save(table);
+    EXPECT_EQ(messages.str(), c.message);
+    EXPECT_EQ(std::filesystem::exists("scores.txt"), c.text.has_value());
+    if (c.text) {
+      EXPECT_EQ(Slurp("scores.txt"), *c.text);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), c.text ? 1 : 0);
+  }
 }

@@ -152,11 +152,10 @@ int TurnsBetween(int from, int to) {
 }
 
 // Extends a script that has just started a play (countdown 30) with the keys that turn the
-// tiles of a route, X, a wait for the walk, ENTER on the win screen and a name typed with an
-// ESC in the middle. Returns the expected score, or nothing when this board has no route.
-std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardFile,
-                              const std::string& first, const std::string& rest,
-                              const std::string& shots) {
+// tiles of a route, X, a wait for the walk and ENTER on the win screen, up to the open name
+// field. Returns the expected score, or nothing when this board has no route.
+std::optional<int> ReachTheNameField(Script& s, double clock, const std::string& boardFile,
+                                     const std::string& shots) {
   const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
   if (probe.status != 0) return std::nullopt;
   const auto route = FindRoute(BoardOf(ReadState(boardFile)));
@@ -172,10 +171,19 @@ std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardF
     s.Key("ENTER", TurnsBetween(board[cell.x][cell.y], cell.code));
   }
   const int tiles = static_cast<int>(route->size()) + 1;  // the start tile counts, the exit not
-  s.Key("x").Wait(1.66 * tiles + 1.5).Shot(shots + "_jump.png").Key("ENTER").Wait(2.5)
-      .Type(first).Key("ESC").Wait(0.3).Type(rest).Shot(shots + "_name.png").Key("ENTER").Wait(0.7)
-      .Shot(shots + "_sparkles.png").Wait(2.3);
+  s.Key("x").Wait(1.66 * tiles + 1.5).Shot(shots + "_jump.png").Key("ENTER").Wait(2.5);
   return 10 * tiles;
+}
+
+// ReachTheNameField, then a name typed with an ESC in the middle, ENTER and the sparkles.
+std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardFile,
+                              const std::string& first, const std::string& rest,
+                              const std::string& shots) {
+  const auto score = ReachTheNameField(s, clock, boardFile, shots);
+  if (!score) return std::nullopt;
+  s.Type(first).Key("ESC").Wait(0.3).Type(rest).Shot(shots + "_name.png").Key("ENTER").Wait(0.7)
+      .Shot(shots + "_sparkles.png").Wait(2.3);
+  return score;
 }
 
 }  // namespace
@@ -415,6 +423,47 @@ TEST(WholeGame, AWonGameKeptWithScoresIsInTheTopTenOfTheNextRun) {
     }
     EXPECT_GT(differing, 20);  // the row shows the kept name and score
     KeepShots(out);
+    return;
+  }
+  FAIL() << "no start time gave a board with a route made by turning tiles";
+}
+
+TEST(WholeGame, AGameEndedWhileTheNameIsTypedKeepsTheEntryUnderTheNameTypedSoFar) {
+  TempFolder out;
+  const std::string boardFile = (out.path() / "board.txt").string();
+  // The script ends while the name field is open, as a recording of a window closed there does.
+  const struct {
+    const char* what;
+    std::string keys;  // script lines typed into the field
+    const char* name;  // the name the table keeps
+  } cases[] = {
+      {"a name", "type Ad\n", "Ad"},
+      {"trailing blanks, dropped as ENTER drops them", "type Ada  \n", "Ada"},
+      {"a leading blank, kept", "type  Bo\n", " Bo"},
+      {"a name typed, then ESC, which reopens the field with it", "type Ad\nwait 0.1\nkey ESC\n", "Ad"},
+      {"a name, one letter erased", "type Ada\nwait 0.1\nkey BACKSPACE\n", "Ad"},
+      {"nothing typed", "", "PLAYER"},
+      {"blanks only", "type   \n", "PLAYER"},
+  };
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script base = StartAPlay(30);
+    const auto score = ReachTheNameField(base, clock, boardFile, out.path() / "won");
+    if (!score) continue;
+    const int row = *score >= 100 ? 1 : (100 - *score) / 10 + 1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string scores = (out.path() / "scores.txt").string();
+      std::filesystem::remove(scores);
+      const HeadlessRun run = RunHeadless(base.text + c.keys + "wait 0.3\n", clock, kAssetFolder,
+                                          "--scores '" + scores + "'");
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::ifstream file(scores);
+      std::vector<std::string> lines;
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      ASSERT_EQ(lines.size(), 11u);
+      EXPECT_EQ(lines[static_cast<std::size_t>(row)],
+                std::to_string(row) + " " + std::to_string(*score) + " " + c.name);
+    }
     return;
   }
   FAIL() << "no start time gave a board with a route made by turning tiles";

@@ -28,9 +28,9 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT [--scores FILE]\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE] SCRIPT\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock S       the time of day at start in seconds, 0 to 86399 (default: the\n"
+                "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
                 "                  script's clock line, else 43200)\n"
                 "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
                 "                  change\n") +
@@ -52,7 +52,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   if (const auto clock = OptionValue(*line, "--clock")) {
     const auto seconds = ParseTimeOfDay(*clock);
     if (!seconds) {
-      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '"
+      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399.999999, got '"
                 << PrintableText(*clock) << "'\n";
       return std::nullopt;
     }

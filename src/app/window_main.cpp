@@ -9,9 +9,13 @@
 #include "app/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
+#include "platform/files/same_file.h"
+#include "platform/files/terminal_text.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/hang_up.h"
 #include "platform/session/headless_script.h"
+#include "platform/session/recording_file.h"
 #include "platform/session/script_replay.h"
 #include "platform/backends/sdl_backend.h"
 #include "platform/session/session_recorder.h"
@@ -24,9 +28,10 @@ const ProgramUsage kUsage = {
     std::string("usage: pathloom [--data DIR] [--scores FILE] [--record FILE | --replay FILE]\n"
                 "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
                 "                  change\n"
-                "  --record FILE   write the session as a pathloom-headless script\n"
+                "  --record FILE   write the session as a pathloom-headless script to FILE, a\n"
+                "                  new file: an existing one is refused, as is the --scores file\n"
                 "  --replay FILE   play a pathloom-headless script in the window; ESC twice\n"
-                "                  stops it\n") +
+                "                  stops it; the top ten is shown, never saved\n") +
         kDataOptionUsage};
 
 // A file named on the command line, named from where the program was started: the game itself
@@ -40,9 +45,9 @@ constexpr double kDefaultClock = 43200.0;
 
 // The back end the game plays on: the window itself, or the window paced by a timeline, the
 // one being recorded or the one of the script replayed.
-std::unique_ptr<Backend> Paced(SdlBackend& window, const std::optional<std::string>& record,
+std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>& record,
                                std::optional<std::vector<ScriptEvent>> replay) {
-  if (record) return std::make_unique<SessionRecorder>(window, *record);
+  if (record) return std::make_unique<SessionRecorder>(window, std::move(*record));
   if (!replay) return nullptr;
   const double clock = TakeStartClock(*replay).value_or(kDefaultClock);
   return std::make_unique<ScriptReplay>(window, clock, std::move(*replay));
@@ -64,19 +69,33 @@ int main(int argc, char** argv) {
     if (*file && (*file)->empty()) return RejectCommandLine(kUsage, std::cerr);
   }
   if (recordFile && replayFile) return RejectCommandLine(kUsage, std::cerr);
+  // A recording written over the top ten would empty it: the two need files of their own.
+  if (scoresFile && recordFile && NameOneFile(*scoresFile, *recordFile)) {
+    std::cerr << PrintableText("pathloom: --scores and --record both name " + *recordFile +
+                               "; the recording would write over the top ten: give it a file "
+                               "of its own")
+              << '\n';
+    return 2;
+  }
   return RunToExitStatus(kUsage.Name.c_str(), [&] {
     const std::optional<std::string> scoresPath = FromStart(scoresFile);
-    // A script is read before the window opens, so that a bad one stops at once.
+    // A script is read before the window opens, so that a bad one stops at once; so is the
+    // recording made.
     std::optional<std::vector<ScriptEvent>> replay;
     if (replayFile) replay = ParseHeadlessScript(ReadScriptFile(*replayFile));
-    const std::optional<std::string> recordPath = FromStart(recordFile);
+    std::optional<RecordingFile> recording;
+    if (recordFile) recording.emplace(*FromStart(recordFile));
     EnterDataFolder(kUsage.Name, data, KnownDataFolders());
     SdlBackend window;
-    const std::unique_ptr<Backend> paced = Paced(window, recordPath, std::move(replay));
+    const HangUpAsTerminate hangUp;
+    const std::unique_ptr<Backend> paced = Paced(window, recording, std::move(replay));
     // The game is large (the frame and every sprite block): it lives on the heap.
     auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
+    // Watching a replay changes no file: the table is read, and a win in it is not saved.
     std::optional<TopTenFileStore> scores;
-    if (scoresPath) game->KeptTopTen = &scores.emplace(*scoresPath);
+    const auto use =
+        replayFile ? TopTenFileStore::Use::ReadOnly : TopTenFileStore::Use::ReadAndSave;
+    if (scoresPath) game->KeptTopTen = &scores.emplace(*scoresPath, std::cerr, use);
     RunGame(*game);
   });
 }

@@ -118,6 +118,10 @@ std::optional<TopTen> TopTenFileStore::Load() {
     LeaveAlone(file.Problem);
     return std::nullopt;
   }
+  if (!saving_) {
+    Report(path_ + ": " + file.Problem + "; starting from the placeholders, the file left as it is");
+    return std::nullopt;
+  }
   Report(path_ + ": " + file.Problem + "; starting from the placeholders");
   SetAside();
   return std::nullopt;

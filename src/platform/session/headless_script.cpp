@@ -248,9 +248,24 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText) {
   return std::nullopt;
 }
 
-std::string ReadScriptFile(const std::string& name) {
-  if (name == "-") return ReadStream(std::cin, "standard input");
-  auto text = ReadWholeFile(name);
-  if (!text) throw FatalError(name + ": file not found");
-  return std::move(*text);
+std::string ReadScriptFile(const std::string& name, std::ostream& warnings) {
+  std::string text;
+  if (name == "-") {
+    text = ReadStream(std::cin, "standard input");
+  } else {
+    auto bytes = ReadWholeFile(name);
+    if (!bytes) throw FatalError(name + ": file not found");
+    text = std::move(*bytes);
+  }
+  // A last line without its line feed may be torn (a recording cut short, "key ESC" cut to
+  // "key E"): it is left out, and the script plays up to its last whole line.
+  const std::size_t lastFeed = text.rfind('\n');
+  const std::size_t whole = lastFeed == std::string::npos ? 0 : lastFeed + 1;
+  if (whole < text.size()) {
+    warnings << PrintableText(name == "-" ? "standard input" : name) << ": the last line, "
+             << Quoted(std::string_view(text).substr(whole))
+             << ", has no line feed and may be torn; it is left out\n";
+    text.resize(whole);
+  }
+  return text;
 }

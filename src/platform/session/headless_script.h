@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events);
 // key line gives.
 std::optional<std::string> ScriptKeyName(std::string_view keyText);
 
-// A script's text: the file's bytes, or standard input for "-". Throws FatalError naming it
-// when it cannot be read.
-std::string ReadScriptFile(const std::string& name);
+// A script's text: the file's bytes, or standard input for "-", up to the line feed of its last
+// whole line; a last line without one is left out, with a warning naming the file and quoting
+// it. Throws FatalError naming the file when it cannot be read.
+std::string ReadScriptFile(const std::string& name, std::ostream& warnings = std::cerr);

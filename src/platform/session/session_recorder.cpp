@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/machine/fatal_error.h"
+#include "platform/files/terminal_text.h"
 #include "platform/session/headless_script.h"
 
 namespace {
@@ -44,26 +44,36 @@ std::int64_t StartMicrosOf(Backend& window) {
 }  // namespace
 
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
-    : SessionRecorder(window, path, StartMicrosOf(window)) {}
+    : SessionRecorder(window, RecordingFile(path)) {}
 
-SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages)
+    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(window)) {}
+
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages,
                                  std::int64_t startMicros)
     : PacedBackend(window, static_cast<double>(startMicros) / kMicrosPerSecond, OpenTimeline()),
-      path_(path),
-      out_(path, std::ios::binary | std::ios::trunc),
+      file_(std::move(file)),
+      messages_(messages),
       startMicros_(startMicros) {
-  out_ << "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
-       << "clock " << Seconds(startMicros) << "\n"
-       << std::flush;
-  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+  Write("# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
+        "clock " + Seconds(startMicros) + "\n");
+}
+
+void SessionRecorder::Write(const std::string& lines) {
+  if (file_.Failure().empty() && !file_.Write(lines)) {
+    // The file's name was typed and may hold any byte; the terminal is shown them, not sent them.
+    messages_ << PrintableText(file_.Path() + ": cannot write the recording: " + file_.Failure() +
+                               "; the recording stops here, and the game goes on")
+              << std::endl;
+  }
 }
 
 void SessionRecorder::WriteAt(std::int64_t micros, const std::string& line) {
-  if (micros > writtenMicros_) out_ << "wait " << Seconds(micros - writtenMicros_) << "\n";
+  std::string lines;
+  if (micros > writtenMicros_) lines = "wait " + Seconds(micros - writtenMicros_) + "\n";
   writtenMicros_ = std::max(writtenMicros_, micros);
-  if (!line.empty()) out_ << line << "\n";
-  out_.flush();
-  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+  if (!line.empty()) lines += line + "\n";
+  Write(lines);
 }
 
 void SessionRecorder::WindowKey(const std::string& key, double windowTime) {
@@ -97,6 +107,6 @@ void SessionRecorder::LeaveGraphics() {
   PacedBackend::LeaveGraphics();
   if (ended_) return;
   ended_ = true;
-  out_ << "# the game ended itself here\n";
+  Write("# the game ended itself here\n");
   WriteAt(FreeMicros(writtenMicros_) + kAfterTheEnd, "");
 }
