@@ -1,6 +1,7 @@
 // The saved top ten: its text, reading it back as written or as an editor left it, the damage it
-// refuses, and the file store that sets a damaged file aside, leaves alone what it cannot read
-// or is no file, follows a link to its file, and replaces a sound one atomically.
+// refuses, and the store over real files (the file storage) that sets a damaged file aside,
+// leaves alone what it cannot read or is no file, follows a link to its file, and replaces a
+// sound one atomically.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,7 +23,8 @@
 #include "ordinary_user.h"
 #include "platform/files/safe_file.h"
 #include "scores/top_ten_file.h"
-#include "scores/top_ten_file_store.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_keyed_store.h"
 #include "temp_folder.h"
 
 namespace {
@@ -58,6 +60,13 @@ std::string Crlf(const std::string& text) {
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The store the programs keep the table of --scores FILE in.
+TopTenKeyedStore FileStore(const std::string& path, std::ostream& messages,
+                           TopTenKeyedStore::Use use = TopTenKeyedStore::Use::ReadAndSave) {
+  static FileStorage files;
+  return TopTenKeyedStore(files, path, kFileWords, messages, use);
 }
 
 }  // namespace
@@ -160,17 +169,17 @@ TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
   }
 }
 
-TEST(TopTenFileStore, NoFileGivesNothingAndASaveMakesIt) {
+TEST(FileStorage, NoFileGivesNothingAndASaveMakesIt) {
   TempFolder folder;
   std::ostringstream messages;
-  TopTenFileStore store("scores.txt", messages);
+  auto store = FileStore("scores.txt", messages);
   EXPECT_FALSE(store.Load());
   TopTen table = Placeholders();
   table.TopScores[1] = 120;
   table.TopNames[1] = "Bo";
   store.Save(table);
   EXPECT_EQ(Slurp("scores.txt"), TopTenText(table));
-  const auto loaded = TopTenFileStore("scores.txt", messages).Load();
+  const auto loaded = FileStore("scores.txt", messages).Load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->TopNames[1], "Bo");
   EXPECT_EQ(messages.str(), "");
@@ -178,12 +187,12 @@ TEST(TopTenFileStore, NoFileGivesNothingAndASaveMakesIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
-TEST(TopTenFileStore, ADamagedFileIsReportedSetAsideAndNeverWrittenOver) {
+TEST(FileStorage, ADamagedFileIsReportedSetAsideAndNeverWrittenOver) {
   TempFolder folder;
   folder.Write("scores.txt", "not a table\n");
   folder.Write("scores.txt.damaged-1", "an older damaged file\n");
   std::ostringstream messages;
-  TopTenFileStore store("scores.txt", messages);
+  auto store = FileStore("scores.txt", messages);
   EXPECT_FALSE(store.Load());
   EXPECT_EQ(messages.str(),
             "scores.txt: damaged, line 1: not a PATHLOOM top ten (the first line is not "
@@ -197,7 +206,7 @@ TEST(TopTenFileStore, ADamagedFileIsReportedSetAsideAndNeverWrittenOver) {
   EXPECT_EQ(Slurp("scores.txt.damaged-2"), "not a table\n");
 }
 
-TEST(TopTenFileStore, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
+TEST(FileStorage, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
   const struct {
     std::string what;
     std::function<void(const TempFolder&)> make;
@@ -219,7 +228,7 @@ TEST(TopTenFileStore, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
     c.make(folder);
     const bool link = std::filesystem::is_symlink("scores.txt");
     std::ostringstream messages;
-    TopTenFileStore store("scores.txt", messages);
+    auto store = FileStore("scores.txt", messages);
     EXPECT_FALSE(store.Load());
     EXPECT_EQ(messages.str(),
               "scores.txt: too large for a top ten (5000 bytes); starting from the placeholders\n"
@@ -256,7 +265,7 @@ std::string Inventory(const std::filesystem::path& folder) {
 
 }  // namespace
 
-TEST(TopTenFileStore, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSaved) {
+TEST(FileStorage, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSaved) {
   const std::string none = "; starting from the placeholders, and this run saves nothing\n";
   const struct {
     std::string what;
@@ -315,7 +324,7 @@ TEST(TopTenFileStore, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSav
     {
       // Refused as the system refuses a user who is not root, also when the tests run as root.
       OrdinaryUserPermissions ordinary;
-      TopTenFileStore store(c.path, messages);
+      auto store = FileStore(c.path, messages);
       EXPECT_FALSE(store.Load());
       store.Save(Placeholders());
     }
@@ -328,7 +337,7 @@ TEST(TopTenFileStore, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSav
   }
 }
 
-TEST(TopTenFileStore, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
+TEST(FileStorage, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
   const std::string absolute = "/ABSOLUTE/";  // a target below the test's folder, by its whole path
   const struct {
     std::string what;
@@ -357,7 +366,7 @@ TEST(TopTenFileStore, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
       std::filesystem::create_symlink(links.back().second, name);
     }
     std::ostringstream messages;
-    TopTenFileStore store("scores.txt", messages);
+    auto store = FileStore("scores.txt", messages);
     const auto loaded = store.Load();
     EXPECT_EQ(loaded.has_value(), c.tableThere);
     if (loaded) {
@@ -381,7 +390,7 @@ TEST(TopTenFileStore, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
   }
 }
 
-TEST(TopTenFileStore, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
+TEST(FileStorage, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
   TempFolder folder;
   folder.Write("locked/scores.txt", "damaged\n");
   std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
@@ -390,7 +399,7 @@ TEST(TopTenFileStore, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
   {
     // Folder permissions bind root too, for as long as this lives.
     OrdinaryUserPermissions ordinary;
-    TopTenFileStore store("locked/scores.txt", messages);
+    auto store = FileStore("locked/scores.txt", messages);
     EXPECT_FALSE(store.Load());
     store.Save(Placeholders());
   }
@@ -403,12 +412,12 @@ TEST(TopTenFileStore, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"), {}), 1);
 }
 
-TEST(TopTenFileStore, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {
+TEST(FileStorage, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {
   TempFolder folder;
   std::ostringstream messages;
   TopTen before = Placeholders();
   before.TopNames[1] = "Before";
-  TopTenFileStore("scores.txt", messages).Save(before);
+  FileStore("scores.txt", messages).Save(before);
   TopTen after = before;
   after.TopNames[1] = "After";
   const pid_t child = fork();
@@ -420,13 +429,13 @@ TEST(TopTenFileStore, AProgramKilledWhileSavingLeavesATableTheNextRunReads) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
-  const auto loaded = TopTenFileStore("scores.txt", messages).Load();
+  const auto loaded = FileStore("scores.txt", messages).Load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->TopNames[1], "Before");
   EXPECT_EQ(messages.str(), "");
 }
 
-TEST(TopTenFileStore, AReadOnlyStoreReadsTheTableAndNeverChangesTheFile) {
+TEST(FileStorage, AReadOnlyStoreReadsTheTableAndNeverChangesTheFile) {
   // A sound table, a damaged one and none: read (or reported) as ever, and left as they are.
   const struct {
     const char* what;
@@ -444,7 +453,7 @@ TEST(TopTenFileStore, AReadOnlyStoreReadsTheTableAndNeverChangesTheFile) {
     TempFolder folder;
     if (c.text) folder.Write("scores.txt", *c.text);
     std::ostringstream messages;
-    TopTenFileStore store("scores.txt", messages, TopTenFileStore::Use::ReadOnly);
+    auto store = FileStore("scores.txt", messages, TopTenKeyedStore::Use::ReadOnly);
     const auto loaded = store.Load();
     EXPECT_EQ(loaded.has_value(), c.message.empty() && c.text.has_value());
     if (loaded) {

@@ -20,7 +20,8 @@
 #include "platform/session/headless_script.h"
 #include "platform/files/png_writer.h"
 #include "platform/files/terminal_text.h"
-#include "scores/top_ten_file_store.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_keyed_store.h"
 
 namespace {
 
@@ -76,8 +77,11 @@ void Run(const Options& options) {
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.
-  std::optional<TopTenFileStore> scores;
-  if (options.Scores) game->KeptTopTen = &scores.emplace((start / *options.Scores).string());
+  FileStorage files;
+  std::optional<TopTenKeyedStore> scores;
+  if (options.Scores) {
+    game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
+  }
   backend.Schedule(events);
   backend.SetActionHook([&game, &start](const ScriptEvent& event) {
     if (event.Kind == ScriptEvent::EventKind::Shot) {

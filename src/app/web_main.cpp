@@ -12,7 +12,7 @@ int main() {
     WebBackend backend;
     // The top ten outlives the page in its local storage.
     PageStorage storage;
-    TopTenKeyedStore scores(storage, "pathloom.topten");
+    TopTenKeyedStore scores(storage, "pathloom.topten", kPageWords);
     // The game is large (the frame and every sprite block): it lives on the heap.
     auto game = std::make_unique<Game>(backend);
     game->KeptTopTen = &scores;

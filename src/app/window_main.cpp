@@ -19,7 +19,8 @@
 #include "platform/session/script_replay.h"
 #include "platform/backends/sdl_backend.h"
 #include "platform/session/session_recorder.h"
-#include "scores/top_ten_file_store.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_keyed_store.h"
 
 namespace {
 
@@ -92,10 +93,13 @@ int main(int argc, char** argv) {
     // The game is large (the frame and every sprite block): it lives on the heap.
     auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
     // Watching a replay changes no file: the table is read, and a win in it is not saved.
-    std::optional<TopTenFileStore> scores;
+    FileStorage files;
+    std::optional<TopTenKeyedStore> scores;
     const auto use =
-        replayFile ? TopTenFileStore::Use::ReadOnly : TopTenFileStore::Use::ReadAndSave;
-    if (scoresPath) game->KeptTopTen = &scores.emplace(*scoresPath, std::cerr, use);
+        replayFile ? TopTenKeyedStore::Use::ReadOnly : TopTenKeyedStore::Use::ReadAndSave;
+    if (scoresPath) {
+      game->KeptTopTen = &scores.emplace(files, *scoresPath, kFileWords, std::cerr, use);
+    }
     RunGame(*game);
   });
 }

@@ -141,30 +141,38 @@ void WebBackend::LeaveGraphics() {
   PageLeaveGraphics();
 }
 
-std::optional<std::string> PageStorage::Get(const std::string& key) {
+StoredText PageStorage::Read(const std::string& key) {
   std::string text(256, '\0');
   for (;;) {
     const int length = PageStorageGet(key.c_str(), text.data(), static_cast<int>(text.size()));
-    if (length == -1) return std::nullopt;
-    if (length < 0) throw FatalError(key + ": the page's local storage cannot be used");
+    if (length == -1) return {};
+    if (length < 0) return {std::nullopt, "the page's local storage cannot be used", true};
     const auto bytes = static_cast<std::size_t>(length);
     if (bytes < text.size()) {
       text.resize(bytes);
-      return text;
+      return {text, ""};
     }
     text.assign(bytes + 1, '\0');
   }
 }
 
-void PageStorage::Set(const std::string& key, const std::string& text) {
-  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
-    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
-  }
+std::string PageStorage::SetAside(const std::string& key) {
+  const auto taken = [this](const std::string& aside) {
+    const StoredText kept = Read(aside);
+    if (!kept.Problem.empty()) throw FatalError(aside + ": " + kept.Problem);
+    return kept.Text.has_value();
+  };
+  const auto moveTo = [&key](const std::string& aside) {
+    if (PageStorageMove(key.c_str(), aside.c_str()) == 0) {
+      throw FatalError(key + ": cannot set it aside as " + aside +
+                       " in the page's local storage (full, or switched off)");
+    }
+  };
+  return SetAsideUnderFreeName(key, taken, moveTo);
 }
 
-void PageStorage::Move(const std::string& from, const std::string& to) {
-  if (PageStorageMove(from.c_str(), to.c_str()) == 0) {
-    throw FatalError(from + ": cannot set it aside as " + to +
-                     " in the page's local storage (full, or switched off)");
+void PageStorage::Replace(const std::string& key, const std::string& text) {
+  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
+    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
   }
 }

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/machine/backend.h"
@@ -40,10 +39,14 @@ class WebBackend : public Backend {
 };
 
 // The page's local storage (window.localStorage), where the browser version keeps its top ten.
-// Private browsing, storage switched off or full make its calls throw FatalError.
+// Private browsing and storage switched off or full are reported: a storage that cannot be read
+// is left alone, and setting aside or replacing throws FatalError.
 class PageStorage : public KeyedStorage {
  public:
-  std::optional<std::string> Get(const std::string& key) override;
-  void Set(const std::string& key, const std::string& text) override;
-  void Move(const std::string& from, const std::string& to) override;
+  // The text under key; left alone, with what is wrong, when the storage cannot be used.
+  StoredText Read(const std::string& key) override;
+  // Moves the text to the first free KEY.damaged-N, after looking at each name in turn.
+  std::string SetAside(const std::string& key) override;
+  // Keeps text under key (the storage writes one value whole or not at all).
+  void Replace(const std::string& key, const std::string& text) override;
 };

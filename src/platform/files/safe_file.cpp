@@ -12,12 +12,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/keyed_storage.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {
 
-// How many set-aside names are tried before giving up.
-constexpr int kMaxAsideNames = 1000;
 // How many links in a row are followed, as the system itself follows them.
 constexpr int kMaxLinks = 40;
 // How many temporary files are made before giving up, when other saves keep taking them.
@@ -179,7 +178,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 std::string SetFileAside(const std::string& given) {
   const std::string path = LinkTarget(given);
   for (int n = 1; n <= kMaxAsideNames; ++n) {
-    const std::string aside = path + ".damaged-" + std::to_string(n);
+    const std::string aside = AsideName(path, n);
     // A hard link never replaces an existing name, so no earlier damaged file is lost.
     if (link(path.c_str(), aside.c_str()) == 0) {
       if (unlink(path.c_str()) != 0) {
@@ -199,6 +198,5 @@ std::string SetFileAside(const std::string& given) {
     }
     throw FatalError(given + ": cannot set it aside: " + std::strerror(errno));
   }
-  throw FatalError(given + ": cannot set it aside: " + std::to_string(kMaxAsideNames) +
-                   " set-aside copies exist already");
+  FailNoFreeAsideName(given);
 }
