@@ -19,12 +19,14 @@ namespace {
 // SetAside and Replace throw a reason, each when told to.
 class MemoryStorage : public KeyedStorage {
  public:
+  // The text kept under name, or the problem it is told to answer.
   StoredText Read(const std::string& name) override {
     if (read) return *read;
     const auto found = texts.find(name);
     if (found == texts.end()) return {};
     return {found->second, ""};
   }
+  // Moves the text to the first free set-aside name, as the page storage does, or fails.
   std::string SetAside(const std::string& name) override {
     if (!asideFailure.empty()) throw FatalError(name + ": " + asideFailure);
     return SetAsideUnderFreeName(
@@ -34,6 +36,7 @@ class MemoryStorage : public KeyedStorage {
           texts.erase(name);
         });
   }
+  // Keeps text under name, or fails.
   void Replace(const std::string& name, const std::string& text) override {
     if (!saveFailure.empty()) throw FatalError(name + ": " + saveFailure);
     texts[name] = text;
@@ -45,6 +48,7 @@ class MemoryStorage : public KeyedStorage {
   std::string saveFailure;         // the reason Replace fails with; empty when it works
 };
 
+// What a storage keeps: each name's text.
 using Texts = std::map<std::string, std::string>;
 
 // A sound table with a name of its own at the top.
