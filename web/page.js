@@ -105,15 +105,18 @@ var Module = (function () {
   // shortcuts use Command instead.
   const kOptionTypes = /Mac|iPhone|iPad/.test(navigator.platform);
 
+  // Whether a character is one the game takes as typed (codes 32 to 126).
+  function IsPrintable(character) {
+    const code = character.charCodeAt(0);
+    return character.length === 1 && code >= 32 && code <= 126;
+  }
+
   function KeyText(event) {
     const altGraph = event.getModifierState("AltGraph");
     const printable = event.key.length === 1;
     const typedWithAlt = altGraph || (kOptionTypes && printable && !event.ctrlKey);
     if (event.metaKey || ((event.ctrlKey || event.altKey) && !typedWithAlt)) return null;
-    if (printable) {
-      const code = event.key.charCodeAt(0);
-      return code >= 32 && code <= 126 ? event.key : null;
-    }
+    if (printable) return IsPrintable(event.key) ? event.key : null;
     return Object.hasOwn(kNamedKeys, event.key) ? kNamedKeys[event.key] : null;
   }
 
@@ -130,9 +133,16 @@ var Module = (function () {
     const text = KeyText(event);
     if (text === null) return;
     event.preventDefault();
+    QueueKey(text);
+  });
+
+  // One key text for the game, from the keyboard or the on-screen controls alike: queued, and
+  // a wait for a key ends.
+  function QueueKey(text) {
+    if (inTextMode) return;
     keys.push(text);
     Wake(true);
-  });
+  }
 
   function TakeKey() {
     if (keys.length === 0) return null;
@@ -141,7 +151,16 @@ var Module = (function () {
     return key;
   }
 
-  // The largest 4:3 area of the page, centred, in device pixels.
+  // Where the game's area sits: centred, or at the top of the page while the on-screen controls
+  // take the room below it.
+  let areaAtTop = false;
+
+  function PlaceAreaAtTop(atTop) {
+    areaAtTop = atTop;
+    DrawShown();
+  }
+
+  // The largest 4:3 area of the page, centred (or at the top), in device pixels.
   function ShownArea() {
     const ratio = window.devicePixelRatio || 1;
     const outputWidth = Math.floor(window.innerWidth * ratio);
@@ -156,7 +175,8 @@ var Module = (function () {
     const factor = Math.max(1, Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight)));
     return {
       ratio, width, height, factor,
-      x: Math.floor((outputWidth - width) / 2), y: Math.floor((outputHeight - height) / 2),
+      x: Math.floor((outputWidth - width) / 2),
+      y: areaAtTop ? 0 : Math.floor((outputHeight - height) / 2),
     };
   }
 
@@ -200,11 +220,27 @@ var Module = (function () {
     message.hidden = true;
   }
 
+  // Fullscreen through the standard calls or Safari's prefixed ones. Where neither is there
+  // (Safari on the iPhone) or the page may not use it, the button is hidden and Alt+Enter does
+  // nothing; a refusal leaves the page as it is.
+  const root = document.documentElement;
+  const requestFullscreen = root.requestFullscreen ?? root.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen ?? document.webkitExitFullscreen;
+  const fullscreenAllowed = typeof requestFullscreen === "function" &&
+      typeof exitFullscreen === "function" &&
+      (document.fullscreenEnabled ?? document.webkitFullscreenEnabled) === true;
+  fullscreenButton.hidden = !fullscreenAllowed;
+
+  const FullscreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement;
+
   function ToggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else {
-      document.documentElement.requestFullscreen().catch(() => {});
+    if (!fullscreenAllowed) return;
+    try {
+      const asked = FullscreenElement() ? exitFullscreen.call(document) :
+          requestFullscreen.call(root);
+      if (asked instanceof Promise) asked.catch(() => {});
+    } catch {
+      // Refused at once: nothing changes.
     }
   }
 
@@ -212,9 +248,11 @@ var Module = (function () {
     ToggleFullscreen();
     shown.focus();
   });
-  document.addEventListener("fullscreenchange", () => {
-    fullscreenButton.textContent = document.fullscreenElement ? "Leave fullscreen" : "Fullscreen";
-  });
+  for (const name of ["fullscreenchange", "webkitfullscreenchange"]) {
+    document.addEventListener(name, () => {
+      fullscreenButton.textContent = FullscreenElement() ? "Leave fullscreen" : "Fullscreen";
+    });
+  }
   window.addEventListener("resize", DrawShown);
   shown.focus();
 
@@ -223,7 +261,7 @@ var Module = (function () {
     inTextMode = true;
     shown.hidden = true;
     textScreen.hidden = false;
-    fullscreenButton.hidden = true;
+    document.body.classList.add("left-graphics");
   }
 
   function Print(line) {
@@ -240,6 +278,7 @@ var Module = (function () {
   function ShowFailure(text) {
     message.textContent = text;
     message.className = "failure";
+    message.setAttribute("role", "alert");
     message.hidden = false;
   }
 
@@ -247,6 +286,8 @@ var Module = (function () {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
+      queueKey: QueueKey, isPrintable: IsPrintable, shownArea: ShownArea,
+      placeAreaAtTop: PlaceAreaAtTop,
     },
     print: Print,
     printErr: (line) => {
