@@ -23,10 +23,11 @@ var Module = (function () {
   const frameImage = new ImageData(kWidth, kHeight);
 
   // A test names the start clock (seconds after midnight, as pathloom-headless --clock) and
-  // then gets the game time at which each key reached the game. Its clock also holds still
-  // until the game first sleeps, as the headless runner's does, so that the seeds drawn from it
-  // at start-up are the same however long the browser takes to start. Without it, nothing of
-  // this happens.
+  // then gets the game time at which each key reached the game. Its clock is then the headless
+  // runner's: it moves only while the game sleeps, to the very time the game slept until (or as
+  // far as the key that woke it came), never while the game computes or the page is hidden, so
+  // that every seed drawn from it is the same however long the browser takes to compute. Without
+  // it, nothing of this happens.
   const params = new URLSearchParams(location.search);
   const testClock = params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
@@ -37,6 +38,7 @@ var Module = (function () {
   let startedAt = null;
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenTotal = 0;
+  let testNow = testClock;
 
   function LocalTimeOfDay() {
     const now = new Date();
@@ -45,12 +47,12 @@ var Module = (function () {
   }
 
   function Clock() {
+    if (keyLog !== null) return sleeper === null ? testNow : SleptTo(sleeper);
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
-      startTimeOfDay = keyLog !== null ? testClock : LocalTimeOfDay();
-      if (keyLog === null) StartClock(now);
+      startTimeOfDay = LocalTimeOfDay();
+      StartClock(now);
     }
-    if (startedAt === null) return startTimeOfDay;
     return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
   }
 
@@ -59,21 +61,33 @@ var Module = (function () {
     hiddenTotal = 0;
   }
 
-  // The game sleeps in a promise; a key (when it waits for one) or the tab being hidden or shown
-  // ends the sleep early.
+  // The game sleeps in a promise until the game time wakeAt, milliseconds from now; a key (when
+  // it waits for one) or the tab being hidden or shown ends the sleep early.
   let sleeper = null;
 
-  function Sleep(milliseconds, wakeOnKey) {
-    if (startedAt === null) StartClock(hiddenSince !== null ? hiddenSince : performance.now());
+  function Sleep(milliseconds, wakeOnKey, wakeAt) {
+    const wait = Math.max(0, milliseconds);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => Wake(false), Math.max(0, milliseconds));
-      sleeper = { wakeOnKey, resolve, timer };
+      const timer = setTimeout(() => Wake(false, true), wait);
+      sleeper = { wakeOnKey, resolve, timer, wakeAt, since: performance.now(),
+                  startedHidden: hiddenSince !== null };
     });
   }
 
-  function Wake(byKey) {
+  // A test's game time had a sleep ended now: as far as it has lasted, up to its end, and none
+  // of it while the page is hidden (a change of visibility ends every sleep).
+  function SleptTo({ wakeAt, since, startedHidden }) {
+    if (startedHidden) return testNow;
+    const end = hiddenSince !== null ? hiddenSince : performance.now();
+    return Math.min(testNow + Math.max(0, end - since) / 1000, wakeAt);
+  }
+
+  function Wake(byKey, timedOut = false) {
     if (sleeper === null || (byKey && !sleeper.wakeOnKey)) return;
     const { resolve, timer } = sleeper;
+    if (keyLog !== null) {
+      testNow = timedOut && hiddenSince === null ? sleeper.wakeAt : SleptTo(sleeper);
+    }
     sleeper = null;
     clearTimeout(timer);
     resolve();

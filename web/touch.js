@@ -198,13 +198,14 @@
     controls.style.setProperty("--gap", kGap + "px");
     controls.style.setProperty("--columns", String(columns));
     const padSize = Span(3, key);
-    const actionsWidth = Span(columns, key);
     const actionsHeight = Span(6 / columns, key);
+    // Held to the page's bottom corners, so that nothing reaches past its edges while the page
+    // is being resized (a phone turned), which would make the browser zoom out.
     const padTop = height - kMargin - padSize;
     pad.style.left = kMargin + "px";
-    pad.style.top = padTop + "px";
-    actions.style.left = width - kMargin - actionsWidth + "px";
-    actions.style.top = padTop + (padSize - actionsHeight) / 2 + "px";
+    pad.style.bottom = kMargin + "px";
+    actions.style.right = kMargin + "px";
+    actions.style.bottom = kMargin + (padSize - actionsHeight) / 2 + "px";
     const over = below ? padTop < gameHeight : padSize + kMargin > roomBeside;
     controls.classList.toggle("over", over);
     // The page's buttons: in a row under the game where the controls are below it, else in the
