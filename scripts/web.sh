@@ -7,8 +7,9 @@
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
 #   --test          build, then play it through in headless Chromium against pathloom-headless,
-#                   by keyboard and by touch (builds the release preset's runner too); screens
-#                   in build/web-test/
+#                   by keyboard and by touch (builds the release preset's runner too), and check
+#                   the page around the game (fullscreen, contrast, screen readers); screens in
+#                   build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -58,6 +59,7 @@ case "$mode" in
         --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
         --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
     done
+    node "$PATHLOOM_ROOT/tests/web/access_test.mjs" --site "$site" --chromium "$(command -v chromium)"
     ;;
   serve) exec node "$PATHLOOM_ROOT/scripts/static_server.mjs" "$site" "$port" ;;
 esac
