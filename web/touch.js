@@ -10,16 +10,13 @@
   const typing = document.getElementById("typing");
   const toggle = document.getElementById("show-controls");
   const corner = document.getElementById("corner");
-  const keyboardButton = controls.querySelector('[data-key="keyboard"]');
+  const keyboardButton = controls.querySelector('[aria-label="Keyboard"]');
 
-  // The key text each control sends, as the keyboard's key of that name gives it to the game.
-  const Extended = (code) => "\0" + String.fromCharCode(code);
-  const kKeyTexts = {
-    up: Extended(72), down: Extended(80), left: Extended(75), right: Extended(77),
-    enter: "\r", space: " ", x: "x", escape: "\x1b", backspace: "\b",
-  };
+  // Each control is a keyboard's key (data-key holds its KeyboardEvent.key) and sends the game
+  // what that key sends.
+  const KeyText = (button) => game.namedKeys[button.dataset.key] ?? button.dataset.key;
   // Held, these repeat as a keyboard's keys do: after a first pause, then steadily.
-  const kRepeats = new Set(["up", "down", "left", "right", "backspace"]);
+  const kRepeats = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace"]);
   const kRepeatDelayMs = 500;
   const kRepeatEveryMs = 40;
 
@@ -35,22 +32,21 @@
 
   function Repeat(delay) {
     held.timer = setTimeout(() => {
-      game.queueKey(kKeyTexts[held.button.dataset.key]);
+      game.queueKey(KeyText(held.button));
       Repeat(kRepeatEveryMs);
     }, delay);
   }
 
   function Press(button, pointerId) {
     Release();
-    game.queueKey(kKeyTexts[button.dataset.key]);
+    game.queueKey(KeyText(button));
     button.classList.add("held");
     held = { button, pointerId, timer: null };
     if (kRepeats.has(button.dataset.key)) Repeat(kRepeatDelayMs);
   }
 
   for (const button of controls.querySelectorAll("button")) {
-    const key = button.dataset.key;
-    if (key === "keyboard") {
+    if (button === keyboardButton) {
       // A click, so that the device keyboard comes up in the gesture that asked for it.
       button.addEventListener("click", ToggleTyping);
       continue;
@@ -67,7 +63,7 @@
     }
     // A click with no pointer behind it (a screen reader's) sends the key once.
     button.addEventListener("click", (event) => {
-      if (event.detail === 0) game.queueKey(kKeyTexts[key]);
+      if (event.detail === 0) game.queueKey(KeyText(button));
     });
   }
   // The controls never take the focus (the device keyboard stays up while they are used), and
