@@ -300,7 +300,7 @@ var Module = (function () {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
-      queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable, shownArea: ShownArea,
+      queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop,
     },
     print: Print,

@@ -84,7 +84,7 @@
     const now = Printable(typing.value);
     let same = 0;
     while (same < now.length && same < fieldText.length && now[same] === fieldText[same]) ++same;
-    for (let i = same; i < fieldText.length; ++i) game.queueKey("\b");
+    for (let i = same; i < fieldText.length; ++i) game.queueKey(game.namedKeys.Backspace);
     for (const character of now.slice(same)) game.queueKey(character);
     fieldText = now;
     if (!composing) {
