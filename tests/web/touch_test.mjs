@@ -89,8 +89,7 @@ const kWalk = [
     except: kLiveScore },
 ];
 
-// How long the held arrow is held; the start clock both runs share, just after a timer tick (as
-// the page's start-up takes a few milliseconds the runner's does not).
+// How long the held arrow is held; the start clock both runs share.
 const kHoldMs = 1500;
 const kStartClock = 43200.037367;
 
@@ -245,11 +244,15 @@ async function Walk(browser, address, clock) {
       await Emulate(page, step.device);
       await CheckLayout(page, step.name, step.device === kLandscape ? "beside" : "below");
     }
-    if (step.route) {
-      const PageClock = () => page.evaluate("Module.pathloom.clock()");
-      let time = KeyTimeForADeal(await PageClock() + 0.5);
-      while (time < await PageClock() + 0.1) time = KeyTimeForADeal(await PageClock() + 0.5);
-      if (!(await JustAfter(page, time))) Fail("play: the time for the key was missed");
+    // The key that starts the play at a time whose board has a route (found a little ahead;
+    // a time missed, by a slow search or a late wake, gives way to a later one).
+    for (let tries = 1; step.route; ++tries) {
+      const time = KeyTimeForADeal(await page.evaluate("Module.pathloom.clock()") + 2);
+      if (await JustAfter(page, time)) break;
+      if (tries === 5) {
+        Fail("play: every time for the key was missed");
+        break;
+      }
     }
     for (const label of step.taps ?? []) {
       await Touch(page, label);
