@@ -17,7 +17,7 @@ file(GLOB_RECURSE PATHLOOM_ASSET_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/
 set_property(TARGET pathloom APPEND PROPERTY LINK_DEPENDS ${PATHLOOM_ASSET_FILES})
 
 # The page itself: copied as it is.
-foreach(page_file index.html page.js)
+foreach(page_file index.html page.js touch.js)
   configure_file("${PROJECT_SOURCE_DIR}/web/${page_file}" "${PATHLOOM_WEB_DIR}/${page_file}"
     COPYONLY)
 endforeach()

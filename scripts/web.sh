@@ -6,8 +6,10 @@
 # Usage: scripts/web.sh [--port N] [--build-only | --test]
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
-#   --test          build, then play it through in headless Chromium against pathloom-headless
-#                   (builds the release preset's runner too); screens in build/web-test/
+#   --test          build, then play it through in headless Chromium against pathloom-headless,
+#                   by keyboard and by touch (builds the release preset's runner too), and check
+#                   the page around the game (fullscreen, contrast, screen readers); screens in
+#                   build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -52,9 +54,12 @@ case "$mode" in
   build) echo "The browser version is in $site" ;;
   test)
     pathloom_build_release pathloom-headless
-    node "$PATHLOOM_ROOT/tests/web/browser_test.mjs" --site "$site" \
-      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
-      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
+    for browser_test in browser_test touch_test; do
+      node "$PATHLOOM_ROOT/tests/web/$browser_test.mjs" --site "$site" \
+        --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+        --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
+    done
+    node "$PATHLOOM_ROOT/tests/web/access_test.mjs" --site "$site" --chromium "$(command -v chromium)"
     ;;
   serve) exec node "$PATHLOOM_ROOT/scripts/static_server.mjs" "$site" "$port" ;;
 esac

@@ -3,7 +3,6 @@
 // the same game times, the farewell text, the keys left to the browser, and the page's figures.
 //
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
-import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
@@ -12,6 +11,9 @@ import { gzipSync } from "node:zlib";
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
+import {
+  HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference, Sleep, WaitForQuiet,
+} from "./replay.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -48,10 +50,6 @@ const kKeys = {
   OPTION_L: Key("@", "KeyL", 76, "@", 1),
 };
 
-// Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
-// clock coloured and bobbed it: the screens after a play are compared everywhere else.
-const kLiveScore = { left: 215, top: 166, right: 319, bottom: 199 };
-
 // The walk through the game. compare: the screen is the same whatever the clock does, so it
 // must equal the headless runner's. Others are driven by the clock (the countdown, the walk, the
 // lose screen's letters) and are only kept to look at.
@@ -82,13 +80,6 @@ const kSteps = [
   { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
 ];
 
-// The headless runner's names of the game's key texts.
-const kKeyNames = {
-  "\r": "ENTER", "\x1b": "ESC", " ": "SPACE", "\b": "BACKSPACE", "\t": "TAB",
-  "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
-};
-
-const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const failures = [];
 const figures = [];
 
@@ -103,32 +94,6 @@ async function PressKey(page, name) {
     { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
   await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
   await Sleep(30);
-}
-
-// Waits until the canvas has not changed for quietMs (at most limitMs); whether it settled.
-async function WaitForQuiet(page, quietMs, limitMs) {
-  const started = Date.now();
-  let frames = -1;
-  let since = Date.now();
-  while (Date.now() - started < limitMs) {
-    const now = await page.evaluate(
-      "typeof Module === \"undefined\" ? 0 : Module.pathloom.timing.frames");
-    if (now !== frames) {
-      frames = now;
-      since = Date.now();
-    } else if (frames > 0 && Date.now() - since >= quietMs) {
-      return true;
-    }
-    await Sleep(50);
-  }
-  return false;
-}
-
-// The 320x200 frame the page drew, as PNG bytes, and the game clock it was read at.
-async function ReadFrame(page) {
-  const [clock, url] = await page.evaluate(
-    "[Module.pathloom.clock(), Module.pathloom.frameCanvas.toDataURL('image/png')]");
-  return { clock, png: Buffer.from(url.slice(url.indexOf(",") + 1), "base64") };
 }
 
 async function Metrics(page) {
@@ -314,32 +279,12 @@ async function CheckKeptTopTen(browser, address) {
     mkdirSync(folder);
     writeFileSync(join(folder, "scores.txt"), file);
     const shot = join(out, `headless-top-ten-${name}.png`);
-    writeFileSync(join(folder, "replay.txt"), HeadlessScript([], [{ time: frame.clock, file: shot }]));
-    execFileSync(resolve(options.headless), ["--clock", String(kStartClock),
-      "--data", resolve(options.assets), join(folder, "replay.txt"),
-      "--scores", join(folder, "scores.txt")], { stdio: ["ignore", "ignore", "ignore"] });
+    RunHeadless(options, kStartClock,
+      HeadlessScript(kStartClock, [], [{ time: frame.clock, line: `shot ${shot}` }]),
+      join(folder, "replay.txt"), ["--scores", join(folder, "scores.txt")]);
     const different = DifferentPixels(DecodePng(frame.png), DecodePng(readFileSync(shot)));
     if (different !== 0) Fail(`top ten ${name}: ${different} pixels differ from the runner's`);
   }
-}
-
-// The headless runner's script: the browser's keys at the game times they reached the game,
-// and a screenshot at each time the browser's frame was read.
-function HeadlessScript(keyLog, shots) {
-  const events = [
-    ...keyLog.map(([time, text]) => ({ time, line: `key ${kKeyNames[text] ?? text}` })),
-    ...shots.map(({ time, file }) => ({ time, line: `shot ${file}` })),
-  ].sort((a, b) => a.time - b.time);
-  let at = Math.round(kStartClock * 1e6);
-  const lines = [];
-  for (const { time, line } of events) {
-    const micros = Math.round(time * 1e6);
-    if (micros > at) lines.push(`wait ${((micros - at) / 1e6).toFixed(6)}`);
-    at = Math.max(at, micros);
-    lines.push(line);
-  }
-  lines.push("wait 3");
-  return lines.join("\n") + "\n";
 }
 
 async function Run() {
@@ -401,24 +346,20 @@ async function Run() {
       }
       const frame = await ReadFrame(page);
       writeFileSync(join(out, `browser-${step.name}.png`), frame.png);
-      shots.push({ time: frame.clock, file: join(out, `headless-${step.name}.png`), step });
+      shots.push({ time: frame.clock, line: `shot ${join(out, `headless-${step.name}.png`)}`,
+        step });
     }
 
     const keyLog = await page.evaluate("Module.pathloom.keyLog");
     const sent = kSteps.reduce((count, step) => count + (step.keys ?? []).length, 0);
     if (keyLog.length !== sent) Fail(`the game got ${keyLog.length} keys of the ${sent} sent`);
-    const script = HeadlessScript(keyLog, shots);
-    writeFileSync(join(out, "replay.txt"), script);
-    const stdout = execFileSync(resolve(options.headless),
-      ["--clock", String(kStartClock), "--data", resolve(options.assets), join(out, "replay.txt")],
-      { encoding: "utf8" });
+    const stdout = RunHeadless(options, kStartClock, HeadlessScript(kStartClock, keyLog, shots),
+      join(out, "replay.txt"));
 
     let compared = 0;
-    for (const { file, step } of shots) {
+    for (const { step } of shots) {
       if (!step.compare) continue;
-      const browserFrame = DecodePng(readFileSync(join(out, `browser-${step.name}.png`)));
-      const headlessFrame = DecodePng(readFileSync(file));
-      const different = DifferentPixels(browserFrame, headlessFrame, step.except);
+      const different = ScreenDifference(out, step.name, step.except);
       compared += 1;
       if (different !== 0) {
         Fail(`${step.name}: ${different} pixels differ from the headless runner`);

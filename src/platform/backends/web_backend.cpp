@@ -12,9 +12,13 @@
 
 namespace {
 
+// Guards the retrace arithmetic against a time that lands a hair below a retrace boundary (a
+// test's page clock stops exactly at the times the game sleeps until).
+constexpr double kEpsilon = 1e-9;
+
 // The time of the first retrace after now.
 double NextRetrace(double now) {
-  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
+  return (std::floor(now * kRetracesPerSecond + kEpsilon) + 1.0) / kRetracesPerSecond;
 }
 
 // A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
@@ -41,10 +45,10 @@ EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
   Module.pathloom.showFrame(HEAPU8.subarray(pixels, pixels + 4 * count));
 });
 
-// Resolves after the time given, or earlier on a key when wakeOnKey is set, or when the page
-// is hidden or shown.
-EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey), {
-  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0);
+// Resolves after the time given, at the game time wakeAt, or earlier on a key when wakeOnKey is
+// set, or when the page is hidden or shown.
+EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey, double wakeAt), {
+  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0, wakeAt);
 });
 
 // The text under key as UTF-8 into buffer (size bytes, room for a closing zero); its length in
@@ -131,7 +135,7 @@ void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of
     // the wait (a key wakes it); until then, to the retrace that shows it.
     const double wake = Shown(screen) ? until : std::min(until, NextRetrace(now));
-    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0);
+    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0, wake);
   }
 }
 
