@@ -420,6 +420,31 @@ TEST(WholeGame, AWonGameKeptWithScoresIsInTheTopTenOfTheNextRun) {
   FAIL() << "no start time gave a board with a route made by turning tiles";
 }
 
+// --entries reports the win whose name was entered, with the play's choices, writes none of the
+// script's files, and reports nothing for a lost play whose player typed a name afterwards.
+TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
+  TempFolder out;
+  const std::string boardFile = (out.path() / "board.txt").string();
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script s = StartAPlay(30);
+    const auto score = WinThePlay(s, clock, boardFile, "Ad", "a", out.path() / "won");
+    if (!score) continue;
+    const HeadlessRun won = RunHeadless(s.text, clock, kAssetFolder, "--entries");
+    ASSERT_EQ(won.status, 0) << won.err;
+    EXPECT_EQ(won.out, "entry " + std::to_string(*score) + " 1 1 30 Ada\n");
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "won_jump.png"));
+    Script lost = StartAPlay(10);
+    lost.Key("UP").Key("SPACE").Key("UP").Key("SPACE").Key("LEFT").Key("SPACE").Key("x").Wait(4.0)
+        .Type("Cheat").Key("ENTER").Wait(1.0);
+    const HeadlessRun cheat = RunHeadless(lost.text, clock, kAssetFolder, "--entries");
+    ASSERT_EQ(cheat.status, 0) << cheat.err;
+    EXPECT_EQ(cheat.out, "");
+    EXPECT_EQ(RunHeadless("wait 1\n", clock, kAssetFolder, "--entries --scores x.txt").status, 2);
+    return;
+  }
+  FAIL() << "no start time gave a board with a route made by turning tiles";
+}
+
 TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
   TempFolder out;
   out.Write("scores.txt", "PATHLOOM top ten\n1 95 Cheat\n");

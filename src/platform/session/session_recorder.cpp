@@ -43,6 +43,8 @@ std::int64_t StartMicrosOf(Backend& window) {
 
 }  // namespace
 
+std::string RecordingVersionLine() { return "# pathloom " PATHLOOM_VERSION; }
+
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
     : SessionRecorder(window, path, StartMicrosOf(window)) {}
 
@@ -54,6 +56,7 @@ SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
       startMicros_(startMicros) {
   out_ << "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
        << "clock " << Seconds(startMicros) << "\n"
+       << RecordingVersionLine() << "\n"
        << std::flush;
   if (!out_) throw FatalError(path_ + ": cannot write the recording");
 }

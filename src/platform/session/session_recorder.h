@@ -9,12 +9,17 @@
 #include "platform/session/paced_backend.h"
 
 // Plays the window with the headless runner's virtual clock (see PacedBackend) and writes the
-// session as it goes: a comment, "clock S" with the time of day at start, and each key typed in
+// session as it goes: a comment, "clock S" with the time of day at start, the version line, and
+// each key typed in
 // the window as a key line at the virtual time the game gets it, with wait lines between. Every
 // line is flushed when written, so a session that ends in a crash replays up to the moment of
 // its last key.
 // When the window is closed the file ends at that moment; when the game leaves graphics (EXIT
 // GAME) it ends a second later, after the game's own end.
+// The comment line a recording names the game version by, right after its clock line, as
+// `pathloom --version` prints it: "# pathloom 1.0".
+std::string RecordingVersionLine();
+
 class SessionRecorder : public PacedBackend {
  public:
   // Starts at the window's time of day, in whole microseconds. Throws FatalError naming the
