@@ -103,7 +103,7 @@ class DeadlineStream : public httplib::Stream {
       return false;
     }
     if (!WaitFor(sock_, POLLIN, static_cast<int>(std::min<long>(left, kReadTimeoutMilliseconds)))) {
-      timedOut_ = Clock::now() >= deadline_;
+      timedOut_ = left <= kReadTimeoutMilliseconds;  // the wait ended at the deadline
       return false;
     }
     ssize_t got;
