@@ -24,14 +24,16 @@ using nlohmann::json;
 
 constexpr int kClients = 6;
 
-// Sessions won under one name each: "K000", "K001", ...
-std::vector<WonSession> Sessions(int count) {
+// The name of the i-th session: "K000", "K001", ...
+std::string NameOf(std::size_t i) {
+  const std::string digits = std::to_string(i);
+  return "K" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// Sessions won under one name each.
+std::vector<WonSession> Sessions(std::size_t count) {
   std::vector<WonSession> sessions;
-  for (int i = 0; i < count; ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "K%03d", i);
-    sessions.push_back(MakeWonSession(name));
-  }
+  for (std::size_t i = 0; i < count; ++i) sessions.push_back(MakeWonSession(NameOf(i)));
   return sessions;
 }
 
@@ -109,8 +111,7 @@ TEST(HallOfFameDurability, EveryAcknowledgedEntryOutlivesAKilledServerAndNoneIsS
   ServerProcess again(folder.path().string(), arguments);
   const std::map<std::string, int> kept = NamesInTable(again.Port());
   for (std::size_t i : acknowledged) {
-    const std::string name = "K" + std::string(i < 10 ? "00" : "0") + std::to_string(i);
-    EXPECT_EQ(kept.count(name), 1u) << name << " was acknowledged and is gone";
+    EXPECT_EQ(kept.count(NameOf(i)), 1u) << NameOf(i) << " was acknowledged and is gone";
   }
   // Every session sent again: each stands in the table once.
   std::atomic<int> count{0};
