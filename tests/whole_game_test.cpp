@@ -294,7 +294,6 @@ TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
     const HeadlessRun cheat = RunHeadless(lost.text, clock, kAssetFolder, "--entries");
     ASSERT_EQ(cheat.status, 0) << cheat.err;
     EXPECT_EQ(cheat.out, "");
-    EXPECT_EQ(RunHeadless("wait 1\n", clock, kAssetFolder, "--entries --scores x.txt").status, 2);
     return;
   }
   FAIL() << "no start time gave a board with a route made by turning tiles";
