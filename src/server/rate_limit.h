@@ -26,7 +26,8 @@ class RateLimit {
     double Tokens = 0;
     Clock::time_point Filled;
   };
-  // Forgets the buckets that are full again, and all of them if that is not enough.
+  // Forgets the buckets that are full again (idle for a minute), and all of them when too many
+  // addresses are still refilling.
   void Prune(Clock::time_point now);
   double TokensAt(const Bucket& bucket, Clock::time_point now) const;
 
@@ -34,4 +35,5 @@ class RateLimit {
   std::array<std::uint8_t, 32> key_{};
   std::mutex mutex_;
   std::map<std::string, Bucket> buckets_;
+  Clock::time_point pruned_ = Clock::now();
 };
