@@ -12,6 +12,7 @@
 
 #include "server/deal.h"
 #include "server/hall_page.h"
+#include "server/rate_limit.h"
 #include "server_process.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -237,6 +238,22 @@ TEST(HallOfFameSessions, OneAddressMaySendSoManySessionsAMinute) {
   EXPECT_EQ(refused->status, 429);
   EXPECT_TRUE(json::parse(refused->body)["error"].is_string());
   EXPECT_EQ(client.Get("/api/deal")->status, 200);  // the tables stay open
+}
+
+TEST(HallOfFameSessions, AnAddressesBucketRefillsOverAMinute) {
+  RateLimit limit(2);
+  const auto start = RateLimit::Clock::now();
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.2", start));  // another address has its own bucket
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::seconds(30)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::seconds(31)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));  // the bucket holds two
+  RateLimit off(0);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(off.Take("192.0.2.1", start));
 }
 
 TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
