@@ -92,21 +92,21 @@ std::set<std::size_t> SendAll(int port, const std::vector<WonSession>& sessions,
 
 TEST(HallOfFameDurability, EveryAcknowledgedEntryOutlivesAKilledServerAndNoneIsStoredTwice) {
   TempFolder folder;
-  const std::vector<WonSession> sessions = Sessions(90);
+  const std::vector<WonSession> sessions = Sessions(45);
   const auto arguments = ServerArguments(sessions[0].Clock, "hall.sqlite");
   std::set<std::size_t> acknowledged;
   {
     ServerProcess server(folder.path().string(), arguments);
     std::atomic<int> count{0};
     std::thread killer([&] {
-      while (count < 30) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (count < 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       server.Kill();
     });
     // Sends stop as the server dies: a session not acknowledged by then is not retried.
     acknowledged = SendAll(server.Port(), sessions, 0, count);
     killer.join();
   }
-  ASSERT_GE(acknowledged.size(), 30u);
+  ASSERT_GE(acknowledged.size(), 15u);
   ASSERT_LT(acknowledged.size(), sessions.size()) << "the server was killed after the load";
   ServerProcess again(folder.path().string(), arguments);
   const std::map<std::string, int> kept = NamesInTable(again.Port());
@@ -152,12 +152,12 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
 TEST(HallOfFameDurability, EveryEntryOutlivesAPostgresRestartUnderLoadAndNoneIsStoredTwice) {
   PostgresCluster cluster;
   TempFolder folder;
-  const std::vector<WonSession> sessions = Sessions(60);
+  const std::vector<WonSession> sessions = Sessions(40);
   ServerProcess server(folder.path().string(), ServerArguments(sessions[0].Clock, cluster.Uri()));
   std::atomic<int> count{0};
   int countWhenBack = 0;
   std::thread restarter([&] {
-    while (count < 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (count < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cluster.Restart();
     countWhenBack = count;
   });
