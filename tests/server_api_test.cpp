@@ -13,7 +13,9 @@
 #include "server/deal.h"
 #include "server/hall_page.h"
 #include "server/rate_limit.h"
+#include "server/replay.h"
 #include "server/submitted_session.h"
+#include "headless_run.h"
 #include "server_process.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -126,6 +128,31 @@ TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
     EXPECT_EQ(std::get<SessionRefusal>(read).Status, c.status) << c.text;
     EXPECT_TRUE(std::get<SessionRefusal>(read).Message.starts_with(c.message)) << std::get<SessionRefusal>(read).Message;
   }
+}
+
+// The replay reports the won entries, and a replay over its time or its output is stopped and
+// said to be over its limits, never taken for a finished one.
+TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
+  const WonSession won = MakeWonSession("Ada");
+  const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  const ReplayOutcome finished = Replayer(PATHLOOM_HEADLESS, kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
+  ASSERT_EQ(finished.Entries.size(), 1u);
+  EXPECT_EQ(finished.Entries[0].Score, won.Score);
+  EXPECT_EQ(finished.Entries[0].Name, "Ada");
+  EXPECT_EQ(finished.Entries[0].Countdown, 30);
+
+  ReplayLimits quick;
+  quick.WallSeconds = 0.001;
+  const ReplayOutcome late = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quick).Replay(plain.Script);
+  EXPECT_EQ(late.Ending, ReplayOutcome::Kind::OverLimits);
+  EXPECT_TRUE(late.Entries.empty());
+  ReplayLimits quiet;
+  quiet.OutputBytes = 10;  // the entry line alone is longer
+  const ReplayOutcome loud = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quiet).Replay(plain.Script);
+  EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
+  const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
 }
 
 TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
