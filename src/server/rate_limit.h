@@ -13,6 +13,7 @@
 
 class RateLimit {
  public:
+  // The clock the buckets fill by.
   using Clock = std::chrono::steady_clock;
 
   // perMinute tokens a minute, and as many at once; 0 lets everything through.
