@@ -128,6 +128,9 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
   const auto arguments = ServerArguments(sessions[0].Clock, cluster.Uri());
   ServerProcess first(folder.path().string(), arguments);
   ServerProcess second(folder.path().string(), arguments);
+  // The URI, which could hold a password, is not printed.
+  EXPECT_EQ(first.Banner().find("postgresql://"), std::string::npos) << first.Banner();
+  EXPECT_NE(first.Banner().find("with a PostgreSQL database"), std::string::npos) << first.Banner();
   // Every session goes to both servers at once.
   std::atomic<int> count{0};
   std::set<std::size_t> fromFirst, fromSecond;
