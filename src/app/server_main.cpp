@@ -1,4 +1,5 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -150,6 +151,16 @@ std::string ReplayDataFolder(const std::optional<std::string>& given) {
   return folder;
 }
 
+// The cores this process may run on (its affinity, as taskset sets it), at least one.
+int UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&cores));
+}
+
 // pathloom-headless beside this program.
 std::string HeadlessBeside() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -170,7 +181,7 @@ void List(HallOfFame& store, const std::string& deal) {
 void Serve(HallOfFame& store, const Options& options) {
   const Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   HallSettings settings = options.Settings;
-  settings.ReplaysAtOnce = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.ReplaysAtOnce = UsableCores();
   HallService service(store, replayer, settings);
   const auto port = service.Bind(options.Host, options.Port);
   if (!port) {
