@@ -390,4 +390,7 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
+  const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
+  EXPECT_EQ(noWeb.status, 1);
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
 }

@@ -173,12 +173,15 @@ void List(HallOfFame& store, const std::string& deal) {
   if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
   for (const PlacedEntry& entry : entries) {
-    std::cout << entry.Id << ' ' << entry.Deal << ' ' << entry.Place << ' ' << entry.Score << ' '
-              << entry.Name << '\n';
+    std::cout << entry.Id << ' ' << PrintableText(entry.Deal) << ' ' << entry.Place << ' '
+              << entry.Score << ' ' << PrintableText(entry.Name) << '\n';
   }
 }
 
 void Serve(HallOfFame& store, const Options& options) {
+  if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
+    throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
+  }
   const Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
