@@ -331,6 +331,11 @@ TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
   }
   const std::string recorded = Slurp(script);
   EXPECT_NE(recorded.find("# the game ended itself here\nwait 1.0"), std::string::npos) << recorded;
+  // The line after the clock names the version that recorded the session.
+  const std::size_t afterClock = recorded.find('\n', recorded.find("\nclock ") + 1) + 1;
+  EXPECT_EQ(recorded.substr(afterClock, recorded.find('\n', afterClock) - afterClock),
+            RecordingVersionLine());
+  EXPECT_TRUE(RecordingVersionLine().starts_with("# pathloom 1.")) << RecordingVersionLine();
   const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
                               (folder.path() / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -355,7 +360,8 @@ TEST(SessionReplay, AReplayInTheWindowStopsAtEscapeTwiceInARowAndNotAtOne) {
 TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGameGoesOn) {
   const std::string header =
       "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
-      "clock 43200.000000\n";
+      "clock 43200.000000\n" +
+      RecordingVersionLine() + "\n";
   const std::size_t firstKey = std::string("wait 1.000001\nkey DOWN\n").size();
   const struct {
     const char* what;

@@ -207,6 +207,6 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
     std::vector<std::string> words;
     for (std::string line; std::getline(lines, line);)
       words.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "wait"})) << Slurp(script);
+    EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "#", "wait"})) << Slurp(script);
   }
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/files/terminal_text.h"
@@ -16,15 +15,6 @@ constexpr double kMicrosPerSecond = 1000000.0;
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecondWhole;
 // After EXIT GAME the file runs on a little, so that the replay ends by the game's own end.
 constexpr std::int64_t kAfterTheEnd = kMicrosPerSecondWhole;
-
-// Whole microseconds as a script's decimal seconds: "12.000250".
-std::string Seconds(std::int64_t micros) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%06lld",
-                static_cast<long long>(micros / kMicrosPerSecondWhole),
-                static_cast<long long>(micros % kMicrosPerSecondWhole));
-  return text;
-}
 
 // A timeline with nothing on it yet but an End that no session reaches, however long it runs,
 // so that the virtual clock never takes the timeline for finished.
@@ -43,6 +33,8 @@ std::int64_t StartMicrosOf(Backend& window) {
 
 }  // namespace
 
+std::string RecordingVersionLine() { return "# pathloom " PATHLOOM_VERSION; }
+
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
     : SessionRecorder(window, RecordingFile(path)) {}
 
@@ -56,7 +48,7 @@ SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostre
       messages_(messages),
       startMicros_(startMicros) {
   Write("# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
-        "clock " + Seconds(startMicros) + "\n");
+        "clock " + ScriptSeconds(startMicros) + "\n" + RecordingVersionLine() + "\n");
 }
 
 void SessionRecorder::Write(const std::string& lines) {
@@ -70,7 +62,7 @@ void SessionRecorder::Write(const std::string& lines) {
 
 void SessionRecorder::WriteAt(std::int64_t micros, const std::string& line) {
   std::string lines;
-  if (micros > writtenMicros_) lines = "wait " + Seconds(micros - writtenMicros_) + "\n";
+  if (micros > writtenMicros_) lines = "wait " + ScriptSeconds(micros - writtenMicros_) + "\n";
   writtenMicros_ = std::max(writtenMicros_, micros);
   if (!line.empty()) lines += line + "\n";
   Write(lines);
