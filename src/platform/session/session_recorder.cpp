@@ -35,9 +35,11 @@ std::vector<ScriptEvent> OpenTimeline() {
   return {end};
 }
 
-// The time of day the window's clock shows now, as whole microseconds below a day.
+// The time of day the window's clock shows now, to the nearest whole microsecond below a day: a
+// clock given in whole microseconds (a deal's, in the browser) starts the recording at that very
+// clock, though its double may lie a hair below it.
 std::int64_t StartMicrosOf(Backend& window) {
-  const auto micros = static_cast<std::int64_t>(std::floor(window.Now() * kMicrosPerSecond));
+  const auto micros = static_cast<std::int64_t>(std::llround(window.Now() * kMicrosPerSecond));
   return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
 }
 
@@ -89,11 +91,14 @@ void SessionRecorder::AddSnapshot(ScriptEvent::EventKind kind, const std::string
   WriteAt(micros, (kind == ScriptEvent::EventKind::Shot ? "shot " : "state ") + file);
 }
 
+void SessionRecorder::Checkpoint() {
+  if (!ended_) WriteAt(FreeMicros(writtenMicros_), "");
+}
+
 void SessionRecorder::WindowClosed() {
-  if (ended_) return;
-  ended_ = true;
   // The replay's last wait ends it at the first moment after the last one this game saw.
-  WriteAt(FreeMicros(writtenMicros_), "");
+  Checkpoint();
+  ended_ = true;
 }
 
 void SessionRecorder::LeaveGraphics() {

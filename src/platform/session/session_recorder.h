@@ -32,6 +32,11 @@ class SessionRecorder : public PacedBackend {
   // timeline (so its hook runs here too): a snapshot the replay takes at the same point.
   void AddSnapshot(ScriptEvent::EventKind kind, const std::string& file);
 
+  // Brings the file's time up to the first moment after the last one the game has seen, so
+  // that the file as it stands replays everything the game has done so far; later keys follow
+  // on. The browser version does this when a won game takes a name, to offer the session.
+  void Checkpoint();
+
  protected:
   void WindowKey(const std::string& key, double windowTime) override;
   void WindowClosed() override;
