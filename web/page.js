@@ -31,6 +31,20 @@ var Module = (function () {
   const testClock = params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
 
+  // The hall of fame of the page's server (web/hall_of_fame.js), when it keeps one. Its deal of
+  // the day starts the game at the deal's clock, held still like a test's until the game first
+  // sleeps, so that the recorded session replays from that very clock. A test's clock goes
+  // without it.
+  const hallOfFame =
+      keyLog === null && typeof HallOfFame !== "undefined" ? HallOfFame.Open() : null;
+  let dealClock = null;
+
+  async function AwaitDeal(sessionFile) {
+    if (hallOfFame === null) return false;
+    dealClock = await hallOfFame.Deal(() => Module.FS.readFile(sessionFile, { encoding: "utf8" }));
+    return dealClock !== null;
+  }
+
   // The game's clock: the time of day at its first reading, then the time the page has been
   // visible since. A hidden tab stops it, so that a countdown or a walk never runs out unseen.
   let startTimeOfDay = null;
@@ -47,8 +61,9 @@ var Module = (function () {
   function Clock() {
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
-      startTimeOfDay = keyLog !== null ? testClock : LocalTimeOfDay();
-      if (keyLog === null) StartClock(now);
+      const pinned = keyLog !== null ? testClock : dealClock;
+      startTimeOfDay = pinned !== null ? pinned : LocalTimeOfDay();
+      if (pinned === null) StartClock(now);
     }
     if (startedAt === null) return startTimeOfDay;
     return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
@@ -141,11 +156,14 @@ var Module = (function () {
     return key;
   }
 
-  // The largest 4:3 area of the page, centred, in device pixels.
+  // The largest 4:3 area of the page, centred, in device pixels: of the page less the strip the
+  // hall of fame's panel takes at its right or bottom, when it shows one.
   function ShownArea() {
     const ratio = window.devicePixelRatio || 1;
-    const outputWidth = Math.floor(window.innerWidth * ratio);
-    const outputHeight = Math.floor(window.innerHeight * ratio);
+    const panel = hallOfFame !== null ? hallOfFame.LayOut(window.innerWidth, window.innerHeight)
+                                      : { right: 0, bottom: 0 };
+    const outputWidth = Math.floor((window.innerWidth - panel.right) * ratio);
+    const outputHeight = Math.floor((window.innerHeight - panel.bottom) * ratio);
     let width = outputWidth;
     let height = outputHeight;
     if (width * 3 > height * 4) {
@@ -247,6 +265,8 @@ var Module = (function () {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
+      awaitDeal: AwaitDeal,
+      offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,
     printErr: (line) => {
