@@ -11,6 +11,7 @@ import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 
 const { values: options } = parseArgs({
@@ -30,8 +31,6 @@ mkdirSync(out, { recursive: true });
 const kStartClock = 43200.037367;
 
 // Keys as Chromium's input pipeline gets them from a keyboard.
-const Key = (key, code, keyCode, text = undefined, modifiers = 0) =>
-  ({ key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
 const kKeys = {
   ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
   SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
@@ -88,40 +87,12 @@ const kKeyNames = {
   "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
 };
 
-const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const failures = [];
 const figures = [];
 
 function Fail(message) {
   failures.push(message);
   console.error(`FAIL ${message}`);
-}
-
-async function PressKey(page, name) {
-  const { text, ...key } = kKeys[name];
-  await page.send("Input.dispatchKeyEvent",
-    { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
-  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
-  await Sleep(30);
-}
-
-// Waits until the canvas has not changed for quietMs (at most limitMs); whether it settled.
-async function WaitForQuiet(page, quietMs, limitMs) {
-  const started = Date.now();
-  let frames = -1;
-  let since = Date.now();
-  while (Date.now() - started < limitMs) {
-    const now = await page.evaluate(
-      "typeof Module === \"undefined\" ? 0 : Module.pathloom.timing.frames");
-    if (now !== frames) {
-      frames = now;
-      since = Date.now();
-    } else if (frames > 0 && Date.now() - since >= quietMs) {
-      return true;
-    }
-    await Sleep(50);
-  }
-  return false;
 }
 
 // The 320x200 frame the page drew, as PNG bytes, and the game clock it was read at.
@@ -153,7 +124,7 @@ async function CheckBrowserKeys(page, names) {
     };
     window.addEventListener("keydown", window.pathloomWatch)`);
   const keysBefore = await page.evaluate("Module.pathloom.keyLog.length");
-  for (const name of names) await PressKey(page, name);
+  for (const name of names) await PressKey(page, kKeys[name]);
   await Sleep(200);
   const seen = await page.evaluate(
     `window.removeEventListener("keydown", window.pathloomWatch); window.pathloomSeen`);
@@ -195,13 +166,7 @@ async function CheckFocusAndFullscreen(page) {
   if (await page.evaluate("document.activeElement.id") !== "screen") {
     Fail("the canvas does not have the keyboard focus after loading");
   }
-  const box = await page.evaluate(
-    "(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
-    "document.getElementById('fullscreen').getBoundingClientRect())");
-  for (const type of ["mousePressed", "mouseReleased"]) {
-    await page.send("Input.dispatchMouseEvent",
-      { type, x: box[0], y: box[1], button: "left", clickCount: 1 });
-  }
+  await ClickElement(page, "fullscreen");
   await Sleep(500);
   const [full, focus] = await page.evaluate(
     "[document.fullscreenElement !== null, document.activeElement.id]");
@@ -248,7 +213,7 @@ async function CheckMacOption(browser, address) {
   await page.send("Emulation.setUserAgentOverride", { userAgent, platform: "MacIntel" });
   await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
   if (!(await WaitForQuiet(page, 300, 20000))) Fail("Mac: the menu never settled");
-  await PressKey(page, "OPTION_L");
+  await PressKey(page, kKeys.OPTION_L);
   await Sleep(200);
   const taken = await page.evaluate("Module.pathloom.keyLog.map(([, key]) => key)");
   if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
@@ -380,7 +345,7 @@ async function Run() {
     let farewell = null;
     for (const step of kSteps) {
       if (step.browserKeys) await CheckBrowserKeys(page, step.browserKeys);
-      for (const name of step.keys ?? []) await PressKey(page, name);
+      for (const name of step.keys ?? []) await PressKey(page, kKeys[name]);
       if (step.farewell) {
         await Sleep(3000);
         farewell = await page.evaluate("[document.getElementById('text').textContent, " +
