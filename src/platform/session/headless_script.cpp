@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -222,6 +223,13 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
   const std::int64_t micros = whole * kMicrosPerSecond + fraction;
   if (micros > kMaxScriptMicros) return std::nullopt;
   return micros;
+}
+
+std::string ScriptSeconds(std::int64_t micros) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(micros / kMicrosPerSecond),
+                static_cast<long long>(micros % kMicrosPerSecond));
+  return text;
 }
 
 std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text) {

@@ -31,6 +31,9 @@ std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text);
 // six decimals, at most kMaxScriptSeconds) as whole microseconds; nothing for any other text.
 std::optional<std::int64_t> ParseMicroseconds(std::string_view text);
 
+// Whole microseconds as a script's decimal seconds, six decimals: "12.000250".
+std::string ScriptSeconds(std::int64_t micros);
+
 // A time of day in seconds, 0 to 86399.999999, written as ParseMicroseconds reads it; nothing
 // for any other text.
 std::optional<double> ParseTimeOfDay(std::string_view text);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/machine/fatal_error.h"
@@ -16,15 +15,6 @@ constexpr double kMicrosPerSecond = 1000000.0;
 constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecondWhole;
 // After EXIT GAME the file runs on a little, so that the replay ends by the game's own end.
 constexpr std::int64_t kAfterTheEnd = kMicrosPerSecondWhole;
-
-// Whole microseconds as a script's decimal seconds: "12.000250".
-std::string Seconds(std::int64_t micros) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%06lld",
-                static_cast<long long>(micros / kMicrosPerSecondWhole),
-                static_cast<long long>(micros % kMicrosPerSecondWhole));
-  return text;
-}
 
 // A timeline with nothing on it yet but an End that no session reaches, however long it runs,
 // so that the virtual clock never takes the timeline for finished.
@@ -57,14 +47,14 @@ SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
       out_(path, std::ios::binary | std::ios::trunc),
       startMicros_(startMicros) {
   out_ << "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
-       << "clock " << Seconds(startMicros) << "\n"
+       << "clock " << ScriptSeconds(startMicros) << "\n"
        << RecordingVersionLine() << "\n"
        << std::flush;
   if (!out_) throw FatalError(path_ + ": cannot write the recording");
 }
 
 void SessionRecorder::WriteAt(std::int64_t micros, const std::string& line) {
-  if (micros > writtenMicros_) out_ << "wait " << Seconds(micros - writtenMicros_) << "\n";
+  if (micros > writtenMicros_) out_ << "wait " << ScriptSeconds(micros - writtenMicros_) << "\n";
   writtenMicros_ = std::max(writtenMicros_, micros);
   if (!line.empty()) out_ << line << "\n";
   out_.flush();

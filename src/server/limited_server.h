@@ -1,0 +1,20 @@
+// An HTTP server whose every request must arrive within a set time: cpp-httplib's own timeout
+// counts each read alone, so a client sending a byte now and then (slowloris) would hold a
+// connection for ever; here the request's whole header and body share one deadline.
+#pragma once
+
+#include <httplib.h>
+
+class LimitedServer : public httplib::Server {
+ public:
+  // requestSeconds: the most a request may take to arrive, from its first byte.
+  explicit LimitedServer(double requestSeconds) : requestSeconds_(requestSeconds) {}
+
+  // Whether the request being handled on this thread ran out of time while its body was read.
+  static bool RequestTimedOut();
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  double requestSeconds_;
+};
