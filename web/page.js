@@ -261,11 +261,18 @@ var Module = (function () {
     message.hidden = false;
   }
 
+  // The game's end, from the runtime's exit or from the game itself once it has slept.
+  function Ended(status) {
+    if (status !== 0) {
+      ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+    }
+  }
+
   return {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
-      awaitDeal: AwaitDeal,
+      awaitDeal: AwaitDeal, ended: Ended,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,
@@ -273,11 +280,7 @@ var Module = (function () {
       errors.push(line);
       console.error(line);
     },
-    onExit: (status) => {
-      if (status !== 0) {
-        ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
-      }
-    },
+    onExit: Ended,
     onAbort: (what) => ShowFailure("PATHLOOM stopped: " + what),
   };
 })();

@@ -44,7 +44,7 @@ void PlayAlone(WebBackend& backend) {
 }  // namespace
 
 int main() {
-  return RunToExitStatus("pathloom", [] {
+  const int status = RunToExitStatus("pathloom", [] {
     WebBackend backend;
     if (AwaitPageDeal(kSessionFile)) {
       PlayTheDeal(backend);
@@ -52,4 +52,6 @@ int main() {
       PlayAlone(backend);
     }
   });
+  EndInPage(status);
+  return status;
 }

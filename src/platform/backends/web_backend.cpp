@@ -94,6 +94,8 @@ EM_ASYNC_JS(int, PageAwaitDeal, (const char* sessionFile), {
   return (await Module.pathloom.awaitDeal(UTF8ToString(sessionFile))) ? 1 : 0;
 });
 
+EM_JS(void, PageEnded, (int status), { Module.pathloom.ended(status); });
+
 EM_JS(void, PageOfferSession, (int score, const char* name), {
   Module.pathloom.offerSession(score, UTF8ToString(name));
 });
@@ -153,6 +155,8 @@ void WebBackend::LeaveGraphics() {
 bool AwaitPageDeal(const std::string& sessionFile) {
   return PageAwaitDeal(sessionFile.c_str()) != 0;
 }
+
+void EndInPage(int status) { PageEnded(status); }
 
 void OfferSessionInPage(int score, const std::string& name) {
   PageOfferSession(score, name.c_str());

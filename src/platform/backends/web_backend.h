@@ -44,6 +44,10 @@ class WebBackend : public Backend {
 // clock, and the page reads the session the game records in sessionFile when it sends it.
 bool AwaitPageDeal(const std::string& sessionFile);
 
+// Tells the page how the game ended (its exit status). Once the game has slept in the browser's
+// event loop, the status main returns reaches no one, so main hands it over here.
+void EndInPage(int status);
+
 // Tells the page that the recorded session now holds a won game whose name was entered (its
 // score and name), so that the page offers to send it to the hall of fame.
 void OfferSessionInPage(int score, const std::string& name);
