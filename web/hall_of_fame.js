@@ -227,9 +227,9 @@ var HallOfFame = (function () {
       SetStatus("");
     },
 
-    // The text of the session recorded so far.
+    // The text of the session recorded so far; null when the page plays no deal.
     Session() {
-      return readSession();
+      return readSession === null ? null : readSession();
     },
   };
 })();

@@ -307,7 +307,8 @@ async function CheckTheDeal(browser) {
       Fail(`deal: after sending the page shows ${JSON.stringify(sent.status)} (expected ` +
         `${JSON.stringify(expected)}) and ${sent.send === null ? "no" : "a"} send button`);
     }
-    if (JSON.stringify(top.entries) !== JSON.stringify([{ place: 1, score, name: kName }])) {
+    const stored = top.entries.map(({ place, score: points, name }) => [place, points, name]);
+    if (JSON.stringify(stored) !== JSON.stringify([[1, score, kName]])) {
       Fail(`deal: the server's table holds ${JSON.stringify(top.entries)}`);
     }
     if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName]]) ||
