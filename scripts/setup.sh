@@ -1,12 +1,15 @@
-# Shared by play.sh, test.sh and web.sh: installs the Debian packages that are missing, then
-# configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT and
-# PATHLOOM_BUILD_DIR.
+# Shared by play.sh, test.sh, web.sh and server.sh: installs the Debian packages that are
+# missing, then configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT
+# and PATHLOOM_BUILD_DIR.
 
 PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
+# The game, its tests and tools, and the hall of fame's server (HTTP, JSON, SQLite, PostgreSQL's
+# client library, SHA-256), which the release build includes.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
-                   g++ clang libclang-rt-14-dev xvfb)
+                   g++ clang libclang-rt-14-dev xvfb libcpp-httplib-dev nlohmann-json3-dev
+                   libsqlite3-dev libpq-dev libssl-dev pkg-config)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
