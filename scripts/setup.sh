@@ -36,6 +36,16 @@ pathloom_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
+# The port a script's --port option names (script, value): printed when it is a number from 1
+# to 65535, else a message naming the script and status 2.
+pathloom_port_option() {
+  if ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
+    echo "$1: --port needs a port number from 1 to 65535" >&2
+    exit 2
+  fi
+  echo "$2"
+}
+
 # Builds the targets named, or everything.
 pathloom_build_release() {
   cmake --preset release -S "$PATHLOOM_ROOT" -B "$PATHLOOM_BUILD_DIR"
