@@ -33,7 +33,7 @@ mkdirSync(out, { recursive: true });
 
 // The deal's start clock, in whole microseconds as the server gives it; its double lies a hair
 // below the microsecond, which the recording must still start at exactly.
-const kDealClock = 31415.926535;
+const kDealClock = 66355.058851;
 // A name with the page's markup in it: the table must show it as text.
 const kName = "<i>Ada</i>";
 const kAttempts = 12;  // plays started until one board has a route made by turning tiles
