@@ -284,17 +284,19 @@ async function CheckTheDeal(browser) {
 
     await StopServer(server);
     server = null;
-    const framesBefore = await page.evaluate("Module.pathloom.timing.frames");
     await ClickElement(page, "hall-of-fame-send");
     const unreachable = await WaitForPanel(page,
       (state) => state.status.includes("cannot be reached"), 25000);
     await Look(page, "page-deal-unreachable");
-    await Sleep(500);
+    // The game goes on: a key leaves the win screen for the set-up.
+    const framesBefore = await page.evaluate("Module.pathloom.timing.frames");
+    await Press(page, "ESC");
+    await Sleep(1000);
     const framesAfter = await page.evaluate("Module.pathloom.timing.frames");
     if (!unreachable.status.includes("cannot be reached") || unreachable.send === null ||
         unreachable.focus !== "screen" || framesAfter <= framesBefore) {
       Fail(`deal: with the server down the page shows ${JSON.stringify(unreachable)}, and the ` +
-        `canvas drew ${framesAfter - framesBefore} frames meanwhile`);
+        `canvas drew ${framesAfter - framesBefore} frames after a key`);
     }
 
     server = await StartServer(port);
