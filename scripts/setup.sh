@@ -6,10 +6,10 @@ PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
 # The game, its tests and tools, and the hall of fame's server (HTTP, JSON, SQLite, PostgreSQL's
-# client library, SHA-256), which the release build includes.
+# client library, SHA-256), which the release build includes, with PostgreSQL for its tests.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
-                   g++ clang libclang-rt-14-dev xvfb libcpp-httplib-dev nlohmann-json3-dev
-                   libsqlite3-dev libpq-dev libssl-dev pkg-config)
+                   g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
+                   nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {

@@ -96,6 +96,7 @@ void HallService::Impl::Route() {
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& res) {
+        LimitedServer::CloseAfterThisRequest();
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         Refuse(res, res.status, ReasonOf(res.status));
         return httplib::Server::HandlerResponse::Handled;

@@ -15,7 +15,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kReadTimeoutMilliseconds = 5000;   // the longest pause within a request
 constexpr int kWriteTimeoutMilliseconds = 5000;  // the longest a client may leave an answer unread
-constexpr int kKeepAliveMilliseconds = 5000;     // an idle kept connection is closed after this
+constexpr int kKeepAliveSeconds = 5;             // an idle kept connection is closed after this
+constexpr int kKeepAliveMilliseconds = kKeepAliveSeconds * 1000;
 constexpr int kRequestsPerConnection = 100;
 constexpr int kStopCheckMilliseconds = 100;
 
@@ -103,7 +104,7 @@ class DeadlineStream : public httplib::Stream {
       return false;
     }
     if (!WaitFor(sock_, POLLIN, static_cast<int>(std::min<long>(left, kReadTimeoutMilliseconds)))) {
-      timedOut_ = Clock::now() >= deadline_;
+      timedOut_ = left <= kReadTimeoutMilliseconds;  // the wait ended at the deadline
       return false;
     }
     ssize_t got;
@@ -125,10 +126,18 @@ class DeadlineStream : public httplib::Stream {
 };
 
 thread_local const DeadlineStream* currentStream = nullptr;
+thread_local bool closeAfterRequest = false;
 
 }  // namespace
 
+LimitedServer::LimitedServer(double requestSeconds) : requestSeconds_(requestSeconds) {
+  set_keep_alive_max_count(kRequestsPerConnection);
+  set_keep_alive_timeout(kKeepAliveSeconds);
+}
+
 bool LimitedServer::RequestTimedOut() { return currentStream != nullptr && currentStream->TimedOut(); }
+
+void LimitedServer::CloseAfterThisRequest() { closeAfterRequest = true; }
 
 bool LimitedServer::process_and_close_socket(socket_t sock) {
   DeadlineStream stream(sock);
@@ -143,8 +152,10 @@ bool LimitedServer::process_and_close_socket(socket_t sock) {
     }
     if (!ready || !is_running()) break;
     stream.StartRequest(requestSeconds_);
+    closeAfterRequest = false;
     bool closed = false;
-    served = process_request(stream, count == 1, closed, nullptr) && !closed;
+    served = process_request(stream, count == 1, closed, nullptr) && !closed &&
+             !closeAfterRequest && !stream.TimedOut();
   }
   currentStream = nullptr;
   shutdown(sock, SHUT_RDWR);

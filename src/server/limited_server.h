@@ -8,10 +8,13 @@
 class LimitedServer : public httplib::Server {
  public:
   // requestSeconds: the most a request may take to arrive, from its first byte.
-  explicit LimitedServer(double requestSeconds) : requestSeconds_(requestSeconds) {}
+  explicit LimitedServer(double requestSeconds);
 
   // Whether the request being handled on this thread ran out of time while its body was read.
   static bool RequestTimedOut();
+  // Closes the connection after the answer to the request being handled on this thread: after
+  // an error the rest of what the client sent cannot be trusted to be a request.
+  static void CloseAfterThisRequest();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
