@@ -68,6 +68,10 @@ var HallOfFame = (function () {
   let deal = null;            // the server's deal of the day: { deal, clock }
   let readSession = null;     // gives the recorded session's text
   let sentPlaces = new Set(); // the places the last sent session took, marked in the table
+  // The session as it stood when its latest won game took a name: what the button sends, the
+  // same text however often a failed send is tried again.
+  let offered = null;
+  let sent = false;           // whether the server has taken this visit's session
 
   // A deal answer as the server gives it: the date and a start clock within the day.
   function IsDeal(body) {
@@ -124,19 +128,13 @@ var HallOfFame = (function () {
   async function Send() {
     sendButton.disabled = true;
     SetStatus("Sending the session; the server plays it through…");
-    let text;
-    try {
-      text = readSession();
-    } catch (error) {
-      SetStatus(`The session cannot be read: ${error}`);
-      return;
-    }
     let retry = true;
     try {
       const { status: code, body } = await Ask("api/sessions", kSendWait,
-        { method: "POST", body: text, headers: { "Content-Type": "text/plain" } });
+        { method: "POST", body: offered, headers: { "Content-Type": "text/plain" } });
       if (code === 200 && body !== null && Array.isArray(body.entries)) {
         retry = false;
+        sent = true;
         sentPlaces = new Set(body.entries.map(({ place }) => place));
         SetStatus(body.entries.length === 0
           ? "The replay found no won game with a name in this session."
@@ -221,6 +219,20 @@ var HallOfFame = (function () {
 
     // The session holds a new won game with a name: the panel offers to send it.
     Offer(score, name) {
+      // The server stores a session once, but a longer one again with every entry it holds: a
+      // session sent is not sent again with the games played after it.
+      if (sent) {
+        SetStatus(`${name}'s ${score} is not sent: this visit's session has been sent, and ` +
+          "sending it again would count its earlier games twice. Open the page again to play " +
+          "the deal anew for the hall of fame.");
+        return;
+      }
+      try {
+        offered = readSession();
+      } catch (error) {
+        SetStatus(`The session cannot be read: ${error}`);
+        return;
+      }
       sendButton.textContent = `Send ${name}'s ${score} to the hall of fame`;
       sendButton.hidden = false;
       sendButton.disabled = false;

@@ -200,10 +200,11 @@ async function StartAPlay(page, fromMenu) {
   await Sleep(1000);
 }
 
-// Plays until a dealt board has a route made by turning tiles, then wins it and enters the
-// name; the score the walk earns, or null when no board of the attempts had a route.
-async function WinAPlay(page) {
-  await StartAPlay(page, true);
+// From the menu, or from the scenario list with fromMenu false, plays until a dealt board has
+// a route made by turning tiles, then wins it and enters the name; the score the walk earns, or
+// null when no board of the attempts had a route.
+async function WinAPlay(page, fromMenu) {
+  await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
     const session = await page.evaluate("HallOfFame.Session()");
     const route = RouteKeys(BoardOf(await StateOfSession(session, `board-${attempt}`)));
@@ -248,7 +249,8 @@ async function CheckLayout(page) {
 }
 
 // The page from the server: the deal, the table beside the canvas, a won session sent while the
-// server is down (the game goes on, the button stays) and again when it is back, its place shown.
+// server is down (the game goes on, the button stays) and again when it is back, its place
+// shown; a second won game of the same visit not offered.
 async function CheckTheDeal(browser) {
   const port = await FreePort();
   const address = `http://127.0.0.1:${port}/`;
@@ -270,7 +272,7 @@ async function CheckTheDeal(browser) {
     await Look(page, "page-deal-menu");
     await CheckLayout(page);
 
-    const score = await WinAPlay(page);
+    const score = await WinAPlay(page, true);
     if (score === null) {
       Fail(`deal: none of ${kAttempts} boards had a route made by turning tiles`);
       return;
@@ -288,11 +290,13 @@ async function CheckTheDeal(browser) {
     const unreachable = await WaitForPanel(page,
       (state) => state.status.includes("cannot be reached"), 25000);
     await Look(page, "page-deal-unreachable");
-    // The game goes on: a key leaves the win screen for the set-up.
+    // The game goes on: once back in the set-up's scenario list, a key moves its choice.
+    if (!(await WaitForQuiet(page, 700, 10000))) Fail("deal: the win screen never settled");
     const framesBefore = await page.evaluate("Module.pathloom.timing.frames");
-    await Press(page, "ESC");
-    await Sleep(1000);
+    await Press(page, "DOWN");
+    await Sleep(500);
     const framesAfter = await page.evaluate("Module.pathloom.timing.frames");
+    await Press(page, "UP");
     if (!unreachable.status.includes("cannot be reached") || unreachable.send === null ||
         unreachable.focus !== "screen" || framesAfter <= framesBefore) {
       Fail(`deal: with the server down the page shows ${JSON.stringify(unreachable)}, and the ` +
@@ -318,6 +322,18 @@ async function CheckTheDeal(browser) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+
+    // Another won game of the same visit: its session holds the one sent, which would be
+    // stored again, so the page does not offer it.
+    const again = await WinAPlay(page, false);
+    const refused = await WaitForPanel(page, (state) => state.status.includes("is not sent"), 5000);
+    await Look(page, "page-deal-second-win");
+    const after = await (await fetch(`${address}api/top?deal=${today}`)).json();
+    if (again === null || refused.send !== null || !refused.status.includes("is not sent") ||
+        after.entries.length !== 1) {
+      Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(refused)} and ` +
+        `the server holds ${JSON.stringify(after.entries)}`);
+    }
   } finally {
     if (server !== null) await StopServer(server);
   }
