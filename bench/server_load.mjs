@@ -137,7 +137,8 @@ const NamedSession = (base, n) =>
 function StartServer(database) {
   const child = spawn("taskset", ["-c", options.cores, resolve(options.server),
     "--listen", "127.0.0.1:0", "--database", database, "--deal-clock", String(kDealClock),
-    "--rate-limit", "0", "--data", resolve(options.assets)], { stdio: ["ignore", "pipe", "inherit"] });
+    "--rate-limit", "0", "--data", resolve(options.assets)],
+  { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((done, failed) => {
     let said = "";
     child.stdout.on("data", (chunk) => {
@@ -162,7 +163,8 @@ function Send(address, text) {
       response.on("end", () => done({ status: response.statusCode, body,
         ms: performance.now() - started }));
     });
-    sent.on("error", (error) => done({ status: 0, body: String(error), ms: performance.now() - started }));
+    sent.on("error", (error) =>
+      done({ status: 0, body: String(error), ms: performance.now() - started }));
     sent.end(text);
   });
 }
@@ -191,7 +193,8 @@ function TreeResident(pid) {
   return bytes;
 }
 
-const Percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+const Percentile = (sorted, p) =>
+  sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 
 async function Run() {
   const version = execFileSync(resolve(options.server), ["--version"], { encoding: "utf8" })
@@ -218,7 +221,9 @@ async function Run() {
   }
   const { child, address } = await StartServer(database);
   let peakTree = 0;
-  const sampler = setInterval(() => { peakTree = Math.max(peakTree, TreeResident(child.pid)); }, 20);
+  const sampler = setInterval(() => {
+    peakTree = Math.max(peakTree, TreeResident(child.pid));
+  }, 20);
   let next = 0;
   const NextSession = () => NamedSession(bases[next % kBases], next++);
   try {
@@ -244,11 +249,14 @@ async function Run() {
     console.log(`Throughput, ${kClients} clients as fast as answered, server on cores ` +
       `${options.cores}: ${(verified / wall).toFixed(0)} sessions/s verified ` +
       `(${verified} in ${wall.toFixed(1)} s), ${(verified / cpu).toFixed(0)} per CPU second ` +
-      `(${cpu.toFixed(1)} CPU s, the replays included); p50 ${Percentile(saturated, 0.5).toFixed(0)} ms, ` +
-      `p99 ${Percentile(saturated, 0.99).toFixed(0)} ms; answers ${JSON.stringify(Object.fromEntries(statuses))}`);
+      `(${cpu.toFixed(1)} CPU s, the replays included); ` +
+      `p50 ${Percentile(saturated, 0.5).toFixed(0)} ms, ` +
+      `p99 ${Percentile(saturated, 0.99).toFixed(0)} ms; ` +
+      `answers ${JSON.stringify(Object.fromEntries(statuses))}`);
 
     // Latency: each client sends at its share of the rate, on a schedule of its own.
-    const kRate = options.rate ? Number(options.rate) : Math.max(1, Math.round(verified / wall / 2));
+    const kRate =
+      options.rate ? Number(options.rate) : Math.max(1, Math.round(verified / wall / 2));
     const latencies = [];
     const refused = new Map();
     const interval = (1000 * kClients) / kRate;
@@ -264,11 +272,13 @@ async function Run() {
     }));
     latencies.sort((a, b) => a - b);
     console.log(`Latency, ${kClients} clients at ${kRate} sessions/s in all: p50 ` +
-      `${Percentile(latencies, 0.5).toFixed(1)} ms, p99 ${Percentile(latencies, 0.99).toFixed(1)} ms, ` +
+      `${Percentile(latencies, 0.5).toFixed(1)} ms, ` +
+      `p99 ${Percentile(latencies, 0.99).toFixed(1)} ms, ` +
       `longest ${latencies[latencies.length - 1].toFixed(1)} ms (${latencies.length} answered` +
       `${refused.size > 0 ? `, refused ${JSON.stringify(Object.fromEntries(refused))}` : ""})`);
     const hwm = /VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${child.pid}/status`, "utf8"))[1];
-    console.log(`Peak memory: the server ${(Number(hwm) / 1024).toFixed(1)} MB (VmHWM), the server ` +
+    console.log(`Peak memory: the server ${(Number(hwm) / 1024).toFixed(1)} MB (VmHWM), ` +
+      "the server " +
       `and its replays at once ${(peakTree / 1048576).toFixed(1)} MB`);
   } finally {
     clearInterval(sampler);

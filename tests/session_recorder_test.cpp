@@ -1,11 +1,13 @@
-// The recording as it stands while a session goes on: the clock line it starts with, and the
-// checkpoint that ends it, for now, just after the last moment the game has seen.
+// The recording as it stands while a session goes on: the clock line it starts with (the
+// window's or one given), and the checkpoint that ends it, for now, just after the last moment
+// the game has seen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -39,6 +41,25 @@ std::int64_t WaitedMicros(const std::string& script) {
 }
 
 }  // namespace
+
+TEST(SessionRecorder, StartsAtTheDealsClockFromTheWindowOrGivenAndToItsMicrosecond) {
+  struct Case {
+    double windowClock;
+    std::optional<double> given;  // the clock pathloom --record --clock names
+  };
+  for (const Case& start : {Case{kClock, std::nullopt}, Case{43200, kClock}}) {
+    SCOPED_TRACE(start.windowClock);
+    TempFolder folder;
+    const auto path = folder.path() / "session.script";
+    HeadlessBackend window(start.windowClock);
+    window.Schedule(ParseHeadlessScript("wait 1000\n"));
+    auto recorder = start.given
+                        ? std::make_unique<SessionRecorder>(window, path.string(), *start.given)
+                        : std::make_unique<SessionRecorder>(window, path.string());
+    EXPECT_NE(Slurp(path).find("\nclock 66355.058851\n"), std::string::npos) << Slurp(path);
+    EXPECT_EQ(recorder->Now(), 66355058851 / 1e6);
+  }
+}
 
 TEST(SessionRecorder, ACheckpointEndsTheFileJustAfterWhatTheGameSawAndLaterKeysFollowOn) {
   TempFolder folder;

@@ -75,8 +75,9 @@ var HallOfFame = (function () {
 
   // A deal answer as the server gives it: the date and a start clock within the day.
   function IsDeal(body) {
-    return body !== null && typeof body.deal === "string" && /^\d{4}-\d{2}-\d{2}$/.test(body.deal) &&
-        Number.isFinite(body.clock) && body.clock >= 0 && body.clock < 86400;
+    return body !== null && typeof body.deal === "string" &&
+        /^\d{4}-\d{2}-\d{2}$/.test(body.deal) && Number.isFinite(body.clock) &&
+        body.clock >= 0 && body.clock < 86400;
   }
 
   // Shows the day's table, best first; the places just taken stand out.
@@ -121,7 +122,9 @@ var HallOfFame = (function () {
   // What the player reads of a refused or failed send.
   function Refusal(code, body) {
     const reason = body !== null && typeof body.error === "string" ? body.error : `status ${code}`;
-    if (code === 429 || code === 503) return `The hall of fame is busy (${reason}); try again soon.`;
+    if (code === 429 || code === 503) {
+      return `The hall of fame is busy (${reason}); try again soon.`;
+    }
     return `The hall of fame did not take this session: ${reason}`;
   }
 

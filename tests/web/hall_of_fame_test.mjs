@@ -118,7 +118,8 @@ const kPanelState = `(() => {
     status: document.getElementById("hall-of-fame-status")?.textContent ?? "",
     offline: document.getElementById("hall-of-fame-offline") !== null,
     send: button !== null && !button.hidden ? button.textContent : null,
-    rows: table === null ? [] : [...table.rows].map((row) => [...row.cells].map((c) => c.textContent)),
+    rows: table === null ? []
+      : [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     markup: table === null ? "" : table.innerHTML,
     focus: document.activeElement?.id ?? null,
   };
@@ -146,8 +147,8 @@ async function StateOfSession(session, name) {
 }
 
 // The game time a recording has reached: its waits added up (seconds after its start).
-const RecordedTime = (session) => session.split("\n")
-  .map((line) => /^wait (\S+)$/.exec(line)).reduce((sum, wait) => sum + (wait ? Number(wait[1]) : 0), 0);
+const RecordedTime = (session) => session.split("\n").map((line) => /^wait (\S+)$/.exec(line))
+  .reduce((sum, wait) => sum + (wait ? Number(wait[1]) : 0), 0);
 
 // On the set-up's last screen, presses the ENTER that starts the play at a game time whose board
 // has a route made by turning tiles. The board is dealt from the clock's tick when the play

@@ -8,7 +8,9 @@ export function BoardOf(stateText) {
   for (const line of stateText.split("\n")) {
     const row = /^Board (\d) (.*)$/.exec(line);
     if (!row) continue;
-    row[2].trim().split(/\s+/).forEach((code, i) => { board[i + 1][Number(row[1])] = Number(code); });
+    row[2].trim().split(/\s+/).forEach((code, i) => {
+      board[i + 1][Number(row[1])] = Number(code);
+    });
   }
   return board;
 }

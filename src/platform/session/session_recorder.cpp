@@ -25,11 +25,11 @@ std::vector<ScriptEvent> OpenTimeline() {
   return {end};
 }
 
-// The time of day the window's clock shows now, to the nearest whole microsecond below a day: a
-// clock given in whole microseconds (a deal's, in the browser) starts the recording at that very
-// clock, though its double may lie a hair below it.
-std::int64_t StartMicrosOf(Backend& window) {
-  const auto micros = static_cast<std::int64_t>(std::llround(window.Now() * kMicrosPerSecond));
+// A time of day to the nearest whole microsecond below a day: a clock given in whole
+// microseconds (a deal's) starts the recording at that very clock, though its double may lie a
+// hair below it.
+std::int64_t StartMicrosOf(double clock) {
+  const auto micros = static_cast<std::int64_t>(std::llround(clock * kMicrosPerSecond));
   return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
 }
 
@@ -38,7 +38,10 @@ std::int64_t StartMicrosOf(Backend& window) {
 std::string RecordingVersionLine() { return "# pathloom " PATHLOOM_VERSION; }
 
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
-    : SessionRecorder(window, path, StartMicrosOf(window)) {}
+    : SessionRecorder(window, path, window.Now()) {}
+
+SessionRecorder::SessionRecorder(Backend& window, const std::string& path, double startClock)
+    : SessionRecorder(window, path, StartMicrosOf(startClock)) {}
 
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
                                  std::int64_t startMicros)

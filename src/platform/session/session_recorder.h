@@ -25,6 +25,9 @@ class SessionRecorder : public PacedBackend {
   // Starts at the window's time of day, in whole microseconds. Throws FatalError naming the
   // file when it cannot be written.
   SessionRecorder(Backend& window, const std::string& path);
+  // Starts at startClock (seconds after midnight, as pathloom-headless --clock takes it), to the
+  // nearest microsecond: a deal's clock, whatever the window's time of day.
+  SessionRecorder(Backend& window, const std::string& path, double startClock);
 
   void LeaveGraphics() override;
 
