@@ -140,7 +140,8 @@ TEST(HeadlessRunner, BadOptionsShowTheUsage) {
   const std::string script = (out.path() / "run.script").string();
   const std::vector<std::string> refused = {
       "", "--clock", "--clock 86400 " + script, "--clock -5 " + script,
-      "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script};
+      "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script,
+      "--entries --scores x.txt " + script};
   for (const std::string& arguments : refused) {
     SCOPED_TRACE(arguments);
     const HeadlessRun run = RunWithArguments(out, arguments);

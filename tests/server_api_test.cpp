@@ -12,6 +12,10 @@
 
 #include "server/deal.h"
 #include "server/hall_page.h"
+#include "server/rate_limit.h"
+#include "server/replay.h"
+#include "server/submitted_session.h"
+#include "headless_run.h"
 #include "server_process.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -85,6 +89,70 @@ TEST(HallOfFameDeal, TheDealComesFromTheDateOrTheFixedClock) {
   EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), DealClockOf(Today()));
   Hall fixed({}, 1234.5);
   EXPECT_EQ(fixed.Get("/api/deal"), (json{{"deal", Today()}, {"clock", 1234.5}}));
+}
+
+// The plain form keeps the keys at their times and nothing else, so that the same keys sent
+// with other comments, line ends, typed texts or snapshots are one session.
+TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
+  const std::string plain = "clock 100.500000\nwait 1.000000\nkey a\nkey b\nwait 0.250000\nkey SPACE\n"
+                            "wait 2.000000\n";
+  const std::string sent[] = {
+      "clock 100.5\n# pathloom 1.0\nwait 1\ntype ab\nwait .25\nkey SPACE\nwait 2\n",
+      "\xEF\xBB\xBF# recorded\r\nclock 100.500\r\n# pathloom 1.0\r\n\r\nwait 0.5\nwait 0.5\nkey a\n"
+      "shot a.png\nkey b\nwait 0.25\n  # a note\nstate s.txt\ntype  \nwait 2\n",
+  };
+  for (const std::string& text : sent) {
+    const auto read = ReadSubmittedSession(text, "1.0");
+    ASSERT_TRUE(std::holds_alternative<SubmittedSession>(read)) << std::get<SessionRefusal>(read).Message;
+    const SubmittedSession& session = std::get<SubmittedSession>(read);
+    EXPECT_EQ(session.Script, plain);
+    EXPECT_EQ(session.ClockMicros, 100500000);
+    EXPECT_EQ(session.GameMicros, 3250000);
+    EXPECT_EQ(session.Version, "1.0");
+  }
+  const struct {
+    std::string text;
+    int status;
+    std::string message;
+  } refused[] = {
+      {"wait 1\n", 400, "the session does not start with its clock line"},
+      {"clock 5\nwait 1\n# pathloom 1.0\n", 400,
+       "the line after the clock line does not name the game version (# pathloom VERSION)"},
+      {"clock 5\n# pathloom 2.0\n", 422, "recorded by version 2.0, this server takes sessions of version 1.0"},
+      {"clock 5\n# pathloom 1.0\nkey NOPE\n", 400, "script line 3: key needs one printable character or a key name"},
+      {"clock 5\n# pathloom 1.0\nwait 7200.000001\n", 422, "the session runs longer than 7200 seconds of game time"},
+  };
+  for (const auto& c : refused) {
+    const auto read = ReadSubmittedSession(c.text, "1.0");
+    ASSERT_TRUE(std::holds_alternative<SessionRefusal>(read)) << c.text;
+    EXPECT_EQ(std::get<SessionRefusal>(read).Status, c.status) << c.text;
+    EXPECT_TRUE(std::get<SessionRefusal>(read).Message.starts_with(c.message)) << std::get<SessionRefusal>(read).Message;
+  }
+}
+
+// The replay reports the won entries, and a replay over its time or its output is stopped and
+// said to be over its limits, never taken for a finished one.
+TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
+  const WonSession won = MakeWonSession("Ada");
+  const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  const ReplayOutcome finished = Replayer(PATHLOOM_HEADLESS, kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
+  ASSERT_EQ(finished.Entries.size(), 1u);
+  EXPECT_EQ(finished.Entries[0].Score, won.Score);
+  EXPECT_EQ(finished.Entries[0].Name, "Ada");
+  EXPECT_EQ(finished.Entries[0].Countdown, 30);
+
+  ReplayLimits quick;
+  quick.WallSeconds = 0.001;
+  const ReplayOutcome late = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quick).Replay(plain.Script);
+  EXPECT_EQ(late.Ending, ReplayOutcome::Kind::OverLimits);
+  EXPECT_TRUE(late.Entries.empty());
+  ReplayLimits quiet;
+  quiet.OutputBytes = 10;  // the entry line alone is longer
+  const ReplayOutcome loud = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quiet).Replay(plain.Script);
+  EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
+  const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
 }
 
 TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
@@ -237,6 +305,22 @@ TEST(HallOfFameSessions, OneAddressMaySendSoManySessionsAMinute) {
   EXPECT_EQ(refused->status, 429);
   EXPECT_TRUE(json::parse(refused->body)["error"].is_string());
   EXPECT_EQ(client.Get("/api/deal")->status, 200);  // the tables stay open
+}
+
+TEST(HallOfFameSessions, AnAddressesBucketRefillsOverAMinute) {
+  RateLimit limit(2);
+  const auto start = RateLimit::Clock::now();
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.2", start));  // another address has its own bucket
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::seconds(30)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::seconds(31)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));  // the bucket holds two
+  RateLimit off(0);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(off.Take("192.0.2.1", start));
 }
 
 TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {

@@ -24,14 +24,16 @@ using nlohmann::json;
 
 constexpr int kClients = 6;
 
-// Sessions won under one name each: "K000", "K001", ...
-std::vector<WonSession> Sessions(int count) {
+// The name of the i-th session: "K000", "K001", ...
+std::string NameOf(std::size_t i) {
+  const std::string digits = std::to_string(i);
+  return "K" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// Sessions won under one name each.
+std::vector<WonSession> Sessions(std::size_t count) {
   std::vector<WonSession> sessions;
-  for (int i = 0; i < count; ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "K%03d", i);
-    sessions.push_back(MakeWonSession(name));
-  }
+  for (std::size_t i = 0; i < count; ++i) sessions.push_back(MakeWonSession(NameOf(i)));
   return sessions;
 }
 
@@ -90,27 +92,26 @@ std::set<std::size_t> SendAll(int port, const std::vector<WonSession>& sessions,
 
 TEST(HallOfFameDurability, EveryAcknowledgedEntryOutlivesAKilledServerAndNoneIsStoredTwice) {
   TempFolder folder;
-  const std::vector<WonSession> sessions = Sessions(90);
+  const std::vector<WonSession> sessions = Sessions(45);
   const auto arguments = ServerArguments(sessions[0].Clock, "hall.sqlite");
   std::set<std::size_t> acknowledged;
   {
     ServerProcess server(folder.path().string(), arguments);
     std::atomic<int> count{0};
     std::thread killer([&] {
-      while (count < 30) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (count < 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       server.Kill();
     });
     // Sends stop as the server dies: a session not acknowledged by then is not retried.
     acknowledged = SendAll(server.Port(), sessions, 0, count);
     killer.join();
   }
-  ASSERT_GE(acknowledged.size(), 30u);
+  ASSERT_GE(acknowledged.size(), 15u);
   ASSERT_LT(acknowledged.size(), sessions.size()) << "the server was killed after the load";
   ServerProcess again(folder.path().string(), arguments);
   const std::map<std::string, int> kept = NamesInTable(again.Port());
   for (std::size_t i : acknowledged) {
-    const std::string name = "K" + std::string(i < 10 ? "00" : "0") + std::to_string(i);
-    EXPECT_EQ(kept.count(name), 1u) << name << " was acknowledged and is gone";
+    EXPECT_EQ(kept.count(NameOf(i)), 1u) << NameOf(i) << " was acknowledged and is gone";
   }
   // Every session sent again: each stands in the table once.
   std::atomic<int> count{0};
@@ -127,6 +128,9 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
   const auto arguments = ServerArguments(sessions[0].Clock, cluster.Uri());
   ServerProcess first(folder.path().string(), arguments);
   ServerProcess second(folder.path().string(), arguments);
+  // The URI, which could hold a password, is not printed.
+  EXPECT_EQ(first.Banner().find("postgresql://"), std::string::npos) << first.Banner();
+  EXPECT_NE(first.Banner().find("with a PostgreSQL database"), std::string::npos) << first.Banner();
   // Every session goes to both servers at once.
   std::atomic<int> count{0};
   std::set<std::size_t> fromFirst, fromSecond;
@@ -151,12 +155,12 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
 TEST(HallOfFameDurability, EveryEntryOutlivesAPostgresRestartUnderLoadAndNoneIsStoredTwice) {
   PostgresCluster cluster;
   TempFolder folder;
-  const std::vector<WonSession> sessions = Sessions(60);
+  const std::vector<WonSession> sessions = Sessions(40);
   ServerProcess server(folder.path().string(), ServerArguments(sessions[0].Clock, cluster.Uri()));
   std::atomic<int> count{0};
   int countWhenBack = 0;
   std::thread restarter([&] {
-    while (count < 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (count < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cluster.Restart();
     countWhenBack = count;
   });

@@ -13,6 +13,7 @@
 #include "headless_run.h"
 #include "scripted_play.h"
 #include "temp_folder.h"
+#include "won_session.h"
 
 namespace {
 
@@ -278,26 +279,17 @@ TEST(WholeGame, AWonGameKeptWithScoresIsInTheTopTenOfTheNextRun) {
 // --entries reports the win whose name was entered, with the play's choices, writes none of the
 // script's files, and reports nothing for a lost play whose player typed a name afterwards.
 TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
-  TempFolder out;
-  const std::string boardFile = (out.path() / "board.txt").string();
-  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
-    Script s = StartAPlay(30);
-    const auto score = WinThePlay(s, clock, boardFile, "Ad", "a", out.path() / "won");
-    if (!score) continue;
-    const HeadlessRun won = RunHeadless(s.text, clock, kAssetFolder, "--entries");
-    ASSERT_EQ(won.status, 0) << won.err;
-    EXPECT_EQ(won.out, "entry " + std::to_string(*score) + " 1 1 30 Ada\n");
-    EXPECT_FALSE(std::filesystem::exists(out.path() / "won_jump.png"));
-    Script lost = StartAPlay(10);
-    lost.Key("UP").Key("SPACE").Key("UP").Key("SPACE").Key("LEFT").Key("SPACE").Key("x").Wait(4.0)
-        .Type("Cheat").Key("ENTER").Wait(1.0);
-    const HeadlessRun cheat = RunHeadless(lost.text, clock, kAssetFolder, "--entries");
-    ASSERT_EQ(cheat.status, 0) << cheat.err;
-    EXPECT_EQ(cheat.out, "");
-    EXPECT_EQ(RunHeadless("wait 1\n", clock, kAssetFolder, "--entries --scores x.txt").status, 2);
-    return;
-  }
-  FAIL() << "no start time gave a board with a route made by turning tiles";
+  const WonSession session = MakeWonSession("Ada");
+  const HeadlessRun won = RunHeadless(session.Text, session.Clock, kAssetFolder, "--entries");
+  ASSERT_EQ(won.status, 0) << won.err;
+  EXPECT_EQ(won.out, "entry " + std::to_string(session.Score) + " 1 1 30 Ada\n");
+  // The session's shot lines name files in the folder it ran in.
+  ASSERT_NE(session.Text.find("\nshot won_jump.png\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(kAssetFolder) / "won_jump.png"));
+  const HeadlessRun cheat =
+      RunHeadless(LostSessionTypingAName(session.Clock, "Cheat"), session.Clock, kAssetFolder, "--entries");
+  ASSERT_EQ(cheat.status, 0) << cheat.err;
+  EXPECT_EQ(cheat.out, "");
 }
 
 TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {

@@ -29,8 +29,8 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries]\n"
-                "                         SCRIPT\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT\n"
+                "                         [--scores FILE | --entries]\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
                 "  --clock S       the time of day at start in seconds, 0 to 86399 (default: the\n"
                 "                  script's clock line, else 43200)\n"

@@ -126,11 +126,19 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   return options;
 }
 
+bool IsPostgresUri(const std::string& database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
 std::unique_ptr<HallOfFame> OpenStore(const std::string& database) {
-  if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-    return std::make_unique<PostgresHallOfFame>(database);
-  }
+  if (IsPostgresUri(database)) return std::make_unique<PostgresHallOfFame>(database);
   return std::make_unique<SqliteHallOfFame>(database);
+}
+
+// The database as the server names it in its output: a PostgreSQL URI may hold a password, so
+// it is named by its kind alone.
+std::string DatabaseName(const std::string& database) {
+  return IsPostgresUri(database) ? "a PostgreSQL database" : PrintableText(database);
 }
 
 // The asset folder the replays play in, found as the games find theirs, without staying there.
@@ -182,7 +190,7 @@ void Serve(HallOfFame& store, const Options& options) {
   stopper.detach();
   const bool v6 = options.Host.find(':') != std::string::npos;
   std::cout << "pathloom-server: serving http://" << (v6 ? "[" : "") << options.Host
-            << (v6 ? "]" : "") << ':' << *port << "/ with " << PrintableText(options.Database)
+            << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
             << std::endl;
   service.Serve();
 }

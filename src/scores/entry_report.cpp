@@ -11,13 +11,14 @@ namespace {
 constexpr std::string_view kPrefix = "entry ";
 constexpr std::size_t kLongestName = 12;
 
-// A whole number of at most nine digits at the start of text, and the text after it and one
-// blank; nothing when there is none.
+// A whole number of at most nine digits, without leading zeros, at the start of text; the text
+// after it and one blank is left. Nothing when there is none.
 std::optional<int> TakeNumber(std::string_view& text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   const auto digits = static_cast<std::size_t>(end - text.data());
   if (error != std::errc() || digits == 0 || digits > 9 || text.front() == '-') return std::nullopt;
+  if (digits > 1 && text.front() == '0') return std::nullopt;  // written as EntryLine writes it
   if (digits >= text.size() || text[digits] != ' ') return std::nullopt;
   text.remove_prefix(digits + 1);
   return value;

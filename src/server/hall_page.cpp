@@ -25,12 +25,12 @@ std::string HallPage(const std::string& deal, const std::vector<PlacedEntry>& en
       title +
       "</title>\n<style>body{font-family:monospace;background:#000;color:#fff;margin:2em}"
       "table{border-collapse:collapse}td,th{padding:0.2em 1em;text-align:left}"
-      "td.n{text-align:right}</style>\n</head>\n<body>\n<h1>" +
+      ".n{text-align:right}</style>\n</head>\n<body>\n<h1>" +
       title + "</h1>\n";
   if (entries.empty()) {
     page += "<p>No entries yet.</p>\n";
   } else {
-    page += "<table>\n<tr><th>Place</th><th>Score</th><th>Name</th></tr>\n";
+    page += "<table>\n<tr><th class=\"n\">Place</th><th class=\"n\">Score</th><th>Name</th></tr>\n";
     for (const PlacedEntry& entry : entries) {
       page += "<tr><td class=\"n\">" + std::to_string(entry.Place) + "</td><td class=\"n\">" +
               std::to_string(entry.Score) + "</td><td>" + HtmlEscaped(entry.Name) + "</td></tr>\n";

@@ -24,6 +24,7 @@ struct HallSettings {
 
 class HallService {
  public:
+  // Serves the store's tables and verifies sessions with the replayer.
   HallService(HallOfFame& store, const Replayer& replayer, HallSettings settings);
   ~HallService();
   HallService(const HallService&) = delete;
@@ -37,6 +38,6 @@ class HallService {
   void Stop();
 
  private:
-  struct Impl;
+  struct Impl;  // the HTTP server and its routes
   std::unique_ptr<Impl> impl_;
 };

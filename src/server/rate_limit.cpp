@@ -28,6 +28,7 @@ void RateLimit::Prune(Clock::time_point now) {
     it = TokensAt(it->second, now) >= perMinute_ ? buckets_.erase(it) : std::next(it);
   }
   if (buckets_.size() >= kMostBuckets) buckets_.clear();
+  pruned_ = now;
 }
 
 bool RateLimit::Take(std::string_view address, Clock::time_point now) {
@@ -37,7 +38,7 @@ bool RateLimit::Take(std::string_view address, Clock::time_point now) {
   const auto digest = Sha256(keyed);
   const std::string name(reinterpret_cast<const char*>(digest.data()), 16);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (buckets_.size() >= kMostBuckets) Prune(now);
+  if (buckets_.size() >= kMostBuckets || now - pruned_ > std::chrono::minutes(1)) Prune(now);
   auto [it, added] = buckets_.try_emplace(name, Bucket{static_cast<double>(perMinute_), now});
   Bucket& bucket = it->second;
   bucket.Tokens = TokensAt(bucket, now);

@@ -13,6 +13,7 @@
 
 class RateLimit {
  public:
+  // The clock the buckets fill by.
   using Clock = std::chrono::steady_clock;
 
   // perMinute tokens a minute, and as many at once; 0 lets everything through.
@@ -26,7 +27,8 @@ class RateLimit {
     double Tokens = 0;
     Clock::time_point Filled;
   };
-  // Forgets the buckets that are full again, and all of them if that is not enough.
+  // Forgets the buckets that are full again (idle for a minute), and all of them when too many
+  // addresses are still refilling.
   void Prune(Clock::time_point now);
   double TokensAt(const Bucket& bucket, Clock::time_point now) const;
 
@@ -34,4 +36,5 @@ class RateLimit {
   std::array<std::uint8_t, 32> key_{};
   std::mutex mutex_;
   std::map<std::string, Bucket> buckets_;
+  Clock::time_point pruned_ = Clock::now();
 };

@@ -29,6 +29,7 @@ struct ReplayOutcome {
 // Runs replays: headless is the pathloom-headless program, data the asset folder it plays in.
 class Replayer {
  public:
+  // Replays with the program headless in the asset folder data, within the limits.
   Replayer(std::string headless, std::string data, ReplayLimits limits)
       : headless_(std::move(headless)), data_(std::move(data)), limits_(limits) {}
 
@@ -45,23 +46,27 @@ class Replayer {
 // the server is busy.
 class ReplaySlots {
  public:
+  // running: replays at once; waiting: requests that may wait for a turn.
   ReplaySlots(int running, int waiting) : free_(running), waitingRoom_(waiting) {}
 
   // A turn to run a replay, held until it goes out of scope; Granted() is false when every
   // slot was taken and the waiting room full, or no slot came free within `patience` seconds.
   class Turn {
    public:
+    // A turn of these slots, or none (nullptr).
     explicit Turn(ReplaySlots* slots) : slots_(slots) {}
     Turn(Turn&& other) noexcept : slots_(other.slots_) { other.slots_ = nullptr; }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
     ~Turn();
+    // Whether the turn came.
     bool Granted() const { return slots_ != nullptr; }
 
    private:
     ReplaySlots* slots_;
   };
 
+  // Waits for a turn, at most `patience` seconds.
   Turn Wait(double patience);
 
  private:

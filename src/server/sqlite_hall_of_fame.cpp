@@ -55,18 +55,21 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// The row a statement stands on, (id, deal, score, name), at a place.
+PlacedEntry EntryOf(Statement& statement, int place) {
+  PlacedEntry entry;
+  entry.Id = statement.Integer(0);
+  entry.Deal = statement.Text(1);
+  entry.Score = static_cast<int>(statement.Integer(2));
+  entry.Name = statement.Text(3);
+  entry.Place = place;
+  return entry;
+}
+
 // Rows of (id, deal, score, name) placed one after the other from 1.
 std::vector<PlacedEntry> RankedRows(Statement& statement) {
   std::vector<PlacedEntry> rows;
-  while (statement.Step()) {
-    PlacedEntry entry;
-    entry.Id = statement.Integer(0);
-    entry.Deal = statement.Text(1);
-    entry.Score = static_cast<int>(statement.Integer(2));
-    entry.Name = statement.Text(3);
-    entry.Place = static_cast<int>(rows.size()) + 1;
-    rows.push_back(std::move(entry));
-  }
+  while (statement.Step()) rows.push_back(EntryOf(statement, static_cast<int>(rows.size()) + 1));
   return rows;
 }
 
@@ -137,15 +140,7 @@ std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOfLocked(const 
   Statement rows(db_, kEntriesOfSessionSql);
   rows.Bind(1, hash);
   std::vector<PlacedEntry> entries;
-  while (rows.Step()) {
-    PlacedEntry entry;
-    entry.Id = rows.Integer(0);
-    entry.Deal = rows.Text(1);
-    entry.Score = static_cast<int>(rows.Integer(2));
-    entry.Name = rows.Text(3);
-    entry.Place = static_cast<int>(rows.Integer(4));
-    entries.push_back(std::move(entry));
-  }
+  while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(4))));
   return entries;
 }
 

@@ -14,16 +14,15 @@ std::variant<TopQuery, std::string> ReadTopQuery(const std::optional<std::string
     query.Deal = *deal;
   }
   if (count) {
+    const std::string wrong = "n must be a whole number from 1 to " + std::to_string(kMostEntriesAsked);
     const std::string& digits = *count;
-    bool sound = !digits.empty() && digits.size() <= 3;
+    if (digits.empty() || digits.size() > 3) return wrong;
     int value = 0;
     for (char c : digits) {
-      sound = sound && c >= '0' && c <= '9';
+      if (c < '0' || c > '9') return wrong;
       value = value * 10 + (c - '0');
     }
-    if (!sound || value < 1 || value > kMostEntriesAsked) {
-      return "n must be a whole number from 1 to " + std::to_string(kMostEntriesAsked);
-    }
+    if (value < 1 || value > kMostEntriesAsked) return wrong;
     query.Count = value;
   }
   return query;

@@ -12,6 +12,7 @@ struct TopQuery {
   int Count = 10;
 };
 
+// The most entries one request may ask for.
 inline constexpr int kMostEntriesAsked = 100;
 
 // The deal and count given (either may be missing: today, 10), or a message naming what is

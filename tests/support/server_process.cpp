@@ -73,6 +73,7 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
     return;
   }
   port_ = std::stoi(line.substr(at + 17));
+  banner_ = line.substr(0, line.size() - 1);
 }
 
 ServerProcess::~ServerProcess() {

@@ -17,6 +17,8 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+  // The line the server started with ("pathloom-server: serving http://...").
+  const std::string& Banner() const { return banner_; }
   // Kills the server at once (SIGKILL) and waits for it.
   void Kill();
   // What the server wrote on standard error so far.
@@ -25,6 +27,7 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string banner_;
   std::string errors_;  // the file standard error goes to
 };
 
