@@ -224,7 +224,9 @@ async function Run() {
   const sampler = setInterval(() => {
     peakTree = Math.max(peakTree, TreeResident(child.pid));
   }, 20);
-  let next = 0;
+  // The names start at a random number, so that a database kept from an earlier run (a
+  // PostgreSQL one) still sees new sessions only.
+  let next = Math.floor(Math.random() * 1e11);
   const NextSession = () => NamedSession(bases[next % kBases], next++);
   try {
     for (let i = 0; i < 20; ++i) await Send(address, NextSession());
