@@ -212,11 +212,17 @@ var HallOfFame = (function () {
       const landscape = width >= height;
       const right = landscape ? Math.min(kPanelWidth, width / 2) : 0;
       const bottom = landscape ? 0 : Math.max(kPanelHeight, height - width * 3 / 4);
-      panel.classList.toggle("below", !landscape);
-      panel.style.top = landscape ? "0" : "auto";
-      panel.style.left = landscape ? "auto" : "0";
-      panel.style.width = landscape ? `${right}px` : "auto";
-      panel.style.height = landscape ? "auto" : `${bottom}px`;
+      // The page lays the game out at every frame it draws; the panel's style changes only
+      // with the page's size.
+      const key = `${right} ${bottom}`;
+      if (panel.dataset.laidOut !== key) {
+        panel.dataset.laidOut = key;
+        panel.classList.toggle("below", !landscape);
+        panel.style.top = landscape ? "0" : "auto";
+        panel.style.left = landscape ? "auto" : "0";
+        panel.style.width = landscape ? `${right}px` : "auto";
+        panel.style.height = landscape ? "auto" : `${bottom}px`;
+      }
       return { right, bottom };
     },
 
