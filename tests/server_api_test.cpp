@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <optional>
+#include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -153,6 +157,29 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
   const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
   EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
+}
+
+// Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past
+// their patience, they are told the server is busy (503).
+TEST(Replay, ReplaysBeyondTheSlotsWaitOrAreToldTheServerIsBusy) {
+  ReplaySlots slots(1, 1);
+  std::optional<ReplaySlots::Turn> running(slots.Wait(0));
+  ASSERT_TRUE(running->Granted());
+  std::atomic<bool> waiterGranted{false};
+  std::thread waiter([&] { waiterGranted = slots.Wait(10).Granted(); });
+  // Once the waiter waits, the waiting room is full: the next is refused at once.
+  while (slots.Waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(slots.Wait(10).Granted());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  running.reset();
+  waiter.join();
+  EXPECT_TRUE(waiterGranted);
+  const ReplaySlots::Turn again = slots.Wait(0);
+  EXPECT_TRUE(again.Granted());
+  ReplaySlots none(1, 5);
+  const ReplaySlots::Turn first = none.Wait(0);
+  EXPECT_FALSE(none.Wait(0.05).Granted());  // no slot came free in time
 }
 
 TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
@@ -363,4 +390,11 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
+  const std::string taken = "127.0.0.1:" + std::to_string(hall.server.Port());
+  const ServerRun busy = RunServerCommand(hall.folder.path().string(), "--listen " + taken);
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err, "pathloom-server: cannot listen on " + taken + "\n");
+  const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
+  EXPECT_EQ(noWeb.status, 1);
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
 }

@@ -1,4 +1,5 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -150,6 +151,16 @@ std::string ReplayDataFolder(const std::optional<std::string>& given) {
   return folder;
 }
 
+// The cores this process may run on (its affinity, as taskset sets it), at least one.
+int UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&cores));
+}
+
 // pathloom-headless beside this program.
 std::string HeadlessBeside() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -162,15 +173,18 @@ void List(HallOfFame& store, const std::string& deal) {
   if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
   for (const PlacedEntry& entry : entries) {
-    std::cout << entry.Id << ' ' << entry.Deal << ' ' << entry.Place << ' ' << entry.Score << ' '
-              << entry.Name << '\n';
+    std::cout << entry.Id << ' ' << PrintableText(entry.Deal) << ' ' << entry.Place << ' '
+              << entry.Score << ' ' << PrintableText(entry.Name) << '\n';
   }
 }
 
 void Serve(HallOfFame& store, const Options& options) {
+  if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
+    throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
+  }
   const Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   HallSettings settings = options.Settings;
-  settings.ReplaysAtOnce = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.ReplaysAtOnce = UsableCores();
   HallService service(store, replayer, settings);
   const auto port = service.Bind(options.Host, options.Port);
   if (!port) {

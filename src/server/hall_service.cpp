@@ -1,6 +1,8 @@
 // The hall of fame over HTTP (see hall_service.h).
 #include "server/hall_service.h"
 
+#include <sys/socket.h>
+
 #include <ctime>
 #include <iostream>
 
@@ -86,6 +88,13 @@ struct HallService::Impl {
 void HallService::Impl::Route() {
   server.new_task_queue = [this] { return new httplib::ThreadPool(static_cast<std::size_t>(settings.Threads)); };
   server.set_payload_max_length(kMostSessionBytes);
+  // cpp-httplib would share the port with any other program of the same user that binds it
+  // (SO_REUSEPORT), each taking part of the requests; the hall of fame takes its port alone, and
+  // only a restart may take it again at once.
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     std::size_t bytes = 0;

@@ -15,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kReadTimeoutMilliseconds = 5000;   // the longest pause within a request
 constexpr int kWriteTimeoutMilliseconds = 5000;  // the longest a client may leave an answer unread
+constexpr auto kAnswerTime = std::chrono::seconds(30);  // the longest an answer may take to send
 constexpr int kKeepAliveSeconds = 5;             // an idle kept connection is closed after this
 constexpr int kKeepAliveMilliseconds = kKeepAliveSeconds * 1000;
 constexpr int kRequestsPerConnection = 100;
@@ -46,7 +47,8 @@ void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 }
 
 // The connection as cpp-httplib reads and writes it: buffered reads that give up at the
-// request's deadline, writes that give up when the client reads nothing for a while.
+// request's deadline, writes that give up when the client reads nothing for a while or has not
+// taken the whole answer in time.
 class DeadlineStream : public httplib::Stream {
  public:
   explicit DeadlineStream(int sock) : sock_(sock) {}
@@ -54,6 +56,7 @@ class DeadlineStream : public httplib::Stream {
   void StartRequest(double seconds) {
     deadline_ = Clock::now() + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
     timedOut_ = false;
+    answering_ = false;
   }
   bool TimedOut() const { return timedOut_; }
 
@@ -69,7 +72,15 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
+    // The answer, however large, must be taken by the client within its time.
+    if (!answering_) answerDeadline_ = Clock::now() + kAnswerTime;
+    answering_ = true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(answerDeadline_ - Clock::now()).count();
+    if (left <= 0 ||
+        !WaitFor(sock_, POLLOUT, static_cast<int>(std::min<long>(left, kWriteTimeoutMilliseconds)))) {
+      return -1;
+    }
     ssize_t sent;
     do {
       sent = send(sock_, ptr, size, MSG_NOSIGNAL);
@@ -123,6 +134,8 @@ class DeadlineStream : public httplib::Stream {
   std::size_t end_ = 0;
   Clock::time_point deadline_;
   bool timedOut_ = false;
+  Clock::time_point answerDeadline_;
+  bool answering_ = false;
 };
 
 thread_local const DeadlineStream* currentStream = nullptr;

@@ -182,6 +182,11 @@ ReplaySlots::Turn ReplaySlots::Wait(double patience) {
   return Turn(this);
 }
 
+int ReplaySlots::Waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_;
+}
+
 ReplaySlots::Turn::~Turn() {
   if (slots_ == nullptr) return;
   {

@@ -68,6 +68,8 @@ class ReplaySlots {
 
   // Waits for a turn, at most `patience` seconds.
   Turn Wait(double patience);
+  // How many wait for a turn now.
+  int Waiting();
 
  private:
   std::mutex mutex_;
