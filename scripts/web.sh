@@ -18,14 +18,7 @@ port=8000
 mode=serve
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --port)
-      if [ "$#" -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
-        echo "web.sh: --port needs a port number from 1 to 65535" >&2
-        exit 2
-      fi
-      port="$2"
-      shift 2
-      ;;
+    --port) port="$(pathloom_port_option web.sh "${2-}")"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
     *)

@@ -144,6 +144,31 @@ TEST(ProgramOptions, TheWindowGameRefusesAMissingDataFolderBeforeOpeningAWindow)
   EXPECT_EQ(RunProgram(elsewhere, "pathloom", "extra").status, 2);
 }
 
+TEST(ProgramOptions, TheWindowGameTakesAClockOnlyForARecordingAndOnlyWithinADay) {
+  const auto programs = Programs();
+  if (programs.count("pathloom") == 0) GTEST_SKIP() << "built without the window";
+  TempFolder elsewhere;
+  struct Case {
+    const char* arguments;
+    const char* message;  // before the usage, when there is one
+  };
+  const Case cases[] = {
+      {"--clock 30000", ""},
+      {"--replay a.script --clock 30000", ""},
+      {"--record a.script --clock 86400",
+       "pathloom: --clock needs seconds from 0 to 86399.999999, got '86400'\n"},
+      {"--record a.script --clock soon",
+       "pathloom: --clock needs seconds from 0 to 86399.999999, got 'soon'\n"},
+  };
+  for (const Case& wrong : cases) {
+    SCOPED_TRACE(wrong.arguments);
+    const HeadlessRun run = RunProgram(elsewhere, "pathloom", wrong.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with(std::string(wrong.message) + "usage: pathloom")) << run.err;
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "a.script"));
+  }
+}
+
 TEST(DataFolder, TheCurrentFolderComesFirstThenTheKnownOnesAndNoneIsNamedInFull) {
   TempFolder current;
   current.Write("a/readme.txt", "");

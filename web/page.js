@@ -32,6 +32,20 @@ var Module = (function () {
   const testClock = params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
 
+  // The hall of fame of the page's server (web/hall_of_fame.js), when it keeps one. Its deal of
+  // the day starts the game at the deal's clock, held still like a test's until the game first
+  // sleeps, so that the recorded session replays from that very clock. A test's clock goes
+  // without it.
+  const hallOfFame =
+      keyLog === null && typeof HallOfFame !== "undefined" ? HallOfFame.Open() : null;
+  let dealClock = null;
+
+  async function AwaitDeal(sessionFile) {
+    if (hallOfFame === null) return false;
+    dealClock = await hallOfFame.Deal(() => Module.FS.readFile(sessionFile, { encoding: "utf8" }));
+    return dealClock !== null;
+  }
+
   // The game's clock: the time of day at its first reading, then the time the page has been
   // visible since. A hidden tab stops it, so that a countdown or a walk never runs out unseen.
   let startTimeOfDay = null;
@@ -50,9 +64,11 @@ var Module = (function () {
     if (keyLog !== null) return sleeper === null ? testNow : SleptTo(sleeper);
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
-      startTimeOfDay = LocalTimeOfDay();
-      StartClock(now);
+      startTimeOfDay = dealClock !== null ? dealClock : LocalTimeOfDay();
+      if (dealClock === null) StartClock(now);
     }
+    // A deal's clock holds still until the game first sleeps.
+    if (startedAt === null) return startTimeOfDay;
     return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
   }
 
@@ -66,6 +82,9 @@ var Module = (function () {
   let sleeper = null;
 
   function Sleep(milliseconds, wakeOnKey, wakeAt) {
+    if (keyLog === null && startedAt === null) {
+      StartClock(hiddenSince !== null ? hiddenSince : performance.now());
+    }
     const wait = Math.max(0, milliseconds);
     return new Promise((resolve) => {
       const timer = setTimeout(() => Wake(false, true), wait);
@@ -174,11 +193,14 @@ var Module = (function () {
     DrawShown();
   }
 
-  // The largest 4:3 area of the page, centred (or at the top), in device pixels.
+  // The largest 4:3 area of the page, centred (or at the top), in device pixels: of the page
+  // less the strip the hall of fame's panel takes at its right or bottom, when it shows one.
   function ShownArea() {
     const ratio = window.devicePixelRatio || 1;
-    const outputWidth = Math.floor(window.innerWidth * ratio);
-    const outputHeight = Math.floor(window.innerHeight * ratio);
+    const panel = hallOfFame !== null ? hallOfFame.LayOut(window.innerWidth, window.innerHeight)
+                                      : { right: 0, bottom: 0 };
+    const outputWidth = Math.floor((window.innerWidth - panel.right) * ratio);
+    const outputHeight = Math.floor((window.innerHeight - panel.bottom) * ratio);
     let width = outputWidth;
     let height = outputHeight;
     if (width * 3 > height * 4) {
@@ -296,23 +318,28 @@ var Module = (function () {
     message.hidden = false;
   }
 
+  // The game's end, from the runtime's exit or from the game itself once it has slept.
+  function Ended(status) {
+    if (status !== 0) {
+      ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+    }
+  }
+
   return {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
       queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop,
+      awaitDeal: AwaitDeal, ended: Ended,
+      offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,
     printErr: (line) => {
       errors.push(line);
       console.error(line);
     },
-    onExit: (status) => {
-      if (status !== 0) {
-        ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
-      }
-    },
+    onExit: Ended,
     onAbort: (what) => ShowFailure("PATHLOOM stopped: " + what),
   };
 })();

@@ -26,11 +26,13 @@ namespace {
 
 const ProgramUsage kUsage = {
     "pathloom",
-    std::string("usage: pathloom [--data DIR] [--scores FILE] [--record FILE | --replay FILE]\n"
+    std::string("usage: pathloom [--data DIR] [--scores FILE] [--record FILE [--clock SECONDS] | --replay FILE]\n"
                 "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
                 "                  change\n"
                 "  --record FILE   write the session as a pathloom-headless script to FILE, a\n"
                 "                  new file: an existing one is refused, as is the --scores file\n"
+                "  --clock SECONDS with --record: the game's clock starts at SECONDS after\n"
+                "                  midnight (a deal's clock), 0 to 86399.999999, not the time of day\n"
                 "  --replay FILE   play a pathloom-headless script in the window; ESC twice\n"
                 "                  stops it; the top ten is shown, never saved\n") +
         kDataOptionUsage};
@@ -45,9 +47,14 @@ std::optional<std::string> FromStart(const std::optional<std::string>& name) {
 constexpr double kDefaultClock = 43200.0;
 
 // The back end the game plays on: the window itself, or the window paced by a timeline, the
-// one being recorded or the one of the script replayed.
+// one being recorded (from the window's time of day, or the clock given) or the one of the
+// script replayed.
 std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>& record,
+                               std::optional<double> recordClock,
                                std::optional<std::vector<ScriptEvent>> replay) {
+  if (record && recordClock) {
+    return std::make_unique<SessionRecorder>(window, std::move(*record), *recordClock);
+  }
   if (record) return std::make_unique<SessionRecorder>(window, std::move(*record));
   if (!replay) return nullptr;
   const double clock = TakeStartClock(*replay).value_or(kDefaultClock);
@@ -60,7 +67,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto line = ParseCommandLine(
-      arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true}});
+      arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true},
+                  {"--clock", true}});
   if (!line || !line->Operands.empty()) return RejectCommandLine(kUsage, std::cerr);
   const std::optional<std::string> data = OptionValue(*line, "--data");
   const std::optional<std::string> scoresFile = OptionValue(*line, "--scores");
@@ -78,6 +86,17 @@ int main(int argc, char** argv) {
               << '\n';
     return 2;
   }
+  const std::optional<std::string> clockText = OptionValue(*line, "--clock");
+  std::optional<double> recordClock;
+  if (clockText) {
+    if (!recordFile) return RejectCommandLine(kUsage, std::cerr);
+    recordClock = ParseTimeOfDay(*clockText);
+    if (!recordClock) {
+      std::cerr << "pathloom: --clock needs seconds from 0 to 86399.999999, got '"
+                << PrintableText(*clockText) << "'\n";
+      return RejectCommandLine(kUsage, std::cerr);
+    }
+  }
   return RunToExitStatus(kUsage.Name.c_str(), [&] {
     const std::optional<std::string> scoresPath = FromStart(scoresFile);
     // A script is read before the window opens, so that a bad one stops at once; so is the
@@ -89,7 +108,8 @@ int main(int argc, char** argv) {
     EnterDataFolder(kUsage.Name, data, KnownDataFolders());
     SdlBackend window;
     const HangUpAsTerminate hangUp;
-    const std::unique_ptr<Backend> paced = Paced(window, recording, std::move(replay));
+    const std::unique_ptr<Backend> paced =
+        Paced(window, recording, recordClock, std::move(replay));
     // The game is large (the frame and every sprite block): it lives on the heap.
     auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
     // Watching a replay changes no file: the table is read, and a win in it is not saved.

@@ -54,6 +54,10 @@ std::optional<WonEntry> ReadEntryLine(std::string_view line) {
   return entry;
 }
 
+EntryReportStore::EntryReportStore(const Game& game, std::ostream& out)
+    : EntryReportStore(game,
+                       [&out](const WonEntry& entry) { out << EntryLine(entry) << std::flush; }) {}
+
 std::optional<TopTen> EntryReportStore::Load() {
   seen_ = game_.topTen;
   return std::nullopt;
@@ -71,7 +75,7 @@ void EntryReportStore::Save(const TopTen& table) {
     entry.Scenario = RoundHalfEven(game_.ChosenScenario);
     entry.Character = RoundHalfEven(game_.ChosenCharacter);
     entry.Countdown = RoundHalfEven(game_.CountdownSetting);
-    out_ << EntryLine(entry) << std::flush;
+    report_(entry);
     break;
   }
   seen_ = table;

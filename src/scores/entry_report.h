@@ -2,10 +2,12 @@
 // reads from the replay of a session (pathloom-headless --entries).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "scores/top_ten_store.h"
 
@@ -31,8 +33,13 @@ std::optional<WonEntry> ReadEntryLine(std::string_view line);
 // table this store saw.
 class EntryReportStore : public TopTenStore {
  public:
-  // game: the run whose choices an entry reports; out: where the lines go, each flushed.
-  EntryReportStore(const Game& game, std::ostream& out) : game_(game), out_(out) {}
+  // Where an entry goes: a line on a stream, or the page of the browser version.
+  using Report = std::function<void(const WonEntry&)>;
+
+  // game: the run whose choices an entry reports; report: called with each new entry.
+  EntryReportStore(const Game& game, Report report) : game_(game), report_(std::move(report)) {}
+  // Reports each entry as its line on out, flushed.
+  EntryReportStore(const Game& game, std::ostream& out);
 
   // Remembers the table the run starts with (the placeholders); keeps no earlier table.
   std::optional<TopTen> Load() override;
@@ -41,6 +48,6 @@ class EntryReportStore : public TopTenStore {
 
  private:
   const Game& game_;
-  std::ostream& out_;
+  Report report_;
   TopTen seen_;
 };

@@ -8,7 +8,7 @@ import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./replay.mjs";
+import { Sleep, WaitForQuiet } from "./page_input.mjs";
 
 const { values: options } = parseArgs({
   options: { site: { type: "string" }, chromium: { type: "string", default: "chromium" } },

@@ -10,10 +10,9 @@ import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
-import {
-  HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference, Sleep, WaitForQuiet,
-} from "./replay.mjs";
+import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -32,8 +31,6 @@ mkdirSync(out, { recursive: true });
 const kStartClock = 43200.037367;
 
 // Keys as Chromium's input pipeline gets them from a keyboard.
-const Key = (key, code, keyCode, text = undefined, modifiers = 0) =>
-  ({ key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
 const kKeys = {
   ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
   SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
@@ -88,14 +85,6 @@ function Fail(message) {
   console.error(`FAIL ${message}`);
 }
 
-async function PressKey(page, name) {
-  const { text, ...key } = kKeys[name];
-  await page.send("Input.dispatchKeyEvent",
-    { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
-  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
-  await Sleep(30);
-}
-
 async function Metrics(page) {
   const { metrics } = await page.send("Performance.getMetrics");
   return Object.fromEntries(metrics.map(({ name, value }) => [name, value]));
@@ -118,7 +107,7 @@ async function CheckBrowserKeys(page, names) {
     };
     window.addEventListener("keydown", window.pathloomWatch)`);
   const keysBefore = await page.evaluate("Module.pathloom.keyLog.length");
-  for (const name of names) await PressKey(page, name);
+  for (const name of names) await PressKey(page, kKeys[name]);
   await Sleep(200);
   const seen = await page.evaluate(
     `window.removeEventListener("keydown", window.pathloomWatch); window.pathloomSeen`);
@@ -160,13 +149,7 @@ async function CheckFocusAndFullscreen(page) {
   if (await page.evaluate("document.activeElement.id") !== "screen") {
     Fail("the canvas does not have the keyboard focus after loading");
   }
-  const box = await page.evaluate(
-    "(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
-    "document.getElementById('fullscreen').getBoundingClientRect())");
-  for (const type of ["mousePressed", "mouseReleased"]) {
-    await page.send("Input.dispatchMouseEvent",
-      { type, x: box[0], y: box[1], button: "left", clickCount: 1 });
-  }
+  await ClickElement(page, "fullscreen");
   await Sleep(500);
   const [full, focus] = await page.evaluate(
     "[document.fullscreenElement !== null, document.activeElement.id]");
@@ -213,7 +196,7 @@ async function CheckMacOption(browser, address) {
   await page.send("Emulation.setUserAgentOverride", { userAgent, platform: "MacIntel" });
   await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
   if (!(await WaitForQuiet(page, 300, 20000))) Fail("Mac: the menu never settled");
-  await PressKey(page, "OPTION_L");
+  await PressKey(page, kKeys.OPTION_L);
   await Sleep(200);
   const taken = await page.evaluate("Module.pathloom.keyLog.map(([, key]) => key)");
   if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
@@ -325,7 +308,7 @@ async function Run() {
     let farewell = null;
     for (const step of kSteps) {
       if (step.browserKeys) await CheckBrowserKeys(page, step.browserKeys);
-      for (const name of step.keys ?? []) await PressKey(page, name);
+      for (const name of step.keys ?? []) await PressKey(page, kKeys[name]);
       if (step.farewell) {
         await Sleep(3000);
         farewell = await page.evaluate("[document.getElementById('text').textContent, " +

@@ -16,27 +16,6 @@ const kKeyNames = {
 // clock coloured and bobbed it: the screens after a play are compared everywhere else.
 export const kLiveScore = { left: 215, top: 166, right: 319, bottom: 199 };
 
-export const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// Waits until the canvas has not changed for quietMs (at most limitMs); whether it settled.
-export async function WaitForQuiet(page, quietMs, limitMs) {
-  const started = Date.now();
-  let frames = -1;
-  let since = Date.now();
-  while (Date.now() - started < limitMs) {
-    const now = await page.evaluate(
-      "typeof Module === \"undefined\" ? 0 : Module.pathloom.timing.frames");
-    if (now !== frames) {
-      frames = now;
-      since = Date.now();
-    } else if (frames > 0 && Date.now() - since >= quietMs) {
-      return true;
-    }
-    await Sleep(50);
-  }
-  return false;
-}
-
 // The 320x200 frame the page drew, as PNG bytes, and the game clock it was read at.
 export async function ReadFrame(page) {
   const [clock, url] = await page.evaluate(

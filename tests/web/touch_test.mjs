@@ -11,9 +11,9 @@ import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { Sleep, WaitForQuiet } from "./page_input.mjs";
 import {
-  HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference, Sleep,
-  WaitForQuiet,
+  HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference,
 } from "./replay.mjs";
 import { BoardOfState, FindRoute, RouteKeys } from "./route.mjs";
 

@@ -93,6 +93,17 @@ EM_JS(int, PageStorageMove, (const char* from, const char* to), {
 
 EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
 
+// Resolves to 1 when the page plays the deal of the day of the server it came from.
+EM_ASYNC_JS(int, PageAwaitDeal, (const char* sessionFile), {
+  return (await Module.pathloom.awaitDeal(UTF8ToString(sessionFile))) ? 1 : 0;
+});
+
+EM_JS(void, PageEnded, (int status), { Module.pathloom.ended(status); });
+
+EM_JS(void, PageOfferSession, (int score, const char* name), {
+  Module.pathloom.offerSession(score, UTF8ToString(name));
+});
+
 double WebBackend::Now() { return PageClock(); }
 
 void WebBackend::Pump(ScreenServices& screen) { HandleEvents(screen); }
@@ -143,6 +154,16 @@ void WebBackend::LeaveGraphics() {
   if (leftGraphics_) return;
   leftGraphics_ = true;
   PageLeaveGraphics();
+}
+
+bool AwaitPageDeal(const std::string& sessionFile) {
+  return PageAwaitDeal(sessionFile.c_str()) != 0;
+}
+
+void EndInPage(int status) { PageEnded(status); }
+
+void OfferSessionInPage(int score, const std::string& name) {
+  PageOfferSession(score, name.c_str());
 }
 
 StoredText PageStorage::Read(const std::string& key) {

@@ -38,6 +38,19 @@ class WebBackend : public Backend {
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> pixels_{};
 };
 
+// Waits, in the browser's event loop, until the page knows whether the server it came from deals a
+// deal of the day for a hall of fame. When it does (true), the page's clock starts at the deal's
+// clock, and the page reads the session the game records in sessionFile when it sends it.
+bool AwaitPageDeal(const std::string& sessionFile);
+
+// Tells the page how the game ended (its exit status). Once the game has slept in the browser's
+// event loop, the status main returns reaches no one, so main hands it over here.
+void EndInPage(int status);
+
+// Tells the page that the recorded session now holds a won game whose name was entered (its
+// score and name), so that the page offers to send it to the hall of fame.
+void OfferSessionInPage(int score, const std::string& name);
+
 // The page's local storage (window.localStorage), where the browser version keeps its top ten.
 // Private browsing and storage switched off or full are reported: a storage that cannot be read
 // is left alone, and setting aside or replacing throws FatalError.

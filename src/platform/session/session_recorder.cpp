@@ -25,9 +25,11 @@ std::vector<ScriptEvent> OpenTimeline() {
   return {end};
 }
 
-// The time of day the window's clock shows now, as whole microseconds below a day.
-std::int64_t StartMicrosOf(Backend& window) {
-  const auto micros = static_cast<std::int64_t>(std::floor(window.Now() * kMicrosPerSecond));
+// A time of day to the nearest whole microsecond below a day: a clock given in whole
+// microseconds (a deal's) starts the recording at that very clock, though its double may lie a
+// hair below it.
+std::int64_t StartMicrosOf(double clock) {
+  const auto micros = static_cast<std::int64_t>(std::llround(clock * kMicrosPerSecond));
   return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
 }
 
@@ -38,8 +40,12 @@ std::string RecordingVersionLine() { return "# pathloom " PATHLOOM_VERSION; }
 SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
     : SessionRecorder(window, RecordingFile(path)) {}
 
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, double startClock,
+                                 std::ostream& messages)
+    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(startClock)) {}
+
 SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages)
-    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(window)) {}
+    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(window.Now())) {}
 
 SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages,
                                  std::int64_t startMicros)
@@ -88,11 +94,14 @@ void SessionRecorder::AddSnapshot(ScriptEvent::EventKind kind, const std::string
   WriteAt(micros, (kind == ScriptEvent::EventKind::Shot ? "shot " : "state ") + file);
 }
 
+void SessionRecorder::Checkpoint() {
+  if (!ended_) WriteAt(FreeMicros(writtenMicros_), "");
+}
+
 void SessionRecorder::WindowClosed() {
-  if (ended_) return;
-  ended_ = true;
   // The replay's last wait ends it at the first moment after the last one this game saw.
-  WriteAt(FreeMicros(writtenMicros_), "");
+  Checkpoint();
+  ended_ = true;
 }
 
 void SessionRecorder::LeaveGraphics() {

@@ -29,12 +29,21 @@ class SessionRecorder : public PacedBackend {
   SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages = std::cerr);
   // The same with the file made at path (see RecordingFile).
   SessionRecorder(Backend& window, const std::string& path);
+  // Starts at startClock (seconds after midnight, as pathloom-headless --clock takes it), to the
+  // nearest microsecond: a deal's clock, whatever the window's time of day.
+  SessionRecorder(Backend& window, RecordingFile file, double startClock,
+                  std::ostream& messages = std::cerr);
 
   void LeaveGraphics() override;
 
   // Adds a shot or state line at the present moment of the game, to the file and to the
   // timeline (so its hook runs here too): a snapshot the replay takes at the same point.
   void AddSnapshot(ScriptEvent::EventKind kind, const std::string& file);
+
+  // Brings the file's time up to the first moment after the last one the game has seen, so
+  // that the file as it stands replays everything the game has done so far; later keys follow
+  // on. The browser version does this when a won game takes a name, to offer the session.
+  void Checkpoint();
 
  protected:
   void WindowKey(const std::string& key, double windowTime) override;
