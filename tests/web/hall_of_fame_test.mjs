@@ -15,7 +15,8 @@ import { parseArgs, promisify } from "node:util";
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
-import { BoardOf, RouteKeys } from "./won_route.mjs";
+import { ParseState } from "./replay.mjs";
+import { BoardOfState, WinningPlay } from "./route.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -168,7 +169,7 @@ async function StartAtARoute(page) {
     routes.push(...await Promise.all(Array.from({ length: kParallel }, async (_, j) => {
       const wait = (first + (i + j) * kStep - recorded).toFixed(6);
       const state = await StateOfSession(`${session}wait ${wait}\nkey ENTER\n`, `probe-${j}`);
-      return RouteKeys(BoardOf(state)) !== null;
+      return WinningPlay(BoardOfState(ParseState(state))) !== null;
     })));
   }
   let best = { start: 0, length: 0 };
@@ -208,7 +209,8 @@ async function WinAPlay(page, fromMenu) {
   await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
     const session = await page.evaluate("HallOfFame.Session()");
-    const route = RouteKeys(BoardOf(await StateOfSession(session, `board-${attempt}`)));
+    const state = await StateOfSession(session, `board-${attempt}`);
+    const route = WinningPlay(BoardOfState(ParseState(state)));
     if (route !== null) {
       await Press(page, ...route.keys, "x");
       await Sleep(1660 * route.tiles + 2000);

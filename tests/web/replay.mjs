@@ -60,8 +60,13 @@ export function ScreenDifference(folder, name, except = undefined) {
 // The Name value lines of a state file the runner wrote, as an object (the names of the Board
 // and Top lines take their number: "Board 3", "Top 1").
 export function ReadState(file) {
+  return ParseState(readFileSync(file, "utf8"));
+}
+
+// The fields of a state dump's text.
+export function ParseState(text) {
   const state = {};
-  for (const line of readFileSync(file, "utf8").split("\n").filter(Boolean)) {
+  for (const line of text.split("\n").filter(Boolean)) {
     const words = line.split(" ");
     const nameWords = words[0] === "Board" || words[0] === "Top" ? 2 : 1;
     state[words.slice(0, nameWords).join(" ")] = words.slice(nameWords).join(" ");

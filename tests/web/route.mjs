@@ -72,3 +72,13 @@ export function BoardOfState(state) {
   for (let y = 1; y <= 6; ++y) board.push([0, ...state[`Board ${y}`].split(" ").map(Number)]);
   return board;
 }
+
+// The keys that win a play just begun (the cursor on the empty cell at 3,3) on this board, the
+// tiles its walk crosses (the start tile counts, the exit does not) and the score they earn;
+// null when the board has no route made by turning tiles.
+export function WinningPlay(board) {
+  const route = FindRoute(board);
+  if (route === null) return null;
+  const tiles = route.length + 1;
+  return { keys: RouteKeys(board, route, 3, 3), tiles, score: 10 * tiles };
+}
