@@ -17,9 +17,10 @@
 namespace {
 
 struct WindowScreen {
-  WindowScreen() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    backend = std::make_unique<SdlBackend>();
+  explicit WindowScreen(const char* driver = "dummy",
+                        FramebufferChoice choice = FramebufferChoice::OwnWhereThereIsOne) {
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    backend = std::make_unique<SdlBackend>(choice);
     screen = std::make_unique<ScreenServices>(*backend);
     SelectGraphicsMode(*screen);
   }
@@ -152,7 +153,13 @@ TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
 }
 
 TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
-  WindowScreen w;
+  // In the window's own framebuffer, and in SDL's texture where the window has none (KMSDRM,
+  // Wayland), asked for here on the offscreen driver, whose windows can have either.
+  for (const bool texture : {false, true}) {
+  SCOPED_TRACE(texture ? "through a texture" : "in the window's framebuffer");
+  WindowScreen w(texture ? "offscreen" : "dummy",
+                 texture ? FramebufferChoice::Texture : FramebufferChoice::OwnWhereThereIsOne);
+  EXPECT_EQ(w.backend->ShowsThroughTexture(), texture);
   FillWithBlocks(*w.screen);
   w.backend->Pump(*w.screen);
   // What a fresh window of the shown size holds after one whole redraw.
@@ -179,6 +186,29 @@ TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
     }
     EXPECT_TRUE(image.Pixels == fullRedraw(image.Width, image.Height));
   }
+  }
+}
+
+TEST(SdlBackend, OnlyAnExposureOrANewSizeSendsThePictureAgain) {
+  WindowScreen w;
+  FillWithBlocks(*w.screen);
+  w.backend->Pump(*w.screen);
+  const ShownImage image = w.backend->ReadShownImage();
+  const long long whole = static_cast<long long>(image.Width) * image.Height;
+  // The pointer crossing the window's edge, the focus coming and going, a move: nothing lost.
+  auto sentAfter = [&](WindowEvent event) {
+    const long long before = w.backend->SentPixels();
+    SdlBackend::QueueWindowEvent(event);
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.03, true);
+    return w.backend->SentPixels() - before;
+  };
+  for (const WindowEvent event : {WindowEvent::PointerEntered, WindowEvent::PointerLeft,
+                                  WindowEvent::FocusGained, WindowEvent::FocusLost,
+                                  WindowEvent::Moved}) {
+    EXPECT_EQ(sentAfter(event), 0) << "window event " << static_cast<int>(event);
+  }
+  // The window system lost the window's contents: all of it is sent again.
+  EXPECT_EQ(sentAfter(WindowEvent::Exposed), whole);
 }
 
 TEST(SdlBackend, AnEmptyKeyPollSleepsUntilTheClockMovesOn) {

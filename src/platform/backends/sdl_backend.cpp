@@ -607,6 +607,16 @@ void SdlBackend::QueueFullscreenToggle() {
   SDL_PushEvent(&event);
 }
 
+void SdlBackend::QueueWindowEvent(WindowEvent event) {
+  static const std::array<SDL_WindowEventID, 6> kEvents = {
+      SDL_WINDOWEVENT_ENTER,      SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_FOCUS_GAINED,
+      SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_EXPOSED};
+  SDL_Event queued{};
+  queued.type = SDL_WINDOWEVENT;
+  queued.window.event = static_cast<std::uint8_t>(kEvents[static_cast<std::size_t>(event)]);
+  SDL_PushEvent(&queued);
+}
+
 void SdlBackend::QueueClose() {
   SDL_Event event{};
   event.type = SDL_QUIT;

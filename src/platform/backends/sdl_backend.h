@@ -21,6 +21,9 @@ struct ShownImage {
 // a texture of SDL's; tests ask for the texture to try that path.
 enum class FramebufferChoice { OwnWhereThereIsOne, Texture };
 
+// Window events as the window system gives them, for tests to queue.
+enum class WindowEvent { PointerEntered, PointerLeft, FocusGained, FocusLost, Moved, Exposed };
+
 class SdlBackend : public Backend {
  public:
   // Opens the window; throws FatalError when the display cannot be used. The video driver
@@ -53,6 +56,8 @@ class SdlBackend : public Backend {
   static void QueueKeyPress(const std::string& keyText);
   // Queues the fullscreen key (F11), which the back end keeps for itself.
   static void QueueFullscreenToggle();
+  // Queues a window event, as the window system would send it.
+  static void QueueWindowEvent(WindowEvent event);
   // Queues the window's closing, as its close button would.
   static void QueueClose();
   // Gives the window a new size, as a player dragging its border does, for tests.

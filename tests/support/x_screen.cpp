@@ -1,0 +1,157 @@
+// A real X display for window tests: Xvfb on a display of its own, with or without a window
+// manager (openbox), and what its screen shows.
+#include "x_screen.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+constexpr int kFirstDisplay = 20;
+constexpr int kLastDisplay = 29;
+constexpr std::chrono::seconds kStartLimit{5};
+
+// Starts a program with its output thrown away; its process id.
+pid_t Spawn(const std::vector<std::string>& words) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+void Stop(pid_t& child) {
+  if (child <= 0) return;
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  child = -1;
+}
+
+bool Running(pid_t child) { return waitpid(child, nullptr, WNOHANG) == 0; }
+
+// Whether the X server of display number n takes connections.
+bool Accepts(int n) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", n);
+  const bool connected =
+      connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(socket);
+  return connected;
+}
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+}  // namespace
+
+XScreen::XScreen(const std::string& screen, bool windowManager) {
+  char folder[] = "/tmp/pathloom-xscreen-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    ADD_FAILURE() << "cannot make a folder for Xvfb";
+    return;
+  }
+  folder_ = folder;
+  for (int n = kFirstDisplay; n <= kLastDisplay && name_.empty(); ++n) {
+    if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+    // Without a pointer drawn over the windows, the screen holds only what they show.
+    server_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-fbdir", folder_,
+                     "-nocursor", "-nolisten", "tcp"});
+    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    while (Running(server_) && !Accepts(n) && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (Running(server_) && Accepts(n)) {
+      name_ = ":" + std::to_string(n);
+    } else {
+      Stop(server_);
+    }
+  }
+  if (name_.empty()) {
+    ADD_FAILURE() << "no Xvfb display could be started on :" << kFirstDisplay << " to :"
+                  << kLastDisplay;
+    return;
+  }
+  if (!windowManager) return;
+  // openbox runs its start-up command once it manages the screen.
+  const std::string mark = folder_ + "/openbox-ready";
+  windowManager_ = Spawn({"sh", "-c", "DISPLAY=" + name_ + " exec openbox --startup 'touch " +
+                                          mark + "'"});
+  const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+  while (!std::filesystem::exists(mark) && Running(windowManager_) &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!std::filesystem::exists(mark)) ADD_FAILURE() << "openbox did not start on " << name_;
+}
+
+XScreen::~XScreen() {
+  Stop(windowManager_);
+  Stop(server_);
+  if (!folder_.empty()) std::filesystem::remove_all(folder_);
+}
+
+XScreenImage XScreen::Read() const {
+  // Xvfb keeps its screen as an XWD file: a header of 32-bit big-endian fields, a colour map,
+  // then the pixels row by row.
+  std::ifstream file(folder_ + "/Xvfb_screen0", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  XScreenImage image;
+  if (bytes.size() < 100) {
+    ADD_FAILURE() << "no screen file of Xvfb";
+    return image;
+  }
+  const std::uint32_t headerSize = BigEndian(bytes, 0);
+  const bool mostSignificantFirst = BigEndian(bytes, 7 * 4) == 1;
+  image.Width = static_cast<int>(BigEndian(bytes, 4 * 4));
+  image.Height = static_cast<int>(BigEndian(bytes, 5 * 4));
+  image.BitsPerPixel = static_cast<int>(BigEndian(bytes, 11 * 4));
+  const std::size_t rowBytes = BigEndian(bytes, 12 * 4);
+  image.RedMask = BigEndian(bytes, 14 * 4);
+  image.GreenMask = BigEndian(bytes, 15 * 4);
+  image.BlueMask = BigEndian(bytes, 16 * 4);
+  const std::size_t colours = BigEndian(bytes, 19 * 4);
+  const std::size_t start = headerSize + colours * 12;
+  const std::size_t pixelBytes = static_cast<std::size_t>(image.BitsPerPixel / 8);
+  if (pixelBytes == 0 || bytes.size() < start + rowBytes * static_cast<std::size_t>(image.Height)) {
+    ADD_FAILURE() << "a screen file of Xvfb too short";
+    return XScreenImage{};
+  }
+  image.Pixels.reserve(static_cast<std::size_t>(image.Width) * image.Height);
+  for (int y = 0; y < image.Height; ++y) {
+    for (int x = 0; x < image.Width; ++x) {
+      const std::size_t at = start + rowBytes * static_cast<std::size_t>(y) +
+                             pixelBytes * static_cast<std::size_t>(x);
+      std::uint32_t pixel = 0;
+      for (std::size_t i = 0; i < pixelBytes; ++i) {
+        const std::size_t byte = mostSignificantFirst ? i : pixelBytes - 1 - i;
+        pixel = pixel << 8 | static_cast<std::uint8_t>(bytes[at + byte]);
+      }
+      image.Pixels.push_back(pixel);
+    }
+  }
+  return image;
+}
