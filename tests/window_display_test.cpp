@@ -40,7 +40,7 @@ struct XWindowGame {
     }
   }
   // Lets the window act on its events until what the screen shows passes the check.
-  bool WaitForScreen(const XScreen& x, const std::function<bool(const XScreenImage&)>& check) {
+  bool WaitForScreen(const XScreen& x, const std::function<bool(const XwdImage&)>& check) {
     const double limit = backend->Now() + kActLimit;
     while (backend->Now() < limit) {
       backend->Wait(*screen, backend->Now() + 0.05, false);
@@ -73,7 +73,7 @@ constexpr PixelLayout kScreen24{16, 8, 0, 0};
 constexpr PixelLayout kScreen16{11, 5, 0, 0, 2, 3, 2, 3};
 
 // Where on the screen the picture is shown whole and exactly, if anywhere.
-std::optional<std::pair<int, int>> FindPicture(const XScreenImage& image,
+std::optional<std::pair<int, int>> FindPicture(const XwdImage& image,
                                                const std::vector<std::uint32_t>& picture,
                                                int width, int height) {
   for (int top = 0; top + height <= image.Height; ++top) {
@@ -100,14 +100,14 @@ TEST(WindowDisplay, FullscreenAndBackShowThePictureForTheWindowsRealSize) {
     XWindowGame game(x);
     // The window at start is the largest multiple of 320x240 that fits with its frame.
     const std::vector<std::uint32_t> windowed = ModelPicture(*game.screen, 640, 480, kScreen24);
-    auto showsWindowed = [&](const XScreenImage& image) {
+    auto showsWindowed = [&](const XwdImage& image) {
       return FindPicture(image, windowed, 640, 480).has_value();
     };
     EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
     // Fullscreen: the whole screen is the picture drawn for the screen's size.
     SdlBackend::QueueFullscreenToggle();
     const std::vector<std::uint32_t> whole = ModelPicture(*game.screen, 960, 600, kScreen24);
-    EXPECT_TRUE(game.WaitForScreen(x, [&](const XScreenImage& image) {
+    EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
       return image.Pixels == whole;
     }));
     // And back: the window's picture again, at its old size.
@@ -120,7 +120,7 @@ TEST(WindowDisplay, ASixteenBitDisplayShowsThePictureAfterEachChange) {
   const XScreen x("960x600x16", false);
   ASSERT_FALSE(x.Name().empty());
   XWindowGame game(x);
-  const XScreenImage first = x.Read();
+  const XwdImage first = x.Read();
   ASSERT_EQ(first.BitsPerPixel, 16);
   ASSERT_EQ(first.RedMask, 0xF800u);
   ASSERT_EQ(first.GreenMask, 0x07E0u);
@@ -132,7 +132,7 @@ TEST(WindowDisplay, ASixteenBitDisplayShowsThePictureAfterEachChange) {
     }
     if (change == 2) game.screen->Palette[200] = Rgb6{63, 30, 1};
     const std::vector<std::uint32_t> picture = ModelPicture(*game.screen, 640, 480, kScreen16);
-    EXPECT_TRUE(game.WaitForScreen(x, [&](const XScreenImage& image) {
+    EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
       return FindPicture(image, picture, 640, 480).has_value();
     }));
   }

@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/machine/fatal_error.h"
 
 namespace {
 
@@ -56,14 +60,6 @@ bool Accepts(int n) {
       connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   close(socket);
   return connected;
-}
-
-std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  }
-  return value;
 }
 
 }  // namespace
@@ -114,44 +110,13 @@ XScreen::~XScreen() {
   if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
-XScreenImage XScreen::Read() const {
-  // Xvfb keeps its screen as an XWD file: a header of 32-bit big-endian fields, a colour map,
-  // then the pixels row by row.
+XwdImage XScreen::Read() const {
   std::ifstream file(folder_ + "/Xvfb_screen0", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  XScreenImage image;
-  if (bytes.size() < 100) {
-    ADD_FAILURE() << "no screen file of Xvfb";
-    return image;
+  try {
+    return ParseXwd(bytes);
+  } catch (const FatalError& error) {
+    ADD_FAILURE() << "the screen file of Xvfb: " << error.what();
+    return XwdImage{};
   }
-  const std::uint32_t headerSize = BigEndian(bytes, 0);
-  const bool mostSignificantFirst = BigEndian(bytes, 7 * 4) == 1;
-  image.Width = static_cast<int>(BigEndian(bytes, 4 * 4));
-  image.Height = static_cast<int>(BigEndian(bytes, 5 * 4));
-  image.BitsPerPixel = static_cast<int>(BigEndian(bytes, 11 * 4));
-  const std::size_t rowBytes = BigEndian(bytes, 12 * 4);
-  image.RedMask = BigEndian(bytes, 14 * 4);
-  image.GreenMask = BigEndian(bytes, 15 * 4);
-  image.BlueMask = BigEndian(bytes, 16 * 4);
-  const std::size_t colours = BigEndian(bytes, 19 * 4);
-  const std::size_t start = headerSize + colours * 12;
-  const std::size_t pixelBytes = static_cast<std::size_t>(image.BitsPerPixel / 8);
-  if (pixelBytes == 0 || bytes.size() < start + rowBytes * static_cast<std::size_t>(image.Height)) {
-    ADD_FAILURE() << "a screen file of Xvfb too short";
-    return XScreenImage{};
-  }
-  image.Pixels.reserve(static_cast<std::size_t>(image.Width) * image.Height);
-  for (int y = 0; y < image.Height; ++y) {
-    for (int x = 0; x < image.Width; ++x) {
-      const std::size_t at = start + rowBytes * static_cast<std::size_t>(y) +
-                             pixelBytes * static_cast<std::size_t>(x);
-      std::uint32_t pixel = 0;
-      for (std::size_t i = 0; i < pixelBytes; ++i) {
-        const std::size_t byte = mostSignificantFirst ? i : pixelBytes - 1 - i;
-        pixel = pixel << 8 | static_cast<std::uint8_t>(bytes[at + byte]);
-      }
-      image.Pixels.push_back(pixel);
-    }
-  }
-  return image;
 }

@@ -4,24 +4,9 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-// The screen's pixels as the X server holds them, row by row, and where red, green and blue are.
-struct XScreenImage {
-  int Width = 0;
-  int Height = 0;
-  int BitsPerPixel = 0;
-  std::uint32_t RedMask = 0;
-  std::uint32_t GreenMask = 0;
-  std::uint32_t BlueMask = 0;
-  std::vector<std::uint32_t> Pixels;
-  std::uint32_t At(int x, int y) const {
-    return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
+#include "xwd_image.h"
 
 // Starts Xvfb with one screen ("960x600x24": width, height, depth) on the first free display of
 // :20 to :29, and openbox on it when asked; stops both when it goes. Fails the test (and leaves
@@ -36,7 +21,7 @@ class XScreen {
   // The display's name, ":20" and so on, as DISPLAY takes it.
   const std::string& Name() const { return name_; }
   // What the screen shows now, read from Xvfb's framebuffer file.
-  XScreenImage Read() const;
+  XwdImage Read() const;
 
  private:
   std::string name_;
