@@ -17,10 +17,9 @@
 namespace {
 
 struct WindowScreen {
-  explicit WindowScreen(const char* driver = "dummy",
-                        FramebufferChoice choice = FramebufferChoice::OwnWhereThereIsOne) {
-    setenv("SDL_VIDEODRIVER", driver, 1);
-    backend = std::make_unique<SdlBackend>(choice);
+  WindowScreen() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    backend = std::make_unique<SdlBackend>();
     screen = std::make_unique<ScreenServices>(*backend);
     SelectGraphicsMode(*screen);
   }
@@ -153,13 +152,8 @@ TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
 }
 
 TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
-  // In the window's own framebuffer, and in SDL's texture where the window has none (KMSDRM,
-  // Wayland), asked for here on the offscreen driver, whose windows can have either.
-  for (const bool texture : {false, true}) {
-  SCOPED_TRACE(texture ? "through a texture" : "in the window's framebuffer");
-  WindowScreen w(texture ? "offscreen" : "dummy",
-                 texture ? FramebufferChoice::Texture : FramebufferChoice::OwnWhereThereIsOne);
-  EXPECT_EQ(w.backend->ShowsThroughTexture(), texture);
+  WindowScreen w;
+  EXPECT_FALSE(w.backend->ShowsThroughTexture());
   FillWithBlocks(*w.screen);
   w.backend->Pump(*w.screen);
   // What a fresh window of the shown size holds after one whole redraw.
@@ -185,7 +179,6 @@ TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
       EXPECT_EQ(image.Height, height);
     }
     EXPECT_TRUE(image.Pixels == fullRedraw(image.Width, image.Height));
-  }
   }
 }
 

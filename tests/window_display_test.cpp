@@ -1,7 +1,8 @@
-// The window on real X displays (Xvfb): fullscreen and back with and without a window manager,
-// a 16-bit and an 8-bit display, and no display at all.
+// The window on real displays: on X (Xvfb) fullscreen and back with and without a window
+// manager, a 16-bit and an 8-bit display; a window without a framebuffer of its own; no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,28 @@ TEST(WindowDisplay, AnEightBitDisplayIsRefusedInPlainWords) {
   EXPECT_EQ(FatalMessage([] { SdlBackend window; }),
             "the display shows too few colours: PATHLOOM needs a display of 15 bits per pixel "
             "or more");
+}
+
+TEST(WindowDisplay, WithoutAWindowFramebufferThePictureGoesThroughATexture) {
+  // As on KMSDRM or Wayland, asked for on the offscreen driver, whose windows can have either.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlBackend backend(FramebufferChoice::Texture);
+  EXPECT_TRUE(backend.ShowsThroughTexture());
+  ScreenServices screen(backend);
+  SelectGraphicsMode(screen);
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    screen.Frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 7 % 256);
+  }
+  // The picture whole, after a few rows changed, and after a resize.
+  for (int step = 0; step < 3; ++step) {
+    if (step == 1) std::fill_n(screen.Frame.begin() + 50 * kScreenWidth, 9 * kScreenWidth, 4);
+    if (step == 2) backend.ResizeWindow(1001, 677);
+    backend.Wait(screen, backend.Now() + 0.03, false);
+    const ShownImage image = backend.ReadShownImage();
+    SCOPED_TRACE(std::to_string(image.Width) + "x" + std::to_string(image.Height));
+    EXPECT_TRUE(image.Pixels == ModelPicture(screen, image.Width, image.Height,
+                                             PixelLayout{16, 8, 0, 0xFF000000u}));
+  }
 }
 
 TEST(WindowDisplay, WithoutADisplayTheGameSaysSoAndEnds) {

@@ -48,10 +48,20 @@ void Stop(pid_t& child) {
   child = -1;
 }
 
-bool Running(pid_t child) { return waitpid(child, nullptr, WNOHANG) == 0; }
+// Whether the child still runs; one that ended is reaped and forgotten.
+bool Running(pid_t& child) {
+  if (child <= 0) return false;
+  if (waitpid(child, nullptr, WNOHANG) == 0) return true;
+  child = -1;
+  return false;
+}
 
-// Whether the X server of display number n takes connections.
-bool Accepts(int n) {
+// Whether display number n is the server's: its lock file names it (another server may have
+// been quicker to the number) and it takes connections.
+bool Serves(pid_t server, int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long owner = 0;
+  if (!(lock >> owner) || owner != server) return false;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -77,10 +87,10 @@ XScreen::XScreen(const std::string& screen, bool windowManager) {
     server_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-fbdir", folder_,
                      "-nocursor", "-nolisten", "tcp"});
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
-    while (Running(server_) && !Accepts(n) && std::chrono::steady_clock::now() < limit) {
+    while (Running(server_) && !Serves(server_, n) && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (Running(server_) && Accepts(n)) {
+    if (Running(server_) && Serves(server_, n)) {
       name_ = ":" + std::to_string(n);
     } else {
       Stop(server_);

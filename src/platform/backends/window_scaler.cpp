@@ -32,8 +32,9 @@ std::uint16_t* WideRow(WindowPicture& picture, int row) {
 }
 
 std::uint8_t* PureRow(WindowPicture& picture, int row) {
-  return picture.PureRows.data() +
-         static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Area.Width) * kChannels;
+  return picture.PureRows.data() + static_cast<std::size_t>(row) *
+                                       static_cast<std::size_t>(picture.Area.Width) *
+                                       static_cast<std::size_t>(picture.Target.Layout.BytesPerPixel);
 }
 
 std::uint8_t* TargetRow(const PixelTarget& target, int row) {
@@ -47,15 +48,9 @@ PixelLayout WorkingLayout(const PixelLayout& layout) {
   return layout.BytesPerPixel == 4 ? layout : PixelLayout{};
 }
 
-// Writes count pixels, given as 32-bit pixels of the working layout, into window row y from
-// column x on: as they are, or packed into 16 bits.
-void WritePixels(const PixelTarget& target, int y, int x, const std::uint8_t* pixels, int count) {
-  const PixelLayout& layout = target.Layout;
-  std::uint8_t* out = TargetRow(target, y) + static_cast<std::ptrdiff_t>(x) * layout.BytesPerPixel;
-  if (layout.BytesPerPixel == 4) {
-    std::memcpy(out, pixels, static_cast<std::size_t>(count) * 4);
-    return;
-  }
+// Packs count pixels, given as 32-bit pixels of the working layout, into 16 bits each.
+void PackPixels(const std::uint8_t* pixels, int count, std::uint8_t* out,
+                const PixelLayout& layout) {
   for (int i = 0; i < count; ++i) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, pixels + static_cast<std::ptrdiff_t>(i) * 4, sizeof pixel);
@@ -64,6 +59,20 @@ void WritePixels(const PixelTarget& target, int y, int x, const std::uint8_t* pi
         ((pixel >> 8) & 0xFFu) >> layout.GreenLoss << layout.GreenShift |
         (pixel & 0xFFu) >> layout.BlueLoss << layout.BlueShift);
     std::memcpy(out + static_cast<std::ptrdiff_t>(i) * 2, &packed, sizeof packed);
+  }
+}
+
+std::uint8_t* TargetPixel(const PixelTarget& target, int y, int x) {
+  return TargetRow(target, y) + static_cast<std::ptrdiff_t>(x) * target.Layout.BytesPerPixel;
+}
+
+// Writes count pixels, given as 32-bit pixels of the working layout, into window row y from
+// column x on: as they are, or packed into 16 bits.
+void WritePixels(const PixelTarget& target, int y, int x, const std::uint8_t* pixels, int count) {
+  if (target.Layout.BytesPerPixel == 4) {
+    std::memcpy(TargetPixel(target, y, x), pixels, static_cast<std::size_t>(count) * 4);
+  } else {
+    PackPixels(pixels, count, TargetPixel(target, y, x), target.Layout);
   }
 }
 
@@ -96,10 +105,20 @@ void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
   const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
   const std::size_t last = static_cast<std::size_t>(end) * kChannels;
   const std::uint16_t* wide = WideRow(picture, row);
-  std::uint8_t* const pure = PureRow(picture, row);
-  for (std::size_t k = first; k < last; ++k) {
-    pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  const PixelLayout& layout = picture.Target.Layout;
+  if (layout.BytesPerPixel == 4) {
+    std::uint8_t* const pure = PureRow(picture, row);
+    for (std::size_t k = first; k < last; ++k) {
+      pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+    }
+    return;
   }
+  std::vector<std::uint8_t>& rounded = picture.RowBytes;
+  rounded.resize(last - first);
+  for (std::size_t k = first; k < last; ++k) {
+    rounded[k - first] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  }
+  PackPixels(rounded.data(), end - begin, PureRow(picture, row) + begin * 2, layout);
 }
 
 // Shown columns begin to end - 1 of one shown row of the 4:3 area: its two enlarged frame rows
@@ -112,9 +131,11 @@ void DrawShownRow(WindowPicture& picture, int shownRow, int begin, int end) {
   const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
   const std::size_t count = static_cast<std::size_t>(end - begin) * kChannels;
   if (sample.Weight == 0 || sample.Weight == 256) {
-    WritePixels(picture.Target, y, x,
-                PureRow(picture, sample.Weight == 0 ? sample.First : sample.Second) + first,
-                end - begin);
+    const std::size_t size = static_cast<std::size_t>(picture.Target.Layout.BytesPerPixel);
+    std::memcpy(TargetPixel(picture.Target, y, x),
+                PureRow(picture, sample.Weight == 0 ? sample.First : sample.Second) +
+                    static_cast<std::size_t>(begin) * size,
+                static_cast<std::size_t>(end - begin) * size);
     return;
   }
   const std::uint16_t* a = WideRow(picture, sample.First) + first;
@@ -266,7 +287,8 @@ void RetargetPicture(WindowPicture& picture, const PixelTarget& target) {
   const std::size_t rowsSize =
       static_cast<std::size_t>(picture.Area.Width) * kChannels * kScreenHeight;
   picture.WideRows.assign(rowsSize, 0);
-  picture.PureRows.assign(rowsSize, 0);
+  picture.PureRows.assign(rowsSize / kChannels * static_cast<std::size_t>(target.Layout.BytesPerPixel),
+                          0);
   picture.Drawn = false;
 }
 

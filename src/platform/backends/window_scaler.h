@@ -91,7 +91,8 @@ struct WindowPicture {
   std::vector<Sample> Columns;  // one per shown column
   std::vector<Sample> Rows;     // one per shown row
   std::vector<std::uint16_t> WideRows;  // kScreenHeight rows of area.width * 4 bytes
-  std::vector<std::uint8_t> PureRows;    // the same rounded: the rows shown from one frame row
+  std::vector<std::uint8_t> PureRows;    // the same rounded, as window pixels: the rows shown
+                                         // from one frame row
   std::vector<std::uint8_t> RowBytes;    // one shown row being made, as 32-bit pixels
   FramePixels ShownFrame{};
   ColourLookup ShownLookup{};
