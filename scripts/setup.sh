@@ -6,7 +6,7 @@ PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
-                   g++ clang libclang-rt-14-dev xvfb)
+                   g++ clang libclang-rt-14-dev xvfb openbox)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
