@@ -22,6 +22,7 @@
 
 namespace {
 
+// The displays tried, and how long Xvfb or openbox may take to start.
 constexpr int kFirstDisplay = 20;
 constexpr int kLastDisplay = 29;
 constexpr std::chrono::seconds kStartLimit{5};
@@ -41,6 +42,7 @@ pid_t Spawn(const std::vector<std::string>& words) {
   return child;
 }
 
+// Ends a child started here and reaps it.
 void Stop(pid_t& child) {
   if (child <= 0) return;
   kill(child, SIGTERM);

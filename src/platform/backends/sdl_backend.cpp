@@ -127,6 +127,7 @@ std::string StartVideo() {
 // a window manager runs, and the size the X window really has.
 class XWindowCalls {
  public:
+  // Takes the calls for the window when it is an X window; otherwise every answer is "unknown".
   explicit XWindowCalls(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -184,28 +185,30 @@ class XWindowCalls {
   }
 
  private:
+  // The Xlib functions, as Xlib declares them.
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);
   using Free = int (*)(void*);
   using GetGeometry = int (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*,
                                  unsigned*, unsigned*, unsigned*);
-  void* library_ = nullptr;
+  void* library_ = nullptr;  // the X library, loaded once more while the calls are kept
   InternAtom internAtom_ = nullptr;
   GetProperty getProperty_ = nullptr;
   Free free_ = nullptr;
   GetGeometry getGeometry_ = nullptr;
-  Display* display_ = nullptr;
+  Display* display_ = nullptr;  // the window's X display and X window, when all calls were found
   ::Window window_ = 0;
 };
 
 }  // namespace
 
 struct SdlBackend::Window {
+  // A window yet to be opened on the video driver of that name.
   explicit Window(std::string driverName) : driver(std::move(driverName)) {}
   std::string driver;  // the video driver the window is on
   SDL_Window* window = nullptr;
-  std::unique_ptr<XWindowCalls> x;
+  std::unique_ptr<XWindowCalls> x;  // the calls made to X itself
   bool fullscreen = false;
   // Without a window manager the window is made fullscreen by placing it over the whole
   // display itself; where it was before.
@@ -220,10 +223,11 @@ struct SdlBackend::Window {
   std::array<Rgb6, 256> lookupPalette{};  // the palette that lookup was made from
   ColourLookup lookup{};
   bool lookupMade = false;
-  long long sentPixels = 0;
+  long long sentPixels = 0;  // window pixels sent to the display so far
 
   ~Window() { Close(); }
 
+  // Closes the window, if open.
   void Close() {
     x.reset();
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -272,6 +276,7 @@ struct SdlBackend::Window {
     SDL_StartTextInput();
   }
 
+  // Creates the window at its start size, with no surface looked at yet.
   void Create() {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};

@@ -62,6 +62,7 @@ void PackPixels(const std::uint8_t* pixels, int count, std::uint8_t* out,
   }
 }
 
+// Where window pixel (x, y) begins in the buffer.
 std::uint8_t* TargetPixel(const PixelTarget& target, int y, int x) {
   return TargetRow(target, y) + static_cast<std::ptrdiff_t>(x) * target.Layout.BytesPerPixel;
 }
