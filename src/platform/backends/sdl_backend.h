@@ -27,8 +27,8 @@ enum class WindowEvent { PointerEntered, PointerLeft, FocusGained, FocusLost, Mo
 class SdlBackend : public Backend {
  public:
   // Opens the window; throws FatalError when the display cannot be used. The video driver
-  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen), and without it is the
-  // first one that finds a display.
+  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen); without it, the first of
+  // the drivers that show something to find a display, and "no display" when none does.
   explicit SdlBackend(FramebufferChoice choice = FramebufferChoice::OwnWhereThereIsOne);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
