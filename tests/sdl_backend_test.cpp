@@ -84,11 +84,11 @@ TEST(SdlBackend, FrameGoesToTheLargestCentredFourByThreeArea) {
     int width, height;
     ShownArea area;
   } cases[] = {
-      {1280, 960, {0, 0, 1280, 960, 4}},   {1920, 1080, {240, 0, 1440, 1080, 4}},
-      {640, 480, {0, 0, 640, 480, 2}},     {1000, 1000, {0, 125, 1000, 750, 3}},
-      {960, 720, {0, 0, 960, 720, 3}},     {320, 240, {0, 0, 320, 240, 1}},
-      {300, 100, {83, 0, 133, 100, 1}},    {2000, 600, {600, 0, 800, 600, 2}},
-      {0, 0, {0, 0, 0, 0, 1}},
+      {1280, 960, {0, 0, 1280, 960, 4, 4}},   {1920, 1080, {240, 0, 1440, 1080, 4, 5}},
+      {640, 480, {0, 0, 640, 480, 2, 2}},     {1000, 1000, {0, 125, 1000, 750, 3, 3}},
+      {960, 720, {0, 0, 960, 720, 3, 3}},     {320, 240, {0, 0, 320, 240, 1, 1}},
+      {300, 100, {83, 0, 133, 100, 1, 1}},    {2000, 600, {600, 0, 800, 600, 2, 3}},
+      {0, 0, {0, 0, 0, 0, 1, 1}},   {640, 400, {53, 0, 533, 400, 1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -97,7 +97,8 @@ TEST(SdlBackend, FrameGoesToTheLargestCentredFourByThreeArea) {
     EXPECT_EQ(area.Y, c.area.Y);
     EXPECT_EQ(area.Width, c.area.Width);
     EXPECT_EQ(area.Height, c.area.Height);
-    EXPECT_EQ(area.Factor, c.area.Factor);
+    EXPECT_EQ(area.ColumnFactor, c.area.ColumnFactor);
+    EXPECT_EQ(area.RowFactor, c.area.RowFactor);
   }
 }
 
@@ -152,13 +153,14 @@ TEST(SdlBackend, AfterLeavingGraphicsNothingIsShownAndWaitsStillPass) {
 
 TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
   WindowScreen w;
+  EXPECT_FALSE(w.backend->ShowsThroughTexture());
   FillWithBlocks(*w.screen);
   w.backend->Pump(*w.screen);
   // What a fresh window of the shown size holds after one whole redraw.
   auto fullRedraw = [&](int width, int height) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     WindowPicture picture;
-    RetargetPicture(picture, PixelTarget{pixels.data(), width, height, width,
+    RetargetPicture(picture, PixelTarget{pixels.data(), width, height, width * 4,
                                          PixelLayout{16, 8, 0, 0xFF000000u}});
     UpdatePicture(picture, w.screen->Frame, LookupFor(w.screen->Palette));
     return pixels;
@@ -178,6 +180,28 @@ TEST(SdlBackend, AfterPartialUpdatesAndAResizeTheWindowHoldsTheFullRedraw) {
     }
     EXPECT_TRUE(image.Pixels == fullRedraw(image.Width, image.Height));
   }
+}
+
+TEST(SdlBackend, OnlyAnExposureOrANewSizeSendsThePictureAgain) {
+  WindowScreen w;
+  FillWithBlocks(*w.screen);
+  w.backend->Pump(*w.screen);
+  const ShownImage image = w.backend->ReadShownImage();
+  const long long whole = static_cast<long long>(image.Width) * image.Height;
+  // The pointer crossing the window's edge, the focus coming and going, a move: nothing lost.
+  auto sentAfter = [&](WindowEvent event) {
+    const long long before = w.backend->SentPixels();
+    SdlBackend::QueueWindowEvent(event);
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.03, true);
+    return w.backend->SentPixels() - before;
+  };
+  for (const WindowEvent event : {WindowEvent::PointerEntered, WindowEvent::PointerLeft,
+                                  WindowEvent::FocusGained, WindowEvent::FocusLost,
+                                  WindowEvent::Moved}) {
+    EXPECT_EQ(sentAfter(event), 0) << "window event " << static_cast<int>(event);
+  }
+  // The window system lost the window's contents: all of it is sent again.
+  EXPECT_EQ(sentAfter(WindowEvent::Exposed), whole);
 }
 
 TEST(SdlBackend, AnEmptyKeyPollSleepsUntilTheClockMovesOn) {

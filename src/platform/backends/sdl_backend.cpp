@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,10 +16,13 @@
 #include "platform/machine/rounding.h"
 #include "platform/machine/screen_services.h"
 
+// The X window system's types for the few calls made to it; its header defines Status as a
+// word, which the game's own names use.
+#include <SDL_syswm.h>
+#undef Status
+
 namespace {
 
-constexpr int kStartWidth = 320;   // one 4:3 step of the window size
-constexpr int kStartHeight = 240;
 // How long the events read from the display connection count as fresh.
 constexpr double kLookInterval = 0.001;
 // How long a retrace wait, which no key ends, may go without reading the display connection:
@@ -81,86 +85,241 @@ bool TogglesFullscreen(const SDL_Keysym& key) {
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
-// A window surface whose pixels are 32 bits with 8-bit red, green and blue takes the picture
-// directly; any other is drawn through a buffer of this layout and converted.
-bool DirectLayout(const SDL_PixelFormat& format, PixelLayout& layout) {
-  if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
-    return false;
-  }
-  layout = PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
-  return true;
+// How the game draws into a window surface: pixels of 32 bits with 8-bit red, green and blue,
+// or of 15 or 16 bits, taken as they are; none for any other kind.
+std::optional<PixelLayout> LayoutFor(const SDL_PixelFormat& format) {
+  const bool whole = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 &&
+                     format.Bloss == 0;
+  const bool packed = format.BytesPerPixel == 2 && format.BitsPerPixel >= 15;
+  if (!whole && !packed) return std::nullopt;
+  return PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask,
+                     format.BytesPerPixel, format.Rloss, format.Gloss, format.Bloss};
 }
 
-// The layout of SDL_PIXELFORMAT_ARGB8888, used for the conversion buffer and read-backs.
-constexpr PixelLayout kArgbLayout{16, 8, 0, 0xFF000000u};
+// The video drivers that show nothing: used only when SDL_VIDEODRIVER names them.
+bool ShowsNothing(const std::string& driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Starts SDL's video: the driver SDL_VIDEODRIVER names, or else the first of the drivers that
+// show something which finds a display. Without one it says so, naming what was tried, rather
+// than running on invisibly. Returns the driver's name.
+std::string StartVideo() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw FatalError(std::string("cannot start the display: ") + SDL_GetError());
+    }
+    return SDL_GetCurrentVideoDriver();
+  }
+  std::string tried;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string driver = SDL_GetVideoDriver(i);
+    if (ShowsNothing(driver)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return driver;
+    tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  throw FatalError("no display (tried " + (tried.empty() ? std::string("nothing") : tried) + ")");
+}
+
+// The few Xlib calls the window makes itself, taken from the X library SDL has loaded: whether
+// a window manager runs, and the size the X window really has.
+class XWindowCalls {
+ public:
+  // Takes the calls for the window when it is an X window; otherwise every answer is "unknown".
+  explicit XWindowCalls(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    library_ = SDL_LoadObject("libX11.so.6");
+    if (library_ == nullptr) return;
+    internAtom_ = reinterpret_cast<InternAtom>(SDL_LoadFunction(library_, "XInternAtom"));
+    getProperty_ =
+        reinterpret_cast<GetProperty>(SDL_LoadFunction(library_, "XGetWindowProperty"));
+    free_ = reinterpret_cast<Free>(SDL_LoadFunction(library_, "XFree"));
+    getGeometry_ = reinterpret_cast<GetGeometry>(SDL_LoadFunction(library_, "XGetGeometry"));
+    if (internAtom_ == nullptr || getProperty_ == nullptr || free_ == nullptr ||
+        getGeometry_ == nullptr) {
+      return;
+    }
+    display_ = info.info.x11.display;
+    window_ = info.info.x11.window;
+  }
+  ~XWindowCalls() {
+    if (library_ != nullptr) SDL_UnloadObject(library_);
+  }
+  XWindowCalls(const XWindowCalls&) = delete;
+  XWindowCalls& operator=(const XWindowCalls&) = delete;
+
+  // Whether this is an X window and no window manager of the desktop conventions runs, so that
+  // nobody would act on a fullscreen request.
+  bool WithoutWindowManager() const {
+    if (display_ == nullptr) return false;
+    const Atom check = internAtom_(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = getProperty_(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data != nullptr) free_(data);
+    return status != Success || count == 0;
+  }
+
+  // The X window's size in pixels, when it is an X window.
+  std::optional<std::pair<int, int>> RealSize() const {
+    if (display_ == nullptr) return std::nullopt;
+    ::Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (getGeometry_(display_, window_, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+      return std::nullopt;
+    }
+    return std::pair{static_cast<int>(width), static_cast<int>(height)};
+  }
+
+ private:
+  // The Xlib functions, as Xlib declares them.
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  using GetGeometry = int (*)(Display*, Drawable, ::Window*, int*, int*, unsigned*,
+                                 unsigned*, unsigned*, unsigned*);
+  void* library_ = nullptr;  // the X library, loaded once more while the calls are kept
+  InternAtom internAtom_ = nullptr;
+  GetProperty getProperty_ = nullptr;
+  Free free_ = nullptr;
+  GetGeometry getGeometry_ = nullptr;
+  Display* display_ = nullptr;  // the window's X display and X window, when all calls were found
+  ::Window window_ = 0;
+};
 
 }  // namespace
 
 struct SdlBackend::Window {
+  // A window yet to be opened on the video driver of that name.
+  explicit Window(std::string driverName) : driver(std::move(driverName)) {}
+  std::string driver;  // the video driver the window is on
   SDL_Window* window = nullptr;
+  std::unique_ptr<XWindowCalls> x;  // the calls made to X itself
   bool fullscreen = false;
+  // Without a window manager the window is made fullscreen by placing it over the whole
+  // display itself; where it was before.
+  bool placedOverDisplay = false;
+  SDL_Rect windowed{};
   // The window surface the picture was drawn for; a resize replaces it.
   SDL_Surface* surface = nullptr;
   int surfaceWidth = 0;
   int surfaceHeight = 0;
-  bool direct = false;                   // drawn straight into the surface
-  std::vector<std::uint32_t> converted;  // otherwise drawn here in kArgbLayout, then converted
+  bool checkSize = false;  // the window may have another size than its surface: look again
   WindowPicture picture;
   std::array<Rgb6, 256> lookupPalette{};  // the palette that lookup was made from
   ColourLookup lookup{};
   bool lookupMade = false;
+  long long sentPixels = 0;  // window pixels sent to the display so far
 
-  ~Window() {
+  ~Window() { Close(); }
+
+  // Closes the window, if open.
+  void Close() {
+    x.reset();
     if (window != nullptr) SDL_DestroyWindow(window);
+    window = nullptr;
   }
 
-  void Open() {
+  // Opens the window at the largest 4:3 size that fits the display's usable area with room for
+  // its frame, and makes sure the game can draw in it.
+  void Open(FramebufferChoice choice) {
     // The picture is scaled by our own code into the window's own pixels, which go to the
     // display as they are: without a graphics card a GL texture path costs a core's share.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Rect usable{0, 0, 2 * kStartWidth, 2 * kStartHeight};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-      usable = SDL_Rect{0, 0, 2 * kStartWidth, 2 * kStartHeight};
-    }
-    const int factor = std::max(1, std::min(usable.w / kStartWidth, usable.h / kStartHeight));
-    window = SDL_CreateWindow("PATHLOOM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kStartWidth * factor, kStartHeight * factor,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) {
-      throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
-    }
-    SDL_SetWindowMinimumSize(window, kStartWidth, kStartHeight);
-    if (SDL_GetWindowSurface(window) == nullptr) {
-      throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
+    Create();
+    SDL_Surface* shown = choice == FramebufferChoice::Texture ? nullptr : SDL_GetWindowSurface(window);
+    if (shown == nullptr || !LayoutFor(*shown->format)) {
+      const std::string reason =
+          shown == nullptr ? std::string(choice == FramebufferChoice::Texture
+                                             ? "a texture was asked for"
+                                             : SDL_GetError())
+                           : std::string("its pixels are ") +
+                                 SDL_GetPixelFormatName(shown->format->format);
+      SDL_DisplayMode mode{};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+      if (SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
+          SDL_BITSPERPIXEL(mode.format) < 15) {
+        throw FatalError("the display shows too few colours: PATHLOOM needs a display of 15 "
+                         "bits per pixel or more");
+      }
+      // No framebuffer of the window's own (KMSDRM, Wayland): SDL keeps one in a texture. It
+      // chooses between the two once for its video driver, so the driver is started again.
+      Close();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw FatalError(std::string("cannot start the display again: ") + SDL_GetError());
+      }
+      Create();
+      shown = SDL_GetWindowSurface(window);
+      if (shown == nullptr || !LayoutFor(*shown->format)) {
+        throw FatalError("cannot draw in the window: " + reason + "; nor through a texture: " +
+                         (shown == nullptr ? std::string(SDL_GetError())
+                                           : SDL_GetPixelFormatName(shown->format->format)));
+      }
     }
     SDL_StartTextInput();
   }
 
+  // Creates the window at its start size, with no surface looked at yet.
+  void Create() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    const WindowSize size = StartWindowSize(usable.w, usable.h);
+    window = SDL_CreateWindow("PATHLOOM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              size.Width, size.Height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+      throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
+    }
+    SDL_SetWindowMinimumSize(window, kSmallestWindow.Width, kSmallestWindow.Height);
+    x = std::make_unique<XWindowCalls>(window);
+    surface = nullptr;
+  }
+
   // The window surface of the present size, the picture pointed at it. A resized window has a
-  // new surface (its size in pixels, which on a HiDPI display is not its size in points).
+  // new surface (its size in pixels, which on a HiDPI display is not its size in points). The
+  // picture is drawn for the size the X window really has, where a fullscreen request left
+  // the surface larger than the window.
   SDL_Surface* CurrentSurface() {
     SDL_Surface* now = SDL_GetWindowSurface(window);
     if (now == nullptr) return nullptr;
-    if (now != surface || now->w != surfaceWidth || now->h != surfaceHeight) {
-      surface = now;
-      surfaceWidth = now->w;
-      surfaceHeight = now->h;
-      PixelTarget target;
-      target.Width = now->w;
-      target.Height = now->h;
-      direct = DirectLayout(*now->format, target.Layout);
-      if (direct) {
-        target.Pixels = static_cast<std::uint32_t*>(now->pixels);
-        target.Pitch = now->pitch / 4;
-        converted.clear();
-        converted.shrink_to_fit();
-      } else {
-        converted.assign(static_cast<std::size_t>(now->w) * static_cast<std::size_t>(now->h), 0);
-        target.Pixels = converted.data();
-        target.Pitch = now->w;
-        target.Layout = kArgbLayout;
+    const bool fresh = now != surface || now->w != surfaceWidth || now->h != surfaceHeight;
+    if (fresh || checkSize) {
+      checkSize = false;
+      int width = now->w;
+      int height = now->h;
+      if (const auto real = x->RealSize()) {
+        width = std::min(width, real->first);
+        height = std::min(height, real->second);
       }
-      RetargetPicture(picture, target);
+      if (fresh || width != picture.Target.Width || height != picture.Target.Height) {
+        surface = now;
+        surfaceWidth = now->w;
+        surfaceHeight = now->h;
+        PixelTarget target;
+        target.Pixels = now->pixels;
+        target.Width = width;
+        target.Height = height;
+        target.Pitch = now->pitch;
+        target.Layout = LayoutFor(*now->format).value_or(PixelLayout{});
+        RetargetPicture(picture, target);
+      }
     }
     return now;
   }
@@ -180,56 +339,69 @@ struct SdlBackend::Window {
     return PictureNeedsUpdate(picture, screen.Frame, Lookup(screen));
   }
 
-  // Scales what changed into the window surface and shows those rows.
+  // Scales what changed into the window surface and shows those parts of rows.
   void Present(const ScreenServices& screen) {
     const ColourLookup& lookup = Lookup(screen);
-    if (surface != nullptr && !PictureNeedsUpdate(picture, screen.Frame, lookup)) return;
+    if (surface != nullptr && !checkSize && !PictureNeedsUpdate(picture, screen.Frame, lookup)) {
+      return;
+    }
     SDL_Surface* shown = CurrentSurface();
     if (shown == nullptr || shown->w <= 0 || shown->h <= 0) return;
     if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return;
-    if (direct) picture.Target.Pixels = static_cast<std::uint32_t*>(shown->pixels);
+    picture.Target.Pixels = shown->pixels;
     const std::vector<RowSpan> spans = UpdatePicture(picture, screen.Frame, lookup);
+    if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
     std::vector<SDL_Rect> rects;
     rects.reserve(spans.size());
     for (const RowSpan& span : spans) {
-      if (!direct) {
-        const std::size_t offset =
-            static_cast<std::size_t>(span.First) * static_cast<std::size_t>(shown->w) +
-            static_cast<std::size_t>(span.Left);
-        SDL_ConvertPixels(span.Width, span.Count, SDL_PIXELFORMAT_ARGB8888, &converted[offset],
-                          shown->w * 4, shown->format->format,
-                          static_cast<std::uint8_t*>(shown->pixels) +
-                              static_cast<std::ptrdiff_t>(span.First) * shown->pitch +
-                              static_cast<std::ptrdiff_t>(span.Left) *
-                                  shown->format->BytesPerPixel,
-                          shown->pitch);
-      }
       rects.push_back(SDL_Rect{span.Left, span.First, span.Width, span.Count});
+      sentPixels += static_cast<long long>(span.Width) * span.Count;
     }
-    if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
     if (!rects.empty()) {
       SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
     }
   }
 
-  // Acts on a window event: a new size needs a new picture, anything else may have lost the
-  // window's contents (exposed, shown or restored again), which are then shown whole.
+  // Acts on a window event: a new size needs a new picture, and an exposed window lost what
+  // it showed, which is then shown whole (and its size looked at again, as an X window that
+  // grew is exposed). Anything else (the pointer, the focus, a move) leaves the picture as it is.
   void OnWindowEvent(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_RESIZED) {
       picture.Drawn = false;
-    } else {
+      checkSize = true;
+    } else if (event.event == SDL_WINDOWEVENT_EXPOSED) {
       MarkPictureExposed(picture);
+      checkSize = true;
     }
   }
 
+  // Fullscreen and back. A window manager acts on SDL's request; without one nobody would, so
+  // the window is placed over the whole display and back again by the game itself.
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
-    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen && x->WithoutWindowManager()) {
+      SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+      SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0) {
+        placedOverDisplay = true;
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+      }
+    } else if (!fullscreen && placedOverDisplay) {
+      placedOverDisplay = false;
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    } else {
+      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     picture.Drawn = false;
+    checkSize = true;
   }
 };
 
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(FramebufferChoice choice) {
   const auto wall = std::chrono::system_clock::now();
   start_ = std::chrono::steady_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
@@ -239,12 +411,9 @@ SdlBackend::SdlBackend() {
       std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(seconds)).count();
   startTimeOfDay_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
                     std::clamp(fraction, 0.0, 0.999);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw FatalError(std::string("cannot start the display: ") + SDL_GetError());
-  }
-  window_ = std::make_unique<Window>();
   try {
-    window_->Open();
+    window_ = std::make_unique<Window>(StartVideo());
+    window_->Open(choice);
   } catch (...) {
     window_.reset();
     SDL_Quit();
@@ -397,6 +566,12 @@ ShownImage SdlBackend::ReadShownImage() {
   return image;
 }
 
+long long SdlBackend::SentPixels() const { return window_ ? window_->sentPixels : 0; }
+
+bool SdlBackend::ShowsThroughTexture() const {
+  return window_ && SDL_GetRenderer(window_->window) != nullptr;
+}
+
 void SdlBackend::ResizeWindow(int width, int height) {
   if (window_) SDL_SetWindowSize(window_->window, width, height);
 }
@@ -428,6 +603,23 @@ void SdlBackend::QueueKeyPress(const std::string& keyText) {
       return;
     }
   }
+}
+
+void SdlBackend::QueueFullscreenToggle() {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::QueueWindowEvent(WindowEvent event) {
+  static const std::array<SDL_WindowEventID, 6> kEvents = {
+      SDL_WINDOWEVENT_ENTER,      SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_FOCUS_GAINED,
+      SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_EXPOSED};
+  SDL_Event queued{};
+  queued.type = SDL_WINDOWEVENT;
+  queued.window.event = static_cast<std::uint8_t>(kEvents[static_cast<std::size_t>(event)]);
+  SDL_PushEvent(&queued);
 }
 
 void SdlBackend::QueueClose() {

@@ -17,11 +17,19 @@ struct ShownImage {
   std::vector<std::uint32_t> Pixels;
 };
 
+// Where the window's pixels are kept: in the window's own framebuffer when it has one, else in
+// a texture of SDL's; tests ask for the texture to try that path.
+enum class FramebufferChoice { OwnWhereThereIsOne, Texture };
+
+// Window events as the window system gives them, for tests to queue.
+enum class WindowEvent { PointerEntered, PointerLeft, FocusGained, FocusLost, Moved, Exposed };
+
 class SdlBackend : public Backend {
  public:
   // Opens the window; throws FatalError when the display cannot be used. The video driver
-  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen).
-  SdlBackend();
+  // follows SDL_VIDEODRIVER (tests and CI name dummy or offscreen); without it, the first of
+  // the drivers that show something to find a display, and "no display" when none does.
+  explicit SdlBackend(FramebufferChoice choice = FramebufferChoice::OwnWhereThereIsOne);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -46,10 +54,18 @@ class SdlBackend : public Backend {
   // Queues a key press as the keyboard would give it, a key text as PollKey returns it: a
   // printable character as text input, any other as its key (tests drive the window with it).
   static void QueueKeyPress(const std::string& keyText);
+  // Queues the fullscreen key (F11), which the back end keeps for itself.
+  static void QueueFullscreenToggle();
+  // Queues a window event, as the window system would send it.
+  static void QueueWindowEvent(WindowEvent event);
   // Queues the window's closing, as its close button would.
   static void QueueClose();
   // Gives the window a new size, as a player dragging its border does, for tests.
   void ResizeWindow(int width, int height);
+  // How many window pixels have been sent to the display so far, for tests.
+  long long SentPixels() const;
+  // Whether the window's pixels go to the display through a texture, for tests.
+  bool ShowsThroughTexture() const;
 
  private:
   // The back end's own reading of its clock, which does not count as the game's.

@@ -32,12 +32,49 @@ std::uint16_t* WideRow(WindowPicture& picture, int row) {
 }
 
 std::uint8_t* PureRow(WindowPicture& picture, int row) {
-  return picture.PureRows.data() +
-         static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Area.Width) * kChannels;
+  return picture.PureRows.data() + static_cast<std::size_t>(row) *
+                                       static_cast<std::size_t>(picture.Area.Width) *
+                                       static_cast<std::size_t>(picture.Target.Layout.BytesPerPixel);
 }
 
-std::uint32_t* TargetRow(const PixelTarget& target, int row) {
-  return target.Pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(target.Pitch);
+std::uint8_t* TargetRow(const PixelTarget& target, int row) {
+  return static_cast<std::uint8_t*>(target.Pixels) +
+         static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(target.Pitch);
+}
+
+// The layout the enlarged rows are made in: the window's own when its pixels have 32 bits,
+// otherwise plain 32-bit pixels that are packed as they are written.
+PixelLayout WorkingLayout(const PixelLayout& layout) {
+  return layout.BytesPerPixel == 4 ? layout : PixelLayout{};
+}
+
+// Packs count pixels, given as 32-bit pixels of the working layout, into 16 bits each.
+void PackPixels(const std::uint8_t* pixels, int count, std::uint8_t* out,
+                const PixelLayout& layout) {
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, pixels + static_cast<std::ptrdiff_t>(i) * 4, sizeof pixel);
+    const auto packed = static_cast<std::uint16_t>(
+        layout.Filler | ((pixel >> 16) & 0xFFu) >> layout.RedLoss << layout.RedShift |
+        ((pixel >> 8) & 0xFFu) >> layout.GreenLoss << layout.GreenShift |
+        (pixel & 0xFFu) >> layout.BlueLoss << layout.BlueShift);
+    std::memcpy(out + static_cast<std::ptrdiff_t>(i) * 2, &packed, sizeof packed);
+  }
+}
+
+// Where window pixel (x, y) begins in the buffer.
+std::uint8_t* TargetPixel(const PixelTarget& target, int y, int x) {
+  return TargetRow(target, y) + static_cast<std::ptrdiff_t>(x) * target.Layout.BytesPerPixel;
+}
+
+// Writes count pixels, given as 32-bit pixels of the working layout, into window row y from
+// column x on: as they are, or packed into 16 bits.
+void WritePixels(const PixelTarget& target, int y, int x, const std::uint8_t* pixels, int count) {
+  if (target.Layout.BytesPerPixel == 4) {
+    std::memcpy(TargetPixel(target, y, x), pixels, static_cast<std::size_t>(count) * 4);
+  } else {
+    PackPixels(pixels, count, TargetPixel(target, y, x), target.Layout);
+  }
 }
 
 // One frame row across the shown width: each byte the weighted sum of its two frame pixels'
@@ -69,10 +106,20 @@ void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
   const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
   const std::size_t last = static_cast<std::size_t>(end) * kChannels;
   const std::uint16_t* wide = WideRow(picture, row);
-  std::uint8_t* const pure = PureRow(picture, row);
-  for (std::size_t k = first; k < last; ++k) {
-    pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  const PixelLayout& layout = picture.Target.Layout;
+  if (layout.BytesPerPixel == 4) {
+    std::uint8_t* const pure = PureRow(picture, row);
+    for (std::size_t k = first; k < last; ++k) {
+      pure[k] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+    }
+    return;
   }
+  std::vector<std::uint8_t>& rounded = picture.RowBytes;
+  rounded.resize(last - first);
+  for (std::size_t k = first; k < last; ++k) {
+    rounded[k - first] = static_cast<std::uint8_t>((wide[k] + 128u) >> 8);
+  }
+  PackPixels(rounded.data(), end - begin, PureRow(picture, row) + begin * 2, layout);
 }
 
 // Shown columns begin to end - 1 of one shown row of the 4:3 area: its two enlarged frame rows
@@ -80,13 +127,16 @@ void WidenRow(WindowPicture& picture, int row, const FramePixels& frame,
 // rounded row.
 void DrawShownRow(WindowPicture& picture, int shownRow, int begin, int end) {
   const Sample& sample = picture.Rows[static_cast<std::size_t>(shownRow)];
-  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(
-      TargetRow(picture.Target, picture.Area.Y + shownRow) + picture.Area.X + begin);
+  const int y = picture.Area.Y + shownRow;
+  const int x = picture.Area.X + begin;
   const std::size_t first = static_cast<std::size_t>(begin) * kChannels;
   const std::size_t count = static_cast<std::size_t>(end - begin) * kChannels;
   if (sample.Weight == 0 || sample.Weight == 256) {
-    std::memcpy(out, PureRow(picture, sample.Weight == 0 ? sample.First : sample.Second) + first,
-                count);
+    const std::size_t size = static_cast<std::size_t>(picture.Target.Layout.BytesPerPixel);
+    std::memcpy(TargetPixel(picture.Target, y, x),
+                PureRow(picture, sample.Weight == 0 ? sample.First : sample.Second) +
+                    static_cast<std::size_t>(begin) * size,
+                static_cast<std::size_t>(end - begin) * size);
     return;
   }
   const std::uint16_t* a = WideRow(picture, sample.First) + first;
@@ -101,19 +151,21 @@ void DrawShownRow(WindowPicture& picture, int shownRow, int begin, int end) {
   for (std::size_t k = 0; k < count; ++k) {
     bytes[k] = static_cast<std::uint8_t>((a[k] * wa + b[k] * wb + 32768u) >> 16);
   }
-  std::memcpy(out, bytes, count);
+  WritePixels(picture.Target, y, x, bytes, end - begin);
 }
 
 // Black everywhere, the bars around the 4:3 area included.
 void ClearTarget(const PixelTarget& target) {
+  const std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, target.Width)),
+                                         WorkingLayout(target.Layout).Filler);
   for (int y = 0; y < target.Height; ++y) {
-    std::fill_n(TargetRow(target, y), target.Width, target.Layout.Filler);
+    WritePixels(target, y, 0, reinterpret_cast<const std::uint8_t*>(black.data()), target.Width);
   }
 }
 
 void RedrawPicture(WindowPicture& picture, const FramePixels& frame, const ColourLookup& lookup) {
   ClearTarget(picture.Target);
-  const PaletteBytes bytes = BytesFor(lookup, picture.Target.Layout);
+  const PaletteBytes bytes = BytesFor(lookup, WorkingLayout(picture.Target.Layout));
   const int width = picture.Area.Width;
   for (int row = 0; row < kScreenHeight; ++row) WidenRow(picture, row, frame, bytes, 0, width);
   for (int y = 0; y < picture.Area.Height; ++y) DrawShownRow(picture, y, 0, width);
@@ -182,8 +234,19 @@ ShownArea AreaForOutput(int outputWidth, int outputHeight) {
   }
   area.X = (outputWidth - area.Width) / 2;
   area.Y = (outputHeight - area.Height) / 2;
-  area.Factor = std::max(1, std::min(area.Width / kScreenWidth, area.Height / kScreenHeight));
+  area.ColumnFactor = std::max(1, area.Width / kScreenWidth);
+  area.RowFactor = std::max(1, area.Height / kScreenHeight);
   return area;
+}
+
+WindowSize StartWindowSize(int usableWidth, int usableHeight) {
+  // Room for a window frame: borders on either side, a title bar and a border above and below.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  const int factor =
+      std::max(1, std::min((usableWidth - kFrameWidth) / kSmallestWindow.Width,
+                           (usableHeight - kFrameHeight) / kSmallestWindow.Height));
+  return WindowSize{kSmallestWindow.Width * factor, kSmallestWindow.Height * factor};
 }
 
 ColourLookup LookupFor(const std::array<Rgb6, 256>& palette) {
@@ -220,12 +283,13 @@ std::vector<Sample> SamplesFor(int frameSize, int factor, int shownSize) {
 void RetargetPicture(WindowPicture& picture, const PixelTarget& target) {
   picture.Target = target;
   picture.Area = AreaForOutput(target.Width, target.Height);
-  picture.Columns = SamplesFor(kScreenWidth, picture.Area.Factor, picture.Area.Width);
-  picture.Rows = SamplesFor(kScreenHeight, picture.Area.Factor, picture.Area.Height);
+  picture.Columns = SamplesFor(kScreenWidth, picture.Area.ColumnFactor, picture.Area.Width);
+  picture.Rows = SamplesFor(kScreenHeight, picture.Area.RowFactor, picture.Area.Height);
   const std::size_t rowsSize =
       static_cast<std::size_t>(picture.Area.Width) * kChannels * kScreenHeight;
   picture.WideRows.assign(rowsSize, 0);
-  picture.PureRows.assign(rowsSize, 0);
+  picture.PureRows.assign(rowsSize / kChannels * static_cast<std::size_t>(target.Layout.BytesPerPixel),
+                          0);
   picture.Drawn = false;
 }
 
@@ -247,7 +311,7 @@ std::vector<RowSpan> UpdatePicture(WindowPicture& picture, const FramePixels& fr
   } else {
     const std::array<ColumnRange, kScreenHeight> changed =
         ChangedColumns(picture, frame, lookup);
-    const PaletteBytes bytes = BytesFor(lookup, picture.Target.Layout);
+    const PaletteBytes bytes = BytesFor(lookup, WorkingLayout(picture.Target.Layout));
     for (int row = 0; row < kScreenHeight; ++row) {
       const ColumnRange& range = changed[static_cast<std::size_t>(row)];
       if (range.Empty()) continue;

@@ -1,0 +1,31 @@
+// A real X display for window tests: Xvfb on a display of its own, with or without a window
+// manager (openbox), and what its screen shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "xwd_image.h"
+
+// Starts Xvfb with one screen ("960x600x24": width, height, depth) on the first free display of
+// :20 to :29, and openbox on it when asked; stops both when it goes. Fails the test (and leaves
+// Name empty) when no display could be started.
+class XScreen {
+ public:
+  XScreen(const std::string& screen, bool windowManager);
+  ~XScreen();
+  XScreen(const XScreen&) = delete;
+  XScreen& operator=(const XScreen&) = delete;
+
+  // The display's name, ":20" and so on, as DISPLAY takes it.
+  const std::string& Name() const { return name_; }
+  // What the screen shows now, read from Xvfb's framebuffer file.
+  XwdImage Read() const;
+
+ private:
+  std::string name_;
+  std::string folder_;  // Xvfb's framebuffer file and openbox's start-up mark
+  pid_t server_ = -1;
+  pid_t windowManager_ = -1;
+};

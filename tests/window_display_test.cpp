@@ -1,0 +1,181 @@
+// The window on real displays: on X (Xvfb) fullscreen and back with and without a window
+// manager, a 16-bit and an 8-bit display; a window without a framebuffer of its own; no display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fatal_message.h"
+#include "headless_run.h"
+#include "platform/backends/sdl_backend.h"
+#include "platform/backends/window_scaler.h"
+#include "platform/machine/screen_services.h"
+#include "x_screen.h"
+
+namespace {
+
+// How long the X server and a window manager may take to act on a request.
+constexpr double kActLimit = 4.0;
+
+// The window game on the X display, showing a frame of many colours.
+struct XWindowGame {
+  explicit XWindowGame(const XScreen& x) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", x.Name().c_str(), 1);
+    backend = std::make_unique<SdlBackend>();
+    screen = std::make_unique<ScreenServices>(*backend);
+    SelectGraphicsMode(*screen);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        screen->Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
+            static_cast<std::uint8_t>((x / 5 * 7 + y / 3 * 11) % 256);
+      }
+    }
+  }
+  // Lets the window act on its events until what the screen shows passes the check.
+  bool WaitForScreen(const XScreen& x, const std::function<bool(const XwdImage&)>& check) {
+    const double limit = backend->Now() + kActLimit;
+    while (backend->Now() < limit) {
+      backend->Wait(*screen, backend->Now() + 0.05, false);
+      if (check(x.Read())) return true;
+    }
+    return false;
+  }
+  std::unique_ptr<SdlBackend> backend;
+  std::unique_ptr<ScreenServices> screen;
+};
+
+// The scaler's picture of the frame for a window of that size, as the screen holds its pixels.
+std::vector<std::uint32_t> ModelPicture(const ScreenServices& screen, int width, int height,
+                                        const PixelLayout& layout) {
+  const int pitch = width * layout.BytesPerPixel;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch) * height);
+  WindowPicture picture;
+  RetargetPicture(picture, PixelTarget{bytes.data(), width, height, pitch, layout});
+  UpdatePicture(picture, screen.Frame, LookupFor(screen.Palette));
+  std::vector<std::uint32_t> pixels;
+  for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(layout.BytesPerPixel)) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, &bytes[at], static_cast<std::size_t>(layout.BytesPerPixel));
+    pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+constexpr PixelLayout kScreen24{16, 8, 0, 0};
+constexpr PixelLayout kScreen16{11, 5, 0, 0, 2, 3, 2, 3};
+
+// Where on the screen the picture is shown whole and exactly, if anywhere.
+std::optional<std::pair<int, int>> FindPicture(const XwdImage& image,
+                                               const std::vector<std::uint32_t>& picture,
+                                               int width, int height) {
+  for (int top = 0; top + height <= image.Height; ++top) {
+    for (int left = 0; left + width <= image.Width; ++left) {
+      bool same = true;
+      for (int y = 0; y < height && same; ++y) {
+        for (int x = 0; x < width && same; ++x) {
+          same = image.At(left + x, top + y) == picture[static_cast<std::size_t>(y * width + x)];
+        }
+      }
+      if (same) return std::pair{left, top};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST(WindowDisplay, FullscreenAndBackShowThePictureForTheWindowsRealSize) {
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    const XScreen x("960x600x24", windowManager);
+    ASSERT_FALSE(x.Name().empty());
+    XWindowGame game(x);
+    // The window at start is the largest multiple of 320x240 that fits with its frame.
+    const std::vector<std::uint32_t> windowed = ModelPicture(*game.screen, 640, 480, kScreen24);
+    auto showsWindowed = [&](const XwdImage& image) {
+      return FindPicture(image, windowed, 640, 480).has_value();
+    };
+    EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
+    // Fullscreen: the whole screen is the picture drawn for the screen's size.
+    SdlBackend::QueueFullscreenToggle();
+    const std::vector<std::uint32_t> whole = ModelPicture(*game.screen, 960, 600, kScreen24);
+    EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
+      return image.Pixels == whole;
+    }));
+    // And back: the window's picture again, at its old size.
+    SdlBackend::QueueFullscreenToggle();
+    EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
+  }
+}
+
+TEST(WindowDisplay, ASixteenBitDisplayShowsThePictureAfterEachChange) {
+  const XScreen x("960x600x16", false);
+  ASSERT_FALSE(x.Name().empty());
+  XWindowGame game(x);
+  const XwdImage first = x.Read();
+  ASSERT_EQ(first.BitsPerPixel, 16);
+  ASSERT_EQ(first.RedMask, 0xF800u);
+  ASSERT_EQ(first.GreenMask, 0x07E0u);
+  // The whole picture, then a few rows drawn on, then a palette entry changed alone.
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    if (change == 1) {
+      for (int i = 0; i < 40 * kScreenWidth; ++i) game.screen->Frame[70 * kScreenWidth + i] = 200;
+    }
+    if (change == 2) game.screen->Palette[200] = Rgb6{63, 30, 1};
+    const std::vector<std::uint32_t> picture = ModelPicture(*game.screen, 640, 480, kScreen16);
+    EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
+      return FindPicture(image, picture, 640, 480).has_value();
+    }));
+  }
+}
+
+TEST(WindowDisplay, AnEightBitDisplayIsRefusedInPlainWords) {
+  const XScreen x("640x480x8", false);
+  ASSERT_FALSE(x.Name().empty());
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  EXPECT_EQ(FatalMessage([] { SdlBackend window; }),
+            "the display shows too few colours: PATHLOOM needs a display of 15 bits per pixel "
+            "or more");
+}
+
+TEST(WindowDisplay, WithoutAWindowFramebufferThePictureGoesThroughATexture) {
+  // As on KMSDRM or Wayland, asked for on the offscreen driver, whose windows can have either.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlBackend backend(FramebufferChoice::Texture);
+  EXPECT_TRUE(backend.ShowsThroughTexture());
+  ScreenServices screen(backend);
+  SelectGraphicsMode(screen);
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    screen.Frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 7 % 256);
+  }
+  // The picture whole, after a few rows changed, and after a resize.
+  for (int step = 0; step < 3; ++step) {
+    if (step == 1) std::fill_n(screen.Frame.begin() + 50 * kScreenWidth, 9 * kScreenWidth, 4);
+    if (step == 2) backend.ResizeWindow(1001, 677);
+    backend.Wait(screen, backend.Now() + 0.03, false);
+    const ShownImage image = backend.ReadShownImage();
+    SCOPED_TRACE(std::to_string(image.Width) + "x" + std::to_string(image.Height));
+    EXPECT_TRUE(image.Pixels == ModelPicture(screen, image.Width, image.Height,
+                                             PixelLayout{16, 8, 0, 0xFF000000u}));
+  }
+}
+
+TEST(WindowDisplay, WithoutADisplayTheGameSaysSoAndEnds) {
+  // No X display, no Wayland one and no driver named: not an invisible game that runs on.
+  const HeadlessRun run = RunInFolder(
+      kAssetFolder,
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 " PATHLOOM_WINDOW_GAME);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no display (tried x11: "), std::string::npos) << run.err;
+}
