@@ -50,6 +50,39 @@ TEST(ScreenServices, CaptureOffScreenAndPasteOutsideClipFails) {
   EXPECT_THROW(CaptureBlock(t.game, 0, 0, 2, 2, tiny), FatalError);
 }
 
+TEST(ScreenServices, ThePaletteIsPackedForADisplayInTheByteOrderItAsks) {
+  std::array<Rgb6, 256> palette{};
+  palette[7] = {63, 42, 1};  // shown as 255, 170, 4
+  palette[200] = {0x40 | 21, 0, 63};  // only the low 6 bits count: 85, 0, 255
+  const auto window = PackedPalette(palette, 16, 8, 0);
+  const auto canvas = PackedPalette(palette, 0, 8, 16, 0xFF000000u);
+  EXPECT_EQ(window[7], 0x00FFAA04u);
+  EXPECT_EQ(canvas[7], 0xFF04AAFFu);
+  EXPECT_EQ(window[200], 0x005500FFu);
+  EXPECT_EQ(canvas[0], 0xFF000000u);
+}
+
+TEST(ScreenServices, RetracesAreNumberedAndFoundFromATime) {
+  const double frame = 1.0 / kRetracesPerSecond;
+  const struct {
+    double time;
+    int number;
+    bool inRetrace;  // the first tenth of the frame
+    double next;
+  } cases[] = {
+      {0.0, 0, true, frame},
+      {0.05 * frame, 0, true, frame},
+      {0.5 * frame, 0, false, frame},
+      {3 * frame - 1e-12, 3, true, 4 * frame},  // a hair below a retrace counts as on it
+      {43200.0, 3024000, true, 43200.0 + frame},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RetraceNumber(c.time), c.number) << c.time;
+    EXPECT_EQ(InRetraceAt(c.time), c.inRetrace) << c.time;
+    EXPECT_NEAR(NextRetrace(c.time), c.next, 1e-9) << c.time;
+  }
+}
+
 TEST(ScreenServices, RetraceDelayCountsWholeRetraces) {
   const struct { double seconds; int retraces; } cases[] = {
       {0.0, 1}, {0.01, 1}, {0.02, 2}, {0.03, 3}, {0.04, 3}, {0.08, 6}, {-0.5, 0}};

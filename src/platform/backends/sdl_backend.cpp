@@ -75,11 +75,6 @@ std::string KeyText(const SDL_Keysym& key) {
   return "";
 }
 
-// The time of the first retrace after now.
-double NextRetrace(double now) {
-  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
-}
-
 bool TogglesFullscreen(const SDL_Keysym& key) {
   const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
@@ -471,9 +466,9 @@ void SdlBackend::HandleEvents(ScreenServices& screen) {
       default: break;
     }
   }
-  const double position = RealNow() * kRetracesPerSecond;
-  const int retrace = RoundHalfEven(std::floor(position));
-  if (retrace != lastRetrace_ || position - std::floor(position) < kRetraceFraction) {
+  const double now = RealNow();
+  const int retrace = RetraceNumber(now);
+  if (retrace != lastRetrace_ || InRetraceAt(now)) {
     lastRetrace_ = retrace;
     if (window_) window_->Present(screen);
   }

@@ -4,30 +4,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/machine/fatal_error.h"
-#include "platform/machine/rounding.h"
-
-namespace {
-
-// Guards the retrace arithmetic against a time that lands a hair below a retrace boundary (a
-// test's page clock stops exactly at the times the game sleeps until).
-constexpr double kEpsilon = 1e-9;
-
-// The time of the first retrace after now.
-double NextRetrace(double now) {
-  return (std::floor(now * kRetracesPerSecond + kEpsilon) + 1.0) / kRetracesPerSecond;
-}
-
-// A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
-std::uint32_t CanvasPixel(const Rgb6& colour) {
-  return 0xFF000000u | static_cast<std::uint32_t>(LevelTo8Bit(colour.Blue)) << 16 |
-         static_cast<std::uint32_t>(LevelTo8Bit(colour.Green)) << 8 | LevelTo8Bit(colour.Red);
-}
-
-}  // namespace
 
 // The page's side (web/page.js) keeps the clock, the queue of key texts and the canvas.
 EM_JS(double, PageClock, (), { return Module.pathloom.clock(); });
@@ -113,7 +92,7 @@ void WebBackend::HandleEvents(ScreenServices& screen) {
   for (int length; (length = PageTakeKey(buffer, sizeof buffer)) > 0;) {
     PushKey(screen, std::string(buffer, static_cast<std::size_t>(length)));
   }
-  const int retrace = RoundHalfEven(std::floor(Now() * kRetracesPerSecond));
+  const int retrace = RetraceNumber(Now());
   if (retrace != lastRetrace_) {
     lastRetrace_ = retrace;
     Present(screen);
@@ -122,8 +101,8 @@ void WebBackend::HandleEvents(ScreenServices& screen) {
 
 void WebBackend::Present(const ScreenServices& screen) {
   if (Shown(screen)) return;
-  std::array<std::uint32_t, 256> lookup{};
-  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = CanvasPixel(screen.Palette[i]);
+  // A canvas pixel is its red, green, blue and alpha bytes in memory order.
+  const std::array<std::uint32_t, 256> lookup = PackedPalette(screen.Palette, 0, 8, 16, 0xFF000000u);
   for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.Frame[i]];
   PageShowFrame(pixels_.data(), static_cast<int>(pixels_.size()));
   shownFrame_ = screen.Frame;

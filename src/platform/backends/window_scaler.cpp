@@ -250,13 +250,7 @@ WindowSize StartWindowSize(int usableWidth, int usableHeight) {
 }
 
 ColourLookup LookupFor(const std::array<Rgb6, 256>& palette) {
-  ColourLookup lookup{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    lookup[i] = static_cast<std::uint32_t>(LevelTo8Bit(palette[i].Red)) << 16 |
-                static_cast<std::uint32_t>(LevelTo8Bit(palette[i].Green)) << 8 |
-                LevelTo8Bit(palette[i].Blue);
-  }
-  return lookup;
+  return PackedPalette(palette, 16, 8, 0);
 }
 
 std::vector<Sample> SamplesFor(int frameSize, int factor, int shownSize) {

@@ -12,9 +12,9 @@ constexpr double kSecondsPerDay = 86400.0;
 // Guards the retrace arithmetic against a time that lands a hair below a retrace boundary.
 constexpr double kEpsilon = 1e-9;
 
-double RetracePosition(ScreenServices& screen) {
-  return screen.backend->Now() * kRetracesPerSecond + kEpsilon;
-}
+double RetracePosition(double time) { return time * kRetracesPerSecond + kEpsilon; }
+
+double RetracePosition(ScreenServices& screen) { return RetracePosition(screen.backend->Now()); }
 
 }  // namespace
 
@@ -38,10 +38,18 @@ float ElapsedSeconds(float now, float earlier) {
   return elapsed;
 }
 
-bool InVerticalRetrace(ScreenServices& screen) {
-  const double position = RetracePosition(screen);
+int RetraceNumber(double time) { return RoundHalfEven(std::floor(RetracePosition(time))); }
+
+bool InRetraceAt(double time) {
+  const double position = RetracePosition(time);
   return position - std::floor(position) < kRetraceFraction;
 }
+
+double NextRetrace(double time) {
+  return (std::floor(RetracePosition(time)) + 1.0) / kRetracesPerSecond;
+}
+
+bool InVerticalRetrace(ScreenServices& screen) { return InRetraceAt(screen.backend->Now()); }
 
 void WaitForRetraceStart(ScreenServices& screen) {
   if (InVerticalRetrace(screen)) return;

@@ -1,4 +1,5 @@
-// The standard VGA 256-colour palette that the 320x200 mode starts with.
+// The standard VGA 256-colour palette that the 320x200 mode starts with, and palettes as a
+// display shows them.
 #include <array>
 
 #include "platform/machine/screen_services.h"
@@ -47,6 +48,17 @@ const std::array<Rgb6, 256>& DefaultPalette() {
 std::uint8_t LevelTo8Bit(std::uint8_t level) {
   const int v = level & 63;
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+std::array<std::uint32_t, 256> PackedPalette(const std::array<Rgb6, 256>& palette, int redShift,
+                                             int greenShift, int blueShift, std::uint32_t opaque) {
+  std::array<std::uint32_t, 256> packed{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    packed[i] = opaque | static_cast<std::uint32_t>(LevelTo8Bit(palette[i].Red)) << redShift |
+                static_cast<std::uint32_t>(LevelTo8Bit(palette[i].Green)) << greenShift |
+                static_cast<std::uint32_t>(LevelTo8Bit(palette[i].Blue)) << blueShift;
+  }
+  return packed;
 }
 
 void SelectGraphicsMode(ScreenServices& screen) {

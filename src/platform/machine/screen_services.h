@@ -68,6 +68,12 @@ void SelectGraphicsMode(ScreenServices& screen);  // clears the frame and loads 
 const std::array<Rgb6, 256>& DefaultPalette();
 // A 6-bit level shown as 8 bits: round(v * 255 / 63) of its low 6 bits.
 std::uint8_t LevelTo8Bit(std::uint8_t level);
+// The palette as a display shows it, the lookup every back end presents the frame through: each
+// entry's levels as 8 bits packed into one 32-bit pixel, red, green and blue at the bit shifts
+// given, with the bits of opaque set (an alpha byte, or none).
+std::array<std::uint32_t, 256> PackedPalette(const std::array<Rgb6, 256>& palette, int redShift,
+                                             int greenShift, int blueShift,
+                                             std::uint32_t opaque = 0);
 
 // Drawing. Coordinates are reals rounded to whole pixels and count from the viewport origin;
 // every operation clips to the clipping rectangle.
@@ -111,6 +117,13 @@ float ElapsedSeconds(float now, float earlier);
 double NextClockTick(double now);
 
 // Retrace: one every 1/70 s of the back end's clock.
+// The retrace a back-end time falls in, counted from time 0; a time a hair below a retrace's
+// start counts as at it.
+int RetraceNumber(double time);
+// Whether a back-end time falls in a retrace's blanking interval (its first tenth).
+bool InRetraceAt(double time);
+// The time of the first retrace after time.
+double NextRetrace(double time);
 bool InVerticalRetrace(ScreenServices& screen);
 void WaitForRetraceStart(ScreenServices& screen);
 void WaitForRetraceEnd(ScreenServices& screen);
