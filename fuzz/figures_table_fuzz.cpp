@@ -8,15 +8,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "figures_chart.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {
 
+// Longer inputs find nothing new: a table is a few short lines.
 constexpr std::size_t kLongestInput = 1 << 12;
 
+// Aborts unless the figure, where there is one, is sound: finite, not negative, upwards, % or MB.
 void CheckFigure(const std::optional<FigureRange>& figure) {
   if (!figure) return;
   if (!std::isfinite(figure->Low) || !std::isfinite(figure->High)) std::abort();
@@ -30,13 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kLongestInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    const std::vector<FigureRow> rows = ReadFiguresTable(text);
-    for (const FigureRow& row : rows) {
-      CheckFigure(row.Small);
-      CheckFigure(row.Large);
-      CheckFigure(row.Netslide);
+    const FiguresTable table = ReadFiguresTable(text);
+    if (table.Sizes.empty() || table.Sizes.size() > kMostFigureSizes) std::abort();
+    for (const FigureRow& row : table.Rows) {
+      if (row.Figures.size() != table.Sizes.size()) std::abort();
+      for (const auto& figure : row.Figures) CheckFigure(figure);
+      CheckFigure(row.NetslideBeside);
     }
-    const std::string svg = FiguresChartSvg(rows);
+    const std::string svg = FiguresChartSvg(table);
     // Only the chart's own elements open a tag: no phase name brings one in.
     std::size_t tags = 0;
     for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {

@@ -13,13 +13,13 @@ namespace {
 void DrawChart(const std::string& readmePath, const std::string& svgPath) {
   const std::optional<std::string> readme = ReadWholeFile(readmePath);
   if (!readme) throw FatalError(readmePath + ": no such file");
-  std::vector<FigureRow> rows;
+  FiguresTable table;
   try {
-    rows = ReadFiguresTable(*readme);
+    table = ReadFiguresTable(*readme);
   } catch (const FatalError& error) {
     throw FatalError(readmePath + ": " + error.what());
   }
-  WriteWholeFile(svgPath, FiguresChartSvg(rows));
+  WriteWholeFile(svgPath, FiguresChartSvg(table));
 }
 
 }  // namespace

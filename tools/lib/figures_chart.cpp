@@ -7,32 +7,38 @@
 #include <cstdio>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "platform/machine/fatal_error.h"
 
 namespace {
 
 // The chart's geometry in SVG pixels.
-constexpr int kWidth = 640;
-constexpr int kLabelRight = 200;   // phase names end here
-constexpr int kBarLeft = 210;      // bars start here
+constexpr int kWidth = 760;
+constexpr int kLabelRight = 230;   // phase names end here
+constexpr int kBarLeft = 240;      // bars start here
 constexpr int kBarSpan = 330;      // the length of the scale's maximum
 constexpr int kBarHeight = 9;
 constexpr int kBarGap = 2;
 constexpr int kRowGap = 9;
-constexpr int kBarsPerRow = 3;
-constexpr int kHeaderHeight = 58;
+constexpr int kLegendTop = 41;     // the first line of the legend
+constexpr int kLegendLine = 15;    // from one line of the legend to the next
+constexpr int kLegendPerLine = 3;
+constexpr int kLegendSpacing = 240;
 
-// Each of the three columns: who was measured, the bar's colour and its range end's.
-struct Column {
-  const char* Name;
+// A bar's colour and its range end's.
+struct BarColours {
   const char* Colour;
   const char* RangeColour;
 };
-constexpr Column kColumns[kBarsPerRow] = {{"PATHLOOM, window 1280x960", "#2f6db5", "#a8c4e6"},
-                                          {"PATHLOOM, window 1920x1080", "#23865a", "#a3d6bc"},
-                                          {"Netslide, the same runs", "#7a7a7a", "#cdcdcd"}};
+// One a window size, in the heading's order.
+constexpr BarColours kSizeColours[kMostFigureSizes] = {
+    {"#2f6db5", "#a8c4e6"}, {"#23865a", "#a3d6bc"}, {"#c2661b", "#ecc39d"},
+    {"#7b4fa6", "#cbb6e0"}, {"#b33a3a", "#e6b0b0"}, {"#1f8796", "#a2d3da"}};
+// Netslide's, whatever size it ran beside.
+constexpr BarColours kNetslideColours = {"#7a7a7a", "#cdcdcd"};
 
+// Text without the spaces and tabs around it (and a line's closing carriage return).
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -59,12 +65,14 @@ std::optional<double> TakeNumber(std::string_view& text) {
   return value;
 }
 
+// Whether text begins with prefix, which is then taken off it.
 bool TakePrefix(std::string_view& text, std::string_view prefix) {
   if (text.substr(0, prefix.size()) != prefix) return false;
   text.remove_prefix(prefix.size());
   return true;
 }
 
+// Text as it may stand in the SVG's text and attributes.
 std::string Escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -105,6 +113,64 @@ std::string PanelTitle(const std::string& unit) {
   return unit == "%" ? "Share of one core, %" : "Peak memory, MB";
 }
 
+// The cells of a table line between its bars, trimmed; nothing when the last is not ended by |.
+std::optional<std::vector<std::string_view>> SplitCells(std::string_view line) {
+  std::vector<std::string_view> cells;
+  std::size_t start = 1;
+  for (std::size_t bar = line.find('|', start); bar != std::string_view::npos;
+       bar = line.find('|', start)) {
+    cells.push_back(Trim(line.substr(start, bar - start)));
+    start = bar + 1;
+  }
+  if (start != line.size()) return std::nullopt;
+  return cells;
+}
+
+// Netslide's one figure where the phase names it ("Peak memory (VmHWM; Netslide 80 MB)").
+std::optional<FigureRange> NetslideNamedIn(std::string_view phase) {
+  constexpr std::string_view kName = "Netslide ";
+  for (std::size_t at = phase.find(kName); at != std::string_view::npos;
+       at = phase.find(kName, at + 1)) {
+    const std::string_view rest = phase.substr(at + kName.size());
+    if (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') return ReadFigureCell(rest);
+  }
+  return std::nullopt;
+}
+
+// The unit a row's figures share; its reader has made sure they share one.
+const std::string& RowUnit(const FigureRow& row) {
+  for (const auto& figure : row.Figures) {
+    if (figure) return figure->Unit;
+  }
+  return row.NetslideBeside->Unit;
+}
+
+// One bar of a row: its figure, colours and the text written beside it.
+struct Bar {
+  const FigureRange* Figure;  // none for a cell of "-", which leaves the bar's place empty
+  BarColours Colours;
+  std::string Text;
+};
+
+// A row's bars from top to bottom: one a window size, then Netslide's where the phase names it.
+std::vector<Bar> RowBars(const FiguresTable& table, const FigureRow& row) {
+  std::vector<Bar> bars;
+  for (std::size_t size = 0; size < row.Figures.size(); ++size) {
+    const auto& figure = row.Figures[size];
+    if (!figure) {
+      bars.push_back({nullptr, kNetslideColours, ""});
+    } else if (row.IsNetslide) {
+      bars.push_back({&*figure, kNetslideColours, figure->Text + " at " + table.Sizes[size]});
+    } else {
+      bars.push_back({&*figure, kSizeColours[size], figure->Text});
+    }
+  }
+  if (row.NetslideBeside) {
+    bars.push_back({&*row.NetslideBeside, kNetslideColours, row.NetslideBeside->Text});
+  }
+  return bars;
+}
+
 }  // namespace
 
 std::optional<FigureRange> ReadFigureCell(std::string_view cell) {
@@ -128,14 +194,14 @@ std::optional<FigureRange> ReadFigureCell(std::string_view cell) {
   } else {
     throw FatalError("\"" + std::string(whole) + "\": the figure's unit must be % or MB");
   }
-  if (!rest.empty() && rest.front() != ' ' && rest.front() != ',' && rest.front() != '(') {
+  if (!rest.empty() && std::string_view(" ,;()").find(rest.front()) == std::string_view::npos) {
     throw FatalError("\"" + std::string(whole) + "\": the figure's unit must be % or MB");
   }
   range.Text = std::string(whole.substr(0, whole.size() - rest.size()));
   return range;
 }
 
-std::vector<FigureRow> ReadFiguresTable(std::string_view text) {
+FiguresTable ReadFiguresTable(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -143,70 +209,99 @@ std::vector<FigureRow> ReadFiguresTable(std::string_view text) {
     start = end + 1;
   }
   std::size_t at = 0;
-  while (at < lines.size() && Trim(lines[at]) != kFiguresTableHeading) ++at;
+  while (at < lines.size() && Trim(lines[at]).substr(0, kFiguresTableStart.size()) !=
+                                  kFiguresTableStart) {
+    ++at;
+  }
   if (at == lines.size()) {
-    throw FatalError("no table under the heading \"" + std::string(kFiguresTableHeading) + "\"");
+    throw FatalError("no table whose heading begins \"" + std::string(kFiguresTableStart) + "\"");
   }
   const auto lineName = [](std::size_t index) { return "line " + std::to_string(index + 1) + ": "; };
+  FiguresTable table;
+  const auto heading = SplitCells(Trim(lines[at]));
+  if (!heading) throw FatalError(lineName(at) + "the heading's last cell is not ended by |");
+  if (heading->size() < 2) {
+    throw FatalError(lineName(at) + "the heading names no window size after \"Phase\"");
+  }
+  if (heading->size() - 1 > kMostFigureSizes) {
+    throw FatalError(lineName(at) + "the chart tells at most " + std::to_string(kMostFigureSizes) +
+                     " window sizes apart");
+  }
+  for (std::size_t cell = 1; cell < heading->size(); ++cell) {
+    if ((*heading)[cell].empty()) throw FatalError(lineName(at) + "a window size is unnamed");
+    table.Sizes.emplace_back((*heading)[cell]);
+  }
   ++at;  // the line under the heading
   if (at == lines.size() || Trim(lines[at]).substr(0, 4) != "|---") {
     throw FatalError(lineName(at) + "the heading's separator line (|---|...) is missing");
   }
-  std::vector<FigureRow> rows;
   for (++at; at < lines.size() && Trim(lines[at]).substr(0, 1) == "|"; ++at) {
-    const std::string_view line = Trim(lines[at]);
-    std::vector<std::string_view> cells;
-    for (std::size_t start = 1; start < line.size();) {
-      const std::size_t bar = line.find('|', start);
-      if (bar == std::string_view::npos) break;
-      cells.push_back(Trim(line.substr(start, bar - start)));
-      start = bar + 1;
-    }
-    if (cells.size() != 4 || line.back() != '|') {
-      throw FatalError(lineName(at) + "a row needs its phase and three figures, each ended by |");
+    const auto cells = SplitCells(Trim(lines[at]));
+    if (!cells || cells->size() != table.Sizes.size() + 1) {
+      throw FatalError(lineName(at) + "a row needs its phase and " +
+                       std::to_string(table.Sizes.size()) + " figures, each ended by |");
     }
     FigureRow row;
-    row.Phase = std::string(cells[0]);
+    row.Phase = std::string((*cells)[0]);
+    row.IsNetslide = row.Phase.rfind("Netslide", 0) == 0;
     try {
-      row.Small = ReadFigureCell(cells[1]);
-      row.Large = ReadFigureCell(cells[2]);
-      row.Netslide = ReadFigureCell(cells[3]);
+      for (std::size_t cell = 1; cell < cells->size(); ++cell) {
+        row.Figures.push_back(ReadFigureCell((*cells)[cell]));
+      }
+      row.NetslideBeside = NetslideNamedIn(row.Phase);
     } catch (const FatalError& error) {
       throw FatalError(lineName(at) + error.what());
     }
     std::string unit;
-    for (const auto* figure : {&row.Small, &row.Large, &row.Netslide}) {
-      if (!*figure) continue;
-      if (!unit.empty() && (*figure)->Unit != unit) {
+    for (const auto& figure : row.Figures) {
+      if (!figure) continue;
+      if (!unit.empty() && figure->Unit != unit) {
         throw FatalError(lineName(at) + "the figures of a row must share one unit");
       }
-      unit = (*figure)->Unit;
+      unit = figure->Unit;
     }
-    if (unit.empty()) throw FatalError(lineName(at) + "a row needs at least one figure");
-    rows.push_back(std::move(row));
+    if (row.NetslideBeside && !unit.empty() && row.NetslideBeside->Unit != unit) {
+      throw FatalError(lineName(at) + "the figures of a row must share one unit");
+    }
+    if (unit.empty() && !row.NetslideBeside) {
+      throw FatalError(lineName(at) + "a row needs at least one figure");
+    }
+    table.Rows.push_back(std::move(row));
   }
-  if (rows.empty()) throw FatalError(lineName(at) + "the table has no rows");
-  return rows;
+  if (table.Rows.empty()) throw FatalError(lineName(at) + "the table has no rows");
+  return table;
 }
 
-std::string FiguresChartSvg(const std::vector<FigureRow>& rows) {
-  // The panels in the order their units first appear, each with its rows.
+std::string FiguresChartSvg(const FiguresTable& table) {
+  // The panels in the order their units first appear, each with its rows and its highest figure.
   std::vector<std::string> units;
   std::map<std::string, std::vector<const FigureRow*>> panelRows;
   std::map<std::string, double> highest;
-  for (const FigureRow& row : rows) {
-    for (const auto* figure : {&row.Small, &row.Large, &row.Netslide}) {
-      if (!*figure) continue;
-      const std::string& unit = (*figure)->Unit;
-      if (panelRows.count(unit) == 0) units.push_back(unit);
-      auto& list = panelRows[unit];
-      if (list.empty() || list.back() != &row) list.push_back(&row);
-      highest[unit] = std::max(highest[unit], (*figure)->High);
+  for (const FigureRow& row : table.Rows) {
+    const std::string& unit = RowUnit(row);
+    if (panelRows.count(unit) == 0) units.push_back(unit);
+    panelRows[unit].push_back(&row);
+    for (const Bar& bar : RowBars(table, row)) {
+      if (bar.Figure) highest[unit] = std::max(highest[unit], bar.Figure->High);
     }
   }
-  const int rowHeight = kBarsPerRow * (kBarHeight + kBarGap) + kRowGap;
+  // The legend: a colour for each window size, then Netslide's.
+  std::vector<std::pair<std::string, const char*>> legend;
+  for (std::size_t size = 0; size < table.Sizes.size(); ++size) {
+    legend.emplace_back("PATHLOOM, " + table.Sizes[size], kSizeColours[size].Colour);
+  }
+  legend.emplace_back("Netslide, run beside it", kNetslideColours.Colour);
+  const int legendLines = static_cast<int>((legend.size() + kLegendPerLine - 1) / kLegendPerLine);
   std::string body;
-  int y = kHeaderHeight;
+  for (std::size_t entry = 0; entry < legend.size(); ++entry) {
+    const int x = 10 + kLegendSpacing * static_cast<int>(entry % kLegendPerLine);
+    const int legendY = kLegendTop + kLegendLine * static_cast<int>(entry / kLegendPerLine);
+    body += "<rect x=\"" + Svg(x) + "\" y=\"" + Svg(legendY) +
+            "\" width=\"10\" height=\"10\" fill=\"" + legend[entry].second + "\"/>\n";
+    body += "<text x=\"" + Svg(x + 14) + "\" y=\"" + Svg(legendY + 9) + "\">" +
+            Escaped(legend[entry].first) + "</text>\n";
+  }
+  int y = kLegendTop + kLegendLine * legendLines + 2;
   for (const std::string& unit : units) {
     const double top = ScaleTop(highest[unit]);
     body += "<text x=\"10\" y=\"" + Svg(y + 12) + "\" font-weight=\"bold\">" +
@@ -214,28 +309,28 @@ std::string FiguresChartSvg(const std::vector<FigureRow>& rows) {
     y += 22;
     const int panelTop = y;
     for (const FigureRow* row : panelRows[unit]) {
-      body += "<text x=\"" + Svg(kLabelRight) + "\" y=\"" +
-              Svg(y + (kBarsPerRow * (kBarHeight + kBarGap)) / 2 + 4) +
+      const std::vector<Bar> bars = RowBars(table, *row);
+      const int barsHeight = static_cast<int>(bars.size()) * (kBarHeight + kBarGap);
+      body += "<text x=\"" + Svg(kLabelRight) + "\" y=\"" + Svg(y + barsHeight / 2 + 4) +
               "\" text-anchor=\"end\">" + Escaped(row->Phase) + "</text>\n";
-      const std::optional<FigureRange>* figures[kBarsPerRow] = {&row->Small, &row->Large,
-                                                                &row->Netslide};
-      for (int i = 0; i < kBarsPerRow; ++i) {
-        const int barY = y + i * (kBarHeight + kBarGap);
-        if (!*figures[i]) continue;
-        const FigureRange& figure = **figures[i];
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        const int barY = y + static_cast<int>(i) * (kBarHeight + kBarGap);
+        if (!bars[i].Figure) continue;
+        const FigureRange& figure = *bars[i].Figure;
         const double low = kBarSpan * figure.Low / top;
         const double high = kBarSpan * figure.High / top;
         body += "<rect x=\"" + Svg(kBarLeft) + "\" y=\"" + Svg(barY) + "\" width=\"" + Svg(low) +
-                "\" height=\"" + Svg(kBarHeight) + "\" fill=\"" + kColumns[i].Colour + "\"/>\n";
+                "\" height=\"" + Svg(kBarHeight) + "\" fill=\"" + bars[i].Colours.Colour +
+                "\"/>\n";
         if (high > low) {
           body += "<rect x=\"" + Svg(kBarLeft + low) + "\" y=\"" + Svg(barY) + "\" width=\"" +
                   Svg(high - low) + "\" height=\"" + Svg(kBarHeight) + "\" fill=\"" +
-                  kColumns[i].RangeColour + "\"/>\n";
+                  bars[i].Colours.RangeColour + "\"/>\n";
         }
         body += "<text x=\"" + Svg(kBarLeft + high + 4) + "\" y=\"" + Svg(barY + kBarHeight - 1) +
-                "\" font-size=\"9\">" + Escaped(figure.Text) + "</text>\n";
+                "\" font-size=\"9\">" + Escaped(bars[i].Text) + "</text>\n";
       }
-      y += rowHeight;
+      y += barsHeight + kRowGap;
     }
     // The scale under the panel: five marks from 0 to its top, and a faint line at each.
     for (int mark = 0; mark <= 4; ++mark) {
@@ -255,11 +350,5 @@ std::string FiguresChartSvg(const std::vector<FigureRow>& rows) {
          "one core and its peak memory, beside Netslide</text>\n";
   svg += "<text x=\"10\" y=\"33\" font-size=\"9\">From the README's table; a bar's lighter end "
          "is the spread over the runs measured.</text>\n";
-  for (int i = 0; i < kBarsPerRow; ++i) {
-    const int x = 10 + 210 * i;
-    svg += "<rect x=\"" + Svg(x) + "\" y=\"41\" width=\"10\" height=\"10\" fill=\"" +
-           kColumns[i].Colour + "\"/>\n";
-    svg += "<text x=\"" + Svg(x + 14) + "\" y=\"50\">" + Escaped(kColumns[i].Name) + "</text>\n";
-  }
   return svg + body + "</svg>\n";
 }

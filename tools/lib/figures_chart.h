@@ -2,6 +2,7 @@
 // small SVG bar chart (docs/pictures/window-figures.svg).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,28 +16,42 @@ struct FigureRange {
   std::string Text;  // as the table writes it: "0.37 to 0.75 %"
 };
 
-// One row of the table: the phase, then the game at 1280x960 and at 1920x1080, and Netslide;
-// a cell of "-" measures nothing.
+// One row of the table: the phase, then a figure for each window size (none where the cell is
+// "-"), and Netslide's where the row gives it.
 struct FigureRow {
   std::string Phase;
-  std::optional<FigureRange> Small, Large, Netslide;
+  std::vector<std::optional<FigureRange>> Figures;  // one a window size, in the heading's order
+  bool IsNetslide = false;  // the figures are Netslide's, run beside the game at each size
+  std::optional<FigureRange> NetslideBeside;  // Netslide's one figure, named in the phase
 };
 
-// The heading line of the README's table the chart is drawn from.
-inline constexpr std::string_view kFiguresTableHeading =
-    "| Phase | 1280x960 | 1920x1080 | Netslide, same runs |";
+// The table: the window sizes its heading names after "Phase", then its rows.
+struct FiguresTable {
+  std::vector<std::string> Sizes;
+  std::vector<FigureRow> Rows;
+};
 
-// Reads one cell: "-", or "LOW to HIGH UNIT" or "VALUE UNIT" followed by anything else
-// ("0.37 to 0.75 % (0.41 to 0.62 %)", "80 MB", "0.00 % (idle)"). Throws FatalError saying
-// what is wrong.
+// How the README's table of the window's figures begins: its heading's first cell.
+inline constexpr std::string_view kFiguresTableStart = "| Phase |";
+
+// The most window sizes the chart tells apart, one colour each.
+inline constexpr std::size_t kMostFigureSizes = 6;
+
+// Reads one cell: "-", or "LOW to HIGH UNIT" or "VALUE UNIT" followed by nothing or by a space,
+// comma, semicolon or bracket and anything ("0.37 to 0.75 % (0.41 to 0.62 %)", "80 MB)",
+// "0.00 % (idle)"). Throws FatalError saying what is wrong.
 std::optional<FigureRange> ReadFigureCell(std::string_view cell);
 
-// The rows of the table under kFiguresTableHeading in text, each with its cells sharing one
-// unit. Throws FatalError naming the table's line and what is wrong when there is no such
-// table, a row without its four cells, or a cell that is not a figure.
-std::vector<FigureRow> ReadFiguresTable(std::string_view text);
+// The table whose heading line begins with kFiguresTableStart in text. A row whose phase begins
+// with "Netslide" holds Netslide's figures; a phase naming "Netslide FIGURE" gives Netslide's
+// one figure beside the row's ("Peak memory (VmHWM; Netslide 80 MB)"). Throws FatalError naming
+// the table's line and what is wrong when there is no such table, a heading without sizes or
+// with more than kMostFigureSizes, a row without a cell for each size, a cell that is not a
+// figure, or a row whose figures do not share one unit.
+FiguresTable ReadFiguresTable(std::string_view text);
 
 // The chart: a panel for each unit in the order the rows first use it, each row's figures as
-// bars on the panel's scale, the range over the runs shown as the bar's lighter end, every
-// figure written beside its bar as the table gives it.
-std::string FiguresChartSvg(const std::vector<FigureRow>& rows);
+// bars on the panel's scale, one colour a window size and Netslide's in grey, the range over
+// the runs shown as the bar's lighter end, every figure written beside its bar as the table
+// gives it (Netslide's row's with the size it ran beside).
+std::string FiguresChartSvg(const FiguresTable& table);
