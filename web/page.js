@@ -216,6 +216,9 @@ var Module = (function () {
     fullscreenButton.textContent = document.fullscreenElement ? "Leave fullscreen" : "Fullscreen";
   });
   window.addEventListener("resize", DrawShown);
+  // The canvas takes its place before the page is first shown, so nothing moves when the game
+  // draws.
+  DrawShown();
   shown.focus();
 
   // The farewell lines after EXIT GAME come as standard output, on the text screen.
@@ -234,14 +237,10 @@ var Module = (function () {
     }
   }
 
-  // Messages on standard error are shown when the game stops with a failure.
+  // Messages on standard error are shown when the game stops with a failure, in the failure
+  // display the loader keeps (web/loader.js).
   const errors = [];
-
-  function ShowFailure(text) {
-    message.textContent = text;
-    message.className = "failure";
-    message.hidden = false;
-  }
+  const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   return {
     pathloom: {
