@@ -56,8 +56,9 @@ case "$mode" in
     node "$PATHLOOM_ROOT/tests/web/browser_test.mjs" --site "$site" \
       --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
       --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
-    node "$PATHLOOM_ROOT/tests/web/loading_test.mjs" --site "$site" \
-      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test/loading"
+    node "$PATHLOOM_ROOT/tests/web/loading_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
+      --parts "$web_build_dir/web-parts" --chromium "$(command -v chromium)" \
+      --out "$PATHLOOM_ROOT/build/web-test/loading"
     ;;
   serve) exec node "$PATHLOOM_ROOT/scripts/static_server.mjs" "$site" "$port" ;;
 esac

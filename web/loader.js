@@ -15,11 +15,13 @@ var PathloomLoader = (function () {
     message.hidden = false;
   }
 
-  // A file of the site's that did not arrive: what failed, and what to do about it.
-  function FileFailed(name, why) {
-    ShowFailure(`PATHLOOM stopped: ${name} could not be loaded (${why}). ` +
-      "Check the connection and anything that blocks pages' files, then reload the page; " +
-      "if this stays, the site is missing its files.");
+  // A file of the site's that did not arrive: what failed, and what to do about it (a server
+  // that answered lacks the file; otherwise the connection or a blocker kept it away).
+  function FileFailed(name, why, answered) {
+    ShowFailure(`PATHLOOM stopped: ${name} could not be loaded (${why}). ` + (answered ?
+      "Reload the page; if this stays, the site is missing the file: tell whoever keeps it." :
+      "Check the connection and anything that blocks a page's files (a content blocker, a " +
+      "firewall), then reload the page."));
   }
 
   // The file's own name in a URL (the content-hashed name the site serves it under).
@@ -29,7 +31,7 @@ var PathloomLoader = (function () {
   // A script of the page's that cannot load (missing, blocked) fires its error on the element.
   window.addEventListener("error", (event) => {
     if (event.target instanceof HTMLScriptElement) {
-      FileFailed(FileName(event.target.src), "missing on the server, or blocked");
+      FileFailed(FileName(event.target.src), "missing on the server, or blocked", false);
     }
   }, true);
 
@@ -59,8 +61,8 @@ var PathloomLoader = (function () {
       throw { part, why: "the network failed, or something blocked it" };
     }
     if (!response.ok) {
-      throw { part, why: `HTTP ${response.status}${response.statusText ? " " +
-        response.statusText : ""}` };
+      throw { part, answered: true, why: `HTTP ${response.status}${response.statusText ?
+        " " + response.statusText : ""}` };
     }
     return response.body.pipeThrough(new TransformStream({
       transform(chunk, controller) {
@@ -73,8 +75,9 @@ var PathloomLoader = (function () {
 
   // A body that breaks off (the connection lost halfway) or is not what the part should be.
   const Broken = (part) => (error) => {
-    throw { part, why: error instanceof WebAssembly.CompileError ?
-      "what arrived is not a WebAssembly module" : "the download broke off" };
+    const answered = error instanceof WebAssembly.CompileError;
+    throw { part, answered, why: answered ? "what arrived is not a WebAssembly module" :
+      "the download broke off" };
   };
 
   function Load() {
@@ -118,8 +121,8 @@ var PathloomLoader = (function () {
       const element = document.createElement("script");
       element.src = script;
       document.body.append(element);
-    }, ({ part, why }) => FileFailed(part.name, why));
-    compiled.catch(({ part, why }) => FileFailed(part.name, why));
+    }, ({ part, why, answered }) => FileFailed(part.name, why, answered));
+    compiled.catch(({ part, why, answered }) => FileFailed(part.name, why, answered));
   }
 
   // After the first visit the service worker serves the whole site, one build's files together,

@@ -11,6 +11,7 @@ import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { ReadFrame, Sleep, WaitForQuiet } from "./game_page.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 
 const { values: options } = parseArgs({
@@ -88,7 +89,6 @@ const kKeyNames = {
   "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
 };
 
-const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const failures = [];
 const figures = [];
 
@@ -103,32 +103,6 @@ async function PressKey(page, name) {
     { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
   await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
   await Sleep(30);
-}
-
-// Waits until the canvas has not changed for quietMs (at most limitMs); whether it settled.
-async function WaitForQuiet(page, quietMs, limitMs) {
-  const started = Date.now();
-  let frames = -1;
-  let since = Date.now();
-  while (Date.now() - started < limitMs) {
-    const now = await page.evaluate(
-      "typeof Module === \"undefined\" ? 0 : Module.pathloom.timing.frames");
-    if (now !== frames) {
-      frames = now;
-      since = Date.now();
-    } else if (frames > 0 && Date.now() - since >= quietMs) {
-      return true;
-    }
-    await Sleep(50);
-  }
-  return false;
-}
-
-// The 320x200 frame the page drew, as PNG bytes, and the game clock it was read at.
-async function ReadFrame(page) {
-  const [clock, url] = await page.evaluate(
-    "[Module.pathloom.clock(), Module.pathloom.frameCanvas.toDataURL('image/png')]");
-  return { clock, png: Buffer.from(url.slice(url.indexOf(",") + 1), "base64") };
 }
 
 async function Metrics(page) {
