@@ -42,14 +42,19 @@ var PathloomLoader = (function () {
   });
   const script = document.querySelector('link[data-file="pathloom.js"]').href;
 
+  // How much of the game's files has come, on a line of its own below "Loading PATHLOOM…" (which
+  // stays as it is, the page's first and largest text).
+  const progress = document.createElement("div");
+  progress.id = "progress";
+
   function ShowProgress() {
     if (failed) return;
     const total = kParts.reduce((sum, part) => sum + part.size, 0);
     const received = kParts.reduce((sum, part) => sum + part.received, 0);
     const KB = (bytes) => Math.round(bytes / 1024);
-    message.textContent = received >= total ? "Starting PATHLOOM…" :
-      `Loading PATHLOOM… ${KB(received)} of ${KB(total)} KB ` +
-      `(${Math.floor(100 * received / total)} %)`;
+    progress.textContent = `${KB(received)} of ${KB(total)} KB ` + (received >= total ?
+      "in, starting" : `(${Math.floor(100 * received / total)} %)`);
+    if (!progress.isConnected) message.append(progress);
   }
 
   // The body of a part as a stream that counts its bytes (after any decompression) as they come.

@@ -154,8 +154,8 @@ async function CheckProgress(browser) {
     await page.send("Page.navigate", { url: address + kPage });
     let progress = null;
     for (let i = 0; i < 200 && progress === null; ++i) {
-      const text = await page.evaluate("document.getElementById('message').textContent");
-      if (/^Loading PATHLOOM… [1-9]\d* of \d+ KB \(\d+ %\)$/.test(text)) progress = text;
+      const text = await page.evaluate("document.getElementById('message')?.innerText");
+      if (/^Loading PATHLOOM…\n[1-9]\d* of \d+ KB \(\d+ %\)$/.test(text)) progress = text;
       await Sleep(20);
     }
     await Screenshot(page, "loading");
@@ -273,9 +273,11 @@ async function CheckTransfer(browser) {
   }
 }
 
-// Waits for the page's service worker to be active; the names of the caches it sees.
+// Waits (10 s at most) for the page's service worker to be active; the names of the caches it
+// sees, or null when none came.
 async function ServiceWorkerReady(page) {
-  return page.evaluate("navigator.serviceWorker.ready.then(() => caches.keys())");
+  return page.evaluate("Promise.race([navigator.serviceWorker.ready.then(() => caches.keys()), " +
+    "new Promise((done) => setTimeout(() => done(null), 10000))])");
 }
 
 // After a first visit Chromium finds the site installable; with the server gone, a reload comes
@@ -288,13 +290,17 @@ async function CheckInstallAndOffline(browser) {
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 700, 20000))) Fail("offline: the menu never came online");
     const online = await ReadFrame(page);
-    const caches = await ServiceWorkerReady(page);
     const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
     if (installabilityErrors.length > 0) {
       Fail(`install: Chromium says ${JSON.stringify(installabilityErrors)}`);
     }
     const { errors: manifestErrors } = await page.send("Page.getAppManifest");
     if (manifestErrors.length > 0) Fail(`manifest: ${JSON.stringify(manifestErrors)}`);
+    const caches = await ServiceWorkerReady(page);
+    if (caches === null) {
+      Fail("offline: no service worker came");
+      return;
+    }
     if (caches.length !== 1) Fail(`offline: the service worker keeps caches ${caches}`);
     Stop(server);
     await page.send("Page.navigate", { url: address + kPage });
@@ -332,7 +338,11 @@ async function CheckNewBuild(browser) {
     for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 500, 20000))) Fail("new build: the first never came");
-    const [firstCache] = await ServiceWorkerReady(page);
+    const [firstCache] = await ServiceWorkerReady(page) ?? [];
+    if (firstCache === undefined) {
+      Fail("new build: no service worker came");
+      return;
+    }
     // The second build goes up in place of the first, as a deployment does.
     rmSync(folder, { recursive: true });
     cpSync(second, folder, { recursive: true });
