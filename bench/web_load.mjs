@@ -5,7 +5,8 @@
 // node bench/web_load.mjs --site DIR [--chromium PATH] [--port N] [--runs N] [--lighthouse]
 //   --site DIR     the built page (build/web/), served here by scripts/static_server.mjs
 //   --port N       serve on 127.0.0.1:N (default 0: a free port)
-//   --runs N       cold loads per link setting (default 3); figures are their range
+//   --runs N       cold loads per link setting, and Lighthouse runs (default 3); figures are
+//                  their range
 //   --lighthouse   also run npm's lighthouse@12.2.3 (through npx) against the page
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -15,6 +16,7 @@ import { parseArgs } from "node:util";
 
 import { Serve } from "../scripts/static_server.mjs";
 import { LaunchBrowser } from "../tests/web/devtools.mjs";
+import { Sleep } from "../tests/web/game_page.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -28,8 +30,6 @@ if (!options.site) throw new Error("web_load: --site is needed");
 // The phone link of the figures: 1.6 Mbit/s down, 750 kbit/s up, 150 ms each way's latency.
 const kSlowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
   uploadThroughput: 750e3 / 8 };
-
-const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Counts every byte the server writes (headers included), over all its connections.
 function CountBytes(server) {
@@ -95,6 +95,7 @@ async function Visit(address, counter, cpuRate) {
   }
 }
 
+// "low to high" of values, or the one value they all have.
 const Range = (values, digits = 0) => {
   const low = Math.min(...values).toFixed(digits);
   const high = Math.max(...values).toFixed(digits);
@@ -102,7 +103,8 @@ const Range = (values, digits = 0) => {
 };
 
 // Lighthouse's default run (mobile, simulated throttling) with Debian's Chromium; it runs beside
-// this process, whose server it loads the page from.
+// this process, whose server it loads the page from. Resolves to its report's categories and
+// audits.
 async function Lighthouse(address) {
   const folder = mkdtempSync(join(tmpdir(), "pathloom-lighthouse-"));
   try {
@@ -116,22 +118,29 @@ async function Lighthouse(address) {
     run.stderr.on("data", (chunk) => { errors += chunk; });
     const status = await new Promise((done) => run.once("exit", done));
     if (status !== 0) throw new Error(`lighthouse failed:\n${errors}`);
-    const { categories, audits } = JSON.parse(readFileSync(report, "utf8"));
-    const scores = Object.values(categories).map(({ title, score }) =>
-      `${title} ${Math.round(score * 100)}`);
-    const failing = Object.values(audits)
-      .filter(({ score, scoreDisplayMode }) => score !== null && score < 1 &&
-        scoreDisplayMode !== "informative" && scoreDisplayMode !== "manual")
-      .map(({ id, displayValue }) => (displayValue ? `${id} (${displayValue})` : id));
-    return [
-      ["Lighthouse", scores.join(", ")],
-      ["Lighthouse layout shift, time to interactive",
-        `${audits["cumulative-layout-shift"].displayValue}, ${audits.interactive.displayValue}`],
-      ["Lighthouse audits below full marks", failing.join(", ") || "none"],
-    ];
+    return JSON.parse(readFileSync(report, "utf8"));
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The figures of several Lighthouse reports: each score's range, the layout shift and time to
+// interactive, and every audit below full marks in any of them.
+function LighthouseFigures(reports) {
+  const scores = Object.entries(reports[0].categories).map(([id, { title }]) =>
+    `${title} ${Range(reports.map(({ categories }) => 100 * categories[id].score))}`);
+  const failing = new Set(reports.flatMap(({ audits }) => Object.values(audits)
+    .filter(({ score, scoreDisplayMode }) => score !== null && score < 1 &&
+      scoreDisplayMode !== "informative" && scoreDisplayMode !== "manual")
+    .map(({ id }) => id)));
+  const Values = (id) => reports.map(({ audits }) => audits[id].displayValue).join(" / ");
+  return [
+    ["Lighthouse", scores.join(", ")],
+    ["Lighthouse layout shift; time to interactive; total blocking time; largest paint",
+      [Values("cumulative-layout-shift"), Values("interactive"), Values("total-blocking-time"),
+        Values("largest-contentful-paint")].join("; ")],
+    ["Lighthouse audits below full marks", [...failing].join(", ") || "none"],
+  ];
 }
 
 const server = await Serve(resolve(options.site), Number(options.port));
@@ -158,7 +167,11 @@ try {
         `${Range(visits.map((v) => v.httpBytes / 1024), 1)} KB`]);
     }
   }
-  if (options.lighthouse) figures.push(...await Lighthouse(address));
+  if (options.lighthouse) {
+    const reports = [];
+    for (let run = 0; run < Number(options.runs); ++run) reports.push(await Lighthouse(address));
+    figures.push(...LighthouseFigures(reports));
+  }
 } finally {
   server.close();
   server.closeAllConnections();

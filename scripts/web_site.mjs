@@ -21,6 +21,7 @@ for (const name of ["page", "parts", "out"]) {
   }
 }
 
+// The hexadecimal SHA-256 of bytes.
 const Sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 // What a hashed name looks like: the name, 16 hexadecimal digits of the hash, the extension.
@@ -42,8 +43,10 @@ function Read(name) {
 }
 
 // The local files a text names in src="..." and href="..." (not addresses of other sites).
-const Named = (text) => [...text.matchAll(/\b(?:src|href)="([^":/?#]+)"/g)].map(([, name]) => name);
+const Named = (text) =>
+  [...text.matchAll(/\b(?:src|href)="([^":/?#]+)"/g)].map(([, name]) => name);
 
+// The page, and every file it names, its manifest names, or is served beside it.
 let page = readFileSync(join(options.page, "index.html"), "utf8");
 const manifest = JSON.parse(Read("manifest.webmanifest").toString("utf8"));
 const sources = [...new Set([...Named(page), ...manifest.icons.map(({ src }) => src),
@@ -64,12 +67,15 @@ page = page.replace(/\b(src|href)="([^":/?#]+)"/g,
   (all, attribute, name) => `${attribute}="${files.get(name).served}"`);
 page = page.replace(/\bdata-file="([^"]+)"/g,
   (all, name) => `${all} data-size="${files.get(name).bytes.length}"`);
+// Every file of the site by its served name.
 const site = new Map([["index.html", Buffer.from(page, "utf8")]]);
 for (const { served, bytes } of files.values()) site.set(served, bytes);
 
 // The service worker knows every file of this build and its hash; the build is named after them.
-const listed = Object.fromEntries([...site].map(([name, bytes]) => [name, Sha256(bytes)]));
+const listed =
+  Object.fromEntries([...site].map(([name, bytes]) => [name, Sha256(bytes)]));
 const build = Sha256(JSON.stringify(listed)).slice(0, 16);
+// The service worker's source, which gets the list after its "use strict".
 const worker = readFileSync(join(options.page, "sw.js"), "utf8");
 const strict = '"use strict";\n';
 if (!worker.includes(strict)) {
@@ -102,7 +108,9 @@ for (const [name, bytes] of site) {
       [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
   };
   for (const [suffix, compressed] of Object.entries(copies)) {
-    if (compressed.length < bytes.length) writeFileSync(join(options.out, `${name}.${suffix}`), compressed);
+    if (compressed.length < bytes.length) {
+      writeFileSync(join(options.out, `${name}.${suffix}`), compressed);
+    }
   }
 }
 console.log(`web_site: build ${build}, ${site.size} files in ${options.out}`);

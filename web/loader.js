@@ -4,6 +4,7 @@
 "use strict";
 
 var PathloomLoader = (function () {
+  // The page's loading and failure display, and whether it shows a failure (which stays).
   const message = document.getElementById("message");
   let failed = false;
 
@@ -40,6 +41,7 @@ var PathloomLoader = (function () {
     const link = document.querySelector(`link[data-file="${name}"]`);
     return { name, url: link.href, size: Number(link.dataset.size) || 0, received: 0 };
   });
+  // The game's script, preloaded by the page and run once the assets are in.
   const script = document.querySelector('link[data-file="pathloom.js"]').href;
 
   // How much of the game's files has come, on a line of its own below "Loading PATHLOOM…" (which
@@ -47,6 +49,7 @@ var PathloomLoader = (function () {
   const progress = document.createElement("div");
   progress.id = "progress";
 
+  // Shows the bytes come so far of all the parts, and the share of their total.
   function ShowProgress() {
     if (failed) return;
     const total = kParts.reduce((sum, part) => sum + part.size, 0);
@@ -85,6 +88,7 @@ var PathloomLoader = (function () {
       "the download broke off" };
   };
 
+  // Refuses a page that cannot load the game, else fetches the parts and starts the game.
   function Load() {
     if (location.protocol === "file:") {
       ShowFailure("PATHLOOM stopped: the page was opened as a file (file://), from where " +
@@ -105,6 +109,7 @@ var PathloomLoader = (function () {
       .catch(Broken(wasm)));
     const assets = Fetch(data).then((body) => new Response(body).arrayBuffer()
       .catch(Broken(data)));
+    // Resolves once the page's own scripts (page.js, which makes Module) have run.
     const pageReady = new Promise((resolve) => {
       if (document.readyState === "loading") {
         document.addEventListener("DOMContentLoaded", resolve);

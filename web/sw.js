@@ -4,6 +4,7 @@
 // the SHA-256 of its content) just after "use strict".
 "use strict";
 
+// The cache of this build's files.
 const kCache = `pathloom-${kBuild}`;
 
 // The hexadecimal SHA-256 of bytes.

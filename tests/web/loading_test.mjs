@@ -39,6 +39,7 @@ const kPage = "?clock=43200.037367";
 const kSlowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
   uploadThroughput: 750e3 / 8 };
 
+// What failed, each reported as it happens.
 const failures = [];
 function Fail(message) {
   failures.push(message);
@@ -95,9 +96,12 @@ const kFailures = [
     names: /pathloom\.wasm could not be loaded \(HTTP 404/ },
   { name: "data-missing", change: (folder) => Remove(folder, /^pathloom\.\w+\.data$/),
     names: /pathloom\.data could not be loaded \(HTTP 404/ },
-  { name: "wasm-blocked", blocked: "*.wasm", names: /pathloom\.wasm could not be loaded \(the network failed, or something blocked it/ },
-  { name: "data-blocked", blocked: "*.data", names: /pathloom\.data could not be loaded \(the network failed, or something blocked it/ },
-  { name: "game-script-blocked", blocked: "*/pathloom.*.js", names: /pathloom\.\w+\.js could not be loaded/ },
+  { name: "wasm-blocked", blocked: "*.wasm",
+    names: /pathloom\.wasm could not be loaded \(the network failed, or something blocked it/ },
+  { name: "data-blocked", blocked: "*.data",
+    names: /pathloom\.data could not be loaded \(the network failed, or something blocked it/ },
+  { name: "game-script-blocked", blocked: "*/pathloom.*.js",
+    names: /pathloom\.\w+\.js could not be loaded/ },
   { name: "page-script-missing", change: (folder) => Remove(folder, /^page\.\w+\.js$/),
     names: /page\.\w+\.js could not be loaded/ },
   { name: "loader-blocked", blocked: "*/loader.*.js", names: /loader\.js could not be loaded/ },
@@ -330,8 +334,8 @@ async function CheckNewBuild(browser) {
   const index = join(page2, "index.html");
   writeFileSync(index, readFileSync(index, "utf8").replace("<title>PATHLOOM</title>",
     "<title>PATHLOOM, second build</title>"));
-  execFileSync(process.execPath, [new URL("../../scripts/web_site.mjs", import.meta.url).pathname,"--page", page2, "--parts",
-    resolve(options.parts), "--out", second], { stdio: "ignore" });
+  execFileSync(process.execPath, [new URL("../../scripts/web_site.mjs", import.meta.url).pathname,
+    "--page", page2, "--parts", resolve(options.parts), "--out", second], { stdio: "ignore" });
   const { server, folder, address } = await ServeCopy("new-build");
   const page = await browser.openPage();
   try {
