@@ -320,13 +320,32 @@ async function CheckInstallAndOffline(browser) {
   }
 }
 
-// The files the page loaded, by name, and the build its service worker keeps.
+// Has the browser look for a new service worker now and waits (10 s at most) for the one it
+// finds to be taken or refused: "activated", "redundant", or "none" when the worker is the same.
+async function UpdateServiceWorker(page) {
+  return page.evaluate(`(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing ?? registration.waiting;
+    if (!worker) return "none";
+    const settled = () => worker.state === "activated" || worker.state === "redundant";
+    await new Promise((done) => {
+      if (settled()) done();
+      worker.addEventListener("statechange", () => { if (settled()) done(); });
+      setTimeout(done, 10000);
+    });
+    return worker.state;
+  })()`);
+}
+
+// The files the page loaded, by name.
 const Loaded = (page) => page.evaluate("performance.getEntriesByType('resource')" +
   ".map(({ name }) => new URL(name).pathname.slice(1))");
 
-// A second build put in the first one's place: the next visit still plays the first build (its
-// service worker serves it whole) while the second installs, the one after plays the second,
-// whose files alone the page loads and whose cache alone is left.
+// A second build put in the first one's place: half put up (its service worker and the first's
+// files) it is refused and the first plays on; whole, the next visit still plays the first build
+// (its service worker serves it whole) while the second installs, the one after plays the
+// second, whose files alone the page loads and whose cache alone is left.
 async function CheckNewBuild(browser) {
   const second = join(out, "second-build");
   const page2 = join(out, "second-page");
@@ -347,27 +366,37 @@ async function CheckNewBuild(browser) {
       Fail("new build: no service worker came");
       return;
     }
-    // The second build goes up in place of the first, as a deployment does.
+    // Halfway through putting up the second build, every file of it is there but the page, still
+    // the first's: the second's service worker must not take that page, nor touch the first's
+    // cache.
+    for (const name of readdirSync(second).filter((name) => !name.startsWith("index.html"))) {
+      cpSync(join(second, name), join(folder, name));
+    }
+    await page.send("Page.navigate", { url: address + kPage });
+    if (!(await WaitForQuiet(page, 500, 20000))) Fail("new build: the half-way visit never came");
+    const halfway = [await UpdateServiceWorker(page), await page.evaluate("document.title"),
+      await page.evaluate("caches.keys()")];
+    if (JSON.stringify(halfway) !== JSON.stringify(["redundant", "PATHLOOM", [firstCache]])) {
+      Fail(`new build: half-way put up, the new worker, the title and the caches: ${halfway}`);
+    }
+    // The second build goes up whole in place of the first, as a deployment does.
     rmSync(folder, { recursive: true });
     cpSync(second, folder, { recursive: true });
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 500, 20000))) Fail("new build: the visit after never came");
     const during = await page.evaluate("document.title");
-    let caches = [];
-    for (let i = 0; i < 100; ++i) {
-      caches = await page.evaluate("caches.keys()");
-      if (caches.length === 1 && caches[0] !== firstCache) break;
-      await Sleep(100);
-    }
+    const installed = await UpdateServiceWorker(page);
+    const caches = await page.evaluate("caches.keys()");
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 500, 20000))) Fail("new build: the second never came");
     const after = await page.evaluate("document.title");
     const secondFiles = new Set(readdirSync(second));
     const foreign = (await Loaded(page)).filter((name) => name !== "" && !secondFiles.has(name));
     if (during !== "PATHLOOM" || after !== "PATHLOOM, second build" || foreign.length > 0 ||
-        caches.length !== 1 || caches[0] === firstCache) {
-      Fail(`new build: titles "${during}" then "${after}", caches ${caches} after ` +
-        `${firstCache}, files not of the second build ${JSON.stringify(foreign)}`);
+        installed !== "activated" || caches.length !== 1 || caches[0] === firstCache) {
+      Fail(`new build: titles "${during}" then "${after}", the new worker ${installed}, ` +
+        `caches ${caches} after ${firstCache}, files not of the second build ` +
+        JSON.stringify(foreign));
     }
   } finally {
     await page.send("Page.close");
