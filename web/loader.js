@@ -122,6 +122,10 @@ var PathloomLoader = (function () {
     Promise.all([assets, pageReady]).then(([buffer]) => {
       if (failed || typeof Module !== "object") return;
       Module.getPreloadedPackage = () => buffer;
+      // With a status hook set, emscripten starts the program in a task of its own after the
+      // runtime's set-up, which splits the start-up's long stretch of work in two. Its status
+      // texts are not shown: the page's progress says it all.
+      Module.setStatus = () => {};
       Module.instantiateWasm = (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports).then(receive,
           (error) => ShowFailure(`PATHLOOM stopped: pathloom.wasm cannot start here (${error}). ` +
