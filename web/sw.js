@@ -43,14 +43,17 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-// The page (at any query, such as a test's ?clock=) and its files come from this build's cache;
-// anything else goes to the network.
+// The game's page (at any query, such as a test's ?clock=) and its files come from this build's
+// cache; anything else, other pages of the site included, goes to the network.
 self.addEventListener("fetch", (event) => {
   const { request } = event;
-  if (request.method !== "GET" || new URL(request.url).origin !== location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== location.origin) return;
+  const scope = new URL(self.registration.scope).pathname;
+  const isPage = url.pathname === scope || url.pathname === `${scope}index.html`;
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
-    const kept = request.mode === "navigate" ? await cache.match("index.html") :
+    const kept = isPage ? await cache.match("index.html") :
       await cache.match(request, { ignoreSearch: true });
     return kept ?? fetch(request);
   })());
