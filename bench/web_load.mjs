@@ -16,7 +16,7 @@ import { parseArgs } from "node:util";
 
 import { Serve } from "../scripts/static_server.mjs";
 import { LaunchBrowser } from "../tests/web/devtools.mjs";
-import { Sleep } from "../tests/web/game_page.mjs";
+import { Sleep } from "../tests/web/page_input.mjs";
 
 const { values: options } = parseArgs({
   options: {

@@ -22,10 +22,11 @@ add_executable(pathloom src/app/web_main.cpp)
 target_link_libraries(pathloom PRIVATE pathloom_web)
 set_target_properties(pathloom PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PATHLOOM_WEB_PARTS}")
 # Every wait of the game sleeps in the browser's event loop (ASYNCIFY, with a stack of 64 KB to
-# unwind into); the assets become pathloom.data, loaded into the game's working folder.
+# unwind into); the assets become pathloom.data, loaded into the game's working folder. The page
+# reads the recorded session of a deal from the game's files (FS) to send it.
 target_link_options(pathloom PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sEXIT_RUNTIME=1
-  -sEXPORTED_RUNTIME_METHODS=[] --preload-file "${PROJECT_SOURCE_DIR}/assets@/")
+  -sEXPORTED_RUNTIME_METHODS=[FS] --preload-file "${PROJECT_SOURCE_DIR}/assets@/")
 file(GLOB_RECURSE PATHLOOM_ASSET_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
 set_property(TARGET pathloom APPEND PROPERTY LINK_DEPENDS ${PATHLOOM_ASSET_FILES})
 

@@ -2,10 +2,12 @@
 # Builds the fuzz preset (clang, AddressSanitizer, UBSan, libFuzzer) and runs every harness in
 # fuzz/ for a fixed time, each from a scratch copy of its seeds and its committed regressions.
 # Fails when a harness finds a crash, a leak, a timeout or an out-of-memory input; each such
-# input is copied to fuzz/regressions/<harness>/ to be committed, so that the ordinary tests
-# replay it from then on.
+# input is kept in the build folder's findings/<harness>/, outside the source tree, and with
+# --save-regressions also copied to fuzz/regressions/<harness>/ to be committed, so that the
+# ordinary tests replay it from then on.
 #
-# Usage: scripts/fuzz.sh [SECONDS]
+# Usage: scripts/fuzz.sh [--save-regressions] [SECONDS]
+#   --save-regressions       copy each finding into fuzz/regressions/<harness>/ as well
 #   SECONDS                  time per harness (default PATHLOOM_FUZZ_SECONDS, else 60)
 #   PATHLOOM_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #   PATHLOOM_FUZZ_JOBS       harnesses run side by side (default the number of cores)
@@ -15,6 +17,15 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+save_regressions=0
+if [ "${1:-}" = "--save-regressions" ]; then
+  save_regressions=1
+  shift
+fi
+if [ "$#" -gt 1 ] || [[ "${1:-}" == -* ]]; then
+  echo "usage: scripts/fuzz.sh [--save-regressions] [SECONDS]" >&2
+  exit 2
+fi
 seconds="${1:-${PATHLOOM_FUZZ_SECONDS:-60}}"
 build_dir="${PATHLOOM_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${PATHLOOM_FUZZ_JOBS:-$(nproc)}"
@@ -33,6 +44,7 @@ cmake --preset fuzz -S "$root" -B "$build_dir"
 cmake --build "$build_dir" -j"$(nproc)"
 
 work="$build_dir/fuzz-runs"
+findings_dir="$build_dir/findings"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -91,11 +103,18 @@ for name in "${harnesses[@]}"; do
   echo "$name: FAILED (status $status) after ${runs:-?} inputs; the fuzzer's output:" >&2
   tail -n 60 "$dir/log" >&2
   if [ "${#findings[@]}" -gt 0 ]; then
-    mkdir -p "$root/fuzz/regressions/$name"
+    mkdir -p "$findings_dir/$name"
     for artifact in "${findings[@]}"; do
-      cp "$artifact" "$root/fuzz/regressions/$name/"
-      echo "$name: saved fuzz/regressions/$name/$(basename "$artifact"): commit it with the fix," \
-           "the tests replay it" >&2
+      cp "$artifact" "$findings_dir/$name/"
+      if [ "$save_regressions" = 1 ]; then
+        mkdir -p "$root/fuzz/regressions/$name"
+        cp "$artifact" "$root/fuzz/regressions/$name/"
+        echo "$name: saved fuzz/regressions/$name/$(basename "$artifact"): commit it with the" \
+             "fix, the tests replay it" >&2
+      else
+        echo "$name: kept $findings_dir/$name/$(basename "$artifact"); copy it to" \
+             "fuzz/regressions/$name/ (or run with --save-regressions) to commit it with the fix" >&2
+      fi
     done
   else
     echo "$name: the fuzzer failed without leaving an input; see $dir/log" >&2

@@ -1,12 +1,15 @@
-# Shared by play.sh, test.sh and web.sh: installs the Debian packages that are missing, then
-# configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT and
-# PATHLOOM_BUILD_DIR.
+# Shared by play.sh, test.sh, web.sh and server.sh: installs the Debian packages that are
+# missing, then configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT
+# and PATHLOOM_BUILD_DIR.
 
 PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
+# The game, its tests and tools, and the hall of fame's server (HTTP, JSON, SQLite, PostgreSQL's
+# client library, SHA-256), which the release build includes, with PostgreSQL for its tests.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
-                   g++ clang libclang-rt-14-dev xvfb)
+                   g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
+                   nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
@@ -31,6 +34,16 @@ pathloom_install_missing() {
   fi
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# The port a script's --port option names (script, value): printed when it is a number from 1
+# to 65535, else a message naming the script and status 2.
+pathloom_port_option() {
+  if ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
+    echo "$1: --port needs a port number from 1 to 65535" >&2
+    exit 2
+  fi
+  echo "$2"
 }
 
 # Builds the targets named, or everything.

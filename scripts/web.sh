@@ -6,9 +6,11 @@
 # Usage: scripts/web.sh [--port N] [--build-only | --test]
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
-#   --test          build, then play it through in headless Chromium against pathloom-headless
-#                   (builds the release preset's runner too) and try its loading, offline play,
-#                   install and compressed transfer; screens in build/web-test/
+#   --test          build, then play it through in headless Chromium against pathloom-headless,
+#                   by keyboard and by touch (builds the release preset's runner too), check
+#                   the page around the game (fullscreen, contrast, screen readers), and try
+#                   its loading, offline play, install and compressed transfer; screens in
+#                   build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -17,14 +19,7 @@ port=8000
 mode=serve
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --port)
-      if [ "$#" -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
-        echo "web.sh: --port needs a port number from 1 to 65535" >&2
-        exit 2
-      fi
-      port="$2"
-      shift 2
-      ;;
+    --port) port="$(pathloom_port_option web.sh "${2-}")"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
     *)
@@ -53,9 +48,12 @@ case "$mode" in
   build) echo "The browser version is in $site" ;;
   test)
     pathloom_build_release pathloom-headless
-    node "$PATHLOOM_ROOT/tests/web/browser_test.mjs" --site "$site" \
-      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
-      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
+    for browser_test in browser_test touch_test; do
+      node "$PATHLOOM_ROOT/tests/web/$browser_test.mjs" --site "$site" \
+        --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+        --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
+    done
+    node "$PATHLOOM_ROOT/tests/web/access_test.mjs" --site "$site" --chromium "$(command -v chromium)"
     node "$PATHLOOM_ROOT/tests/web/loading_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
       --parts "$web_build_dir/web-parts" --chromium "$(command -v chromium)" \
       --out "$PATHLOOM_ROOT/build/web-test/loading"

@@ -140,14 +140,42 @@ TEST(HeadlessRunner, BadOptionsShowTheUsage) {
   const std::string script = (out.path() / "run.script").string();
   const std::vector<std::string> refused = {
       "", "--clock", "--clock 86400 " + script, "--clock -5 " + script,
-      "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script};
+      "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script,
+      "--entries --scores x.txt " + script};
   for (const std::string& arguments : refused) {
     SCOPED_TRACE(arguments);
     const HeadlessRun run = RunWithArguments(out, arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT"),
+    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries] SCRIPT"),
               std::string::npos)
         << run.err;
   }
   EXPECT_EQ(RunWithArguments(out, "--clock 86399.99 " + script).status, 0);
+}
+
+TEST(HeadlessRunner, ALastLineWithoutItsLineFeedIsLeftOutWithAWarningAndTheRestPlays) {
+  // Each case: a script's last line cut where a recording may be cut, read from a file or from
+  // standard input.
+  const struct {
+    const char* torn;
+    bool fromInput;
+  } cases[] = {{"key DO", false}, {"key E", false}, {"wait 0.0", false}, {"k", true}, {"key E", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.torn);
+    TempFolder out;
+    const std::string state = (out.path() / "s.txt").string();
+    out.Write("run.script", "wait 1\nkey DOWN\nwait 0.3\nstate " + state + "\n" + c.torn);
+    const std::string script = (out.path() / "run.script").string();
+    const HeadlessRun run = c.fromInput ? RunWithArguments(out, "-", script) : RunWithArguments(out, script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, (c.fromInput ? std::string("standard input") : script) + ": the last line, '" +
+                           c.torn + "', has no line feed and may be torn; it is left out\n");
+    EXPECT_TRUE(std::filesystem::exists(state));
+  }
+  // A script whose last line is whole is read without a word.
+  TempFolder out;
+  out.Write("run.script", "wait 1\nkey DOWN\n");
+  const HeadlessRun whole = RunWithArguments(out, (out.path() / "run.script").string());
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
 }

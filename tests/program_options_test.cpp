@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +60,37 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionAndRefusesAnUnknownOption)
   }
 }
 
+TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoes) {
+  std::ifstream readme(PATHLOOM_SOURCE_DIR "/README.md");
+  const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+  TempFolder elsewhere;
+  auto helpOf = [&](const std::string& name) { return RunProgram(elsewhere, name, "--help").out; };
+  // The table of command lines, a row each: | `NAME` | `NAME OPTIONS` ..., a | in it written \|.
+  static const std::regex kRow(R"re(\| `([a-z-]+)` \| `([^`]+)`)re");
+  int rows = 0;
+  for (std::sregex_iterator row(text.begin(), text.end(), kRow), end; row != end; ++row) {
+    const std::string name = (*row)[1];
+    if (Programs().count(name) == 0) continue;
+    ++rows;
+    const std::string line = std::regex_replace((*row)[2].str(), std::regex(R"(\\\|)"), "|");
+    const std::string help = helpOf(name);
+    EXPECT_EQ("usage: " + line, help.substr(0, help.find('\n'))) << name;
+  }
+  EXPECT_EQ(rows, static_cast<int>(Programs().size()));
+  // The headless runner's own section opens with the same command line, and gives the range of
+  // --clock that the help gives and a wrong --clock is told.
+  const std::string help = helpOf("pathloom-headless");
+  const std::string usage = help.substr(7, help.find('\n') - 7);
+  EXPECT_NE(text.find("### pathloom-headless\n\n`" + usage + "`"), std::string::npos) << usage;
+  std::smatch range;
+  ASSERT_TRUE(std::regex_search(text, range, std::regex(R"(`--clock` is the time of day at start, (0 to [0-9.]+))")));
+  EXPECT_NE(help.find(range[1].str()), std::string::npos) << help;
+  TempFolder start;
+  start.Write("run.script", "wait 1\n");
+  EXPECT_NE(RunProgram(start, "pathloom-headless", "--clock 86400 run.script").err.find(range[1].str()),
+            std::string::npos);
+}
+
 TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {
   TempFolder empty;  // exists, holds no assets
   const struct {
@@ -71,7 +104,10 @@ TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {
       {"--data naming the assets", kAssets, false, 0, ""},
       {"--data relative to the starting folder", "RELATIVE", false, 0, ""},
       {"--data naming no folder", "/nonexistent/assets", false, 1,
-       "pathloom-headless: --data /nonexistent/assets: no such folder\n"},
+       "pathloom-headless: --data /nonexistent/assets: no such folder (No such file or "
+       "directory)\n"},
+      {"--data naming a file", kAssets + "/HAETTEN.FNT", false, 1,
+       "pathloom-headless: --data " + kAssets + "/HAETTEN.FNT: not a folder (Not a directory)\n"},
       {"--data naming a folder without assets", empty.path().string(), false, 1,
        "HAETTEN.FNT: file not found"},
       {"started in a folder of assets: that folder, not the known one", "", true, 1,
@@ -103,8 +139,34 @@ TEST(ProgramOptions, TheWindowGameRefusesAMissingDataFolderBeforeOpeningAWindow)
   TempFolder elsewhere;
   const HeadlessRun run = RunProgram(elsewhere, "pathloom", "--data /nonexistent/assets");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pathloom: --data /nonexistent/assets: no such folder\n");
+  EXPECT_EQ(run.err,
+            "pathloom: --data /nonexistent/assets: no such folder (No such file or directory)\n");
   EXPECT_EQ(RunProgram(elsewhere, "pathloom", "extra").status, 2);
+}
+
+TEST(ProgramOptions, TheWindowGameTakesAClockOnlyForARecordingAndOnlyWithinADay) {
+  const auto programs = Programs();
+  if (programs.count("pathloom") == 0) GTEST_SKIP() << "built without the window";
+  TempFolder elsewhere;
+  struct Case {
+    const char* arguments;
+    const char* message;  // before the usage, when there is one
+  };
+  const Case cases[] = {
+      {"--clock 30000", ""},
+      {"--replay a.script --clock 30000", ""},
+      {"--record a.script --clock 86400",
+       "pathloom: --clock needs seconds from 0 to 86399.999999, got '86400'\n"},
+      {"--record a.script --clock soon",
+       "pathloom: --clock needs seconds from 0 to 86399.999999, got 'soon'\n"},
+  };
+  for (const Case& wrong : cases) {
+    SCOPED_TRACE(wrong.arguments);
+    const HeadlessRun run = RunProgram(elsewhere, "pathloom", wrong.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with(std::string(wrong.message) + "usage: pathloom")) << run.err;
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "a.script"));
+  }
 }
 
 TEST(DataFolder, TheCurrentFolderComesFirstThenTheKnownOnesAndNoneIsNamedInFull) {

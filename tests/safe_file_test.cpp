@@ -1,14 +1,18 @@
 // Replacing a file atomically: a kill between writing and renaming, and two programs writing
-// one file at once, always leave a whole file; setting a file aside never replaces another.
+// one file at once, always leave a whole file; the temporary files of killed saves are removed
+// by the next; a link is kept and its file replaced; setting a file aside never replaces another.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "fatal_message.h"
 #include "platform/files/safe_file.h"
@@ -67,6 +71,96 @@ TEST(SafeFile, AProgramKilledBetweenWritingAndRenamingLeavesTheOldFileWhole) {
   EXPECT_EQ(temporaries, 1);
   ReplaceFileAtomically("data.txt", "newer table\n");
   EXPECT_EQ(Slurp("data.txt"), "newer table\n");
+}
+
+TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOne) {
+  TempFolder folder;
+  ReplaceFileAtomically("data.txt", "old table\n");
+  const auto temporaries = [] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("data.txt.tmp-")) names.insert(name);
+    }
+    return names;
+  };
+  const auto killedSave = [](const std::string& bytes) {
+    InChild([&] { ReplaceFileAtomically("data.txt", bytes, [] { raise(SIGKILL); }); });
+  };
+  // Each save removes what the killed one before it left: one is left, the last.
+  for (int i = 1; i <= 3; ++i) killedSave("killed " + std::to_string(i) + "\n");
+  ASSERT_EQ(temporaries().size(), 1u);
+  EXPECT_EQ(Slurp(*temporaries().begin()), "killed 3\n");
+
+  // A save that is still running: stopped before its rename until told to go on.
+  int go[2] = {};
+  int ready[2] = {};
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t running = fork();
+  if (running == 0) {
+    ReplaceFileAtomically("data.txt", "running\n", [&] {
+      char byte = 0;
+      if (write(ready[1], "r", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
+    });
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const std::set<std::string> runningOnly = temporaries();
+  ASSERT_EQ(runningOnly.size(), 1u);
+  EXPECT_EQ(Slurp(*runningOnly.begin()), "running\n");
+
+  // Names of another pattern, or of another file, are no temporary files of this one's saves.
+  const std::vector<std::string> others = {"data.txt.tmp-notes", "data.txt.tmp-ABC-EF",
+                                           "data.txt.tmp-ABCDEFG", "other.txt.tmp-ABCDEF"};
+  for (const std::string& name : others) folder.Write(name, "keep\n");
+  killedSave("killed 4\n");
+  ReplaceFileAtomically("data.txt", "new table\n");
+  EXPECT_EQ(Slurp("data.txt"), "new table\n");
+  std::set<std::string> expected = runningOnly;
+  for (const std::string& name : others) {
+    if (name.starts_with("data.txt.tmp-")) expected.insert(name);
+  }
+  EXPECT_EQ(temporaries(), expected);
+  for (const std::string& name : others) EXPECT_EQ(Slurp(name), "keep\n") << name;
+  EXPECT_EQ(Slurp(*runningOnly.begin()), "running\n");
+
+  // The running save ends as usual, replacing the table with its own.
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  int status = 0;
+  waitpid(running, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Slurp("data.txt"), "running\n");
+  for (int end : {go[0], go[1], ready[0], ready[1]}) close(end);
+}
+
+TEST(SafeFile, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
+  TempFolder folder;
+  folder.Write("synced/data.txt", "old table\n");
+  std::filesystem::create_symlink("synced/data.txt", "data.txt");
+  const int status = InChild([] {
+    ReplaceFileAtomically("data.txt", "new table\n", [] { raise(SIGKILL); });
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The temporary file was made beside the file, so that the rename stays in its folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("synced"), {}), 2);
+  ReplaceFileAtomically("data.txt", "newer table\n");
+  EXPECT_EQ(std::filesystem::read_symlink("data.txt"), "synced/data.txt");
+  EXPECT_EQ(Slurp("synced/data.txt"), "newer table\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("synced"), {}), 1);
+  // Set aside beside it too, the link left to lead to the next save.
+  EXPECT_EQ(SetFileAside("data.txt"), "synced/data.txt.damaged-1");
+  EXPECT_TRUE(std::filesystem::is_symlink("data.txt"));
+  EXPECT_EQ(Slurp("synced/data.txt.damaged-1"), "newer table\n");
+  std::filesystem::create_symlink("data.txt", "loop.txt");
+  std::filesystem::remove("data.txt");
+  std::filesystem::create_symlink("loop.txt", "data.txt");
+  EXPECT_EQ(FatalMessage([] { ReplaceFileAtomically("data.txt", "x"); }),
+            "data.txt: cannot save it: data.txt: cannot follow the link: Too many levels of "
+            "symbolic links");
 }
 
 TEST(SafeFile, TwoProgramsSavingOneFileNeverLeaveItTorn) {

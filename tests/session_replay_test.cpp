@@ -1,11 +1,16 @@
-// A session played in the window (SDL's dummy driver, keys put into its event queue) and
-// recorded, then replayed by pathloom-headless: the same states and screens at the same points,
-// with keys pressed right before and right after timer ticks.
+// A session played in a window and recorded, then replayed by pathloom-headless: the same states
+// and screens at the same points, with keys pressed right before and right after timer ticks.
+// The window is one whose clock the test moves, so every run meets the ticks the same way; one
+// short session in the real window (SDL's dummy driver, keys put into its event queue) shows
+// that window records the same way.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,12 +22,15 @@
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "game/state_dump.h"
-#include "platform/files/asset_file.h"
-#include "platform/machine/fatal_error.h"
-#include "platform/session/headless_script.h"
-#include "platform/files/png_writer.h"
-#include "platform/session/script_replay.h"
 #include "platform/backends/sdl_backend.h"
+#include "platform/files/asset_file.h"
+#include "platform/files/png_writer.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/machine/headless_backend.h"
+#include "platform/machine/screen_services.h"
+#include "platform/session/headless_script.h"
+#include "platform/session/recording_file.h"
+#include "platform/session/script_replay.h"
 #include "platform/session/session_recorder.h"
 #include "temp_folder.h"
 
@@ -60,12 +68,48 @@ std::vector<Press> Session() {
   return presses;
 }
 
+// A window whose clock the test moves: it shows nothing, and its time passes only while the game
+// waits (to the wait's end) and by kLookCost at each look at its events, as the game's own work
+// takes time in a real window. Keys and the closing are queued as into SDL's event queue and
+// taken at the next look.
+class MovedClockWindow : public Backend {
+ public:
+  static constexpr double kLookCost = 0.000037;
+  // A time of day that starts no timer tick, as a real window's start seldom does.
+  static constexpr double kStart = 36000.0123;
+
+  explicit MovedClockWindow(double start = kStart) : now_(start) {}
+
+  double Now() override { return now_; }
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
+    Pump(screen);
+    if (wakeOnKey && !screen.Keys.empty()) return;
+    now_ = std::max(now_, until);
+  }
+  void Pump(ScreenServices& screen) override {
+    now_ += kLookCost;
+    if (closing_) throw ProgramExit{0};
+    for (const std::string& key : queued_) PushKey(screen, key);
+    queued_.clear();
+  }
+  void LeaveGraphics() override {}
+
+  void QueueKeyPress(const std::string& keyText) { queued_.push_back(keyText); }
+  void QueueClose() { closing_ = true; }
+
+ private:
+  double now_;
+  std::vector<std::string> queued_;
+  bool closing_ = false;
+};
+
 // The player's hands between the recorder (or a replay) and the window: each press is put into
 // the window's event queue at its moment; when recording, a state and a shot are taken through
-// the recorder just before each key.
+// the recorder just before each key. Window is SdlBackend or MovedClockWindow.
+template <typename Window>
 class Player : public Backend {
  public:
-  Player(SdlBackend& window, std::vector<Press> presses, fs::path folder)
+  Player(Window& window, std::vector<Press> presses, fs::path folder)
       : window_(window), presses_(std::move(presses)), folder_(std::move(folder)) {
     PlanNext(window_.Now());
   }
@@ -103,20 +147,20 @@ class Player : public Backend {
     const std::string& key = presses_[next_].key;
     if (key.empty()) {
       // The window closes before the game's clock reaches any later moment: no snapshot.
-      SdlBackend::QueueClose();
+      window_.QueueClose();
     } else {
       if (recorder_ != nullptr) {
         const std::string name = std::to_string(++snapshots_);
         recorder_->AddSnapshot(ScriptEvent::EventKind::State, (folder_ / ("state" + name + ".txt")).string());
         recorder_->AddSnapshot(ScriptEvent::EventKind::Shot, (folder_ / ("shot" + name + ".png")).string());
       }
-      SdlBackend::QueueKeyPress(key);
+      window_.QueueKeyPress(key);
     }
     ++next_;
     PlanNext(at_);
   }
 
-  SdlBackend& window_;
+  Window& window_;
   std::vector<Press> presses_;
   fs::path folder_;
   SessionRecorder* recorder_ = nullptr;
@@ -146,49 +190,91 @@ std::vector<double> KeyTimes(const std::string& script) {
   return times;
 }
 
-}  // namespace
+// A limit on the size of the files the process writes stands for a full disk, also for root:
+// the system writes a line in part up to the limit and refuses the rest (the signal the limit
+// sends is ignored, so the write fails as on a full disk).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenByScreen) {
+ private:
+  rlimit previous_{};
+  void (*signal_)(int);
+};
+
+
+// A session recorded in a window and replayed by pathloom-headless: the recording and the
+// state the window showed at each snapshot.
+struct Recorded {
+  std::string script;
+  std::vector<std::string> states;
+};
+
+// Plays presses in window from start-up with the recorder, replays the recording with
+// pathloom-headless and expects its state and screen at every snapshot to be the window's.
+template <typename Window>
+void RecordAndReplay(Window& window, const std::vector<Press>& presses, Recorded& recorded) {
   TempFolder folder;
-  const fs::path window = folder.path() / "window";
+  const fs::path inWindow = folder.path() / "window";
   const fs::path replay = folder.path() / "replay";
-  fs::create_directories(window);
+  fs::create_directories(inWindow);
   fs::create_directories(replay);
   const fs::path script = folder.path() / "session.script";
   fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   int snapshots = 0;
   {
-    SdlBackend sdl;
-    Player player(sdl, Session(), replay);
+    Player player(window, presses, replay);
     SessionRecorder recorder(player, script.string());
     player.Attach(recorder);
     auto game = std::make_unique<Game>(recorder);
     // The window's snapshots go to a folder of their own; the replay writes the names given.
     recorder.SetActionHook([&](const ScriptEvent& event) {
-      const fs::path path = window / fs::path(event.Argument).filename();
+      const fs::path path = inWindow / fs::path(event.Argument).filename();
       if (event.Kind == ScriptEvent::EventKind::Shot) WriteScreenPng(path.string(), *game);
       if (event.Kind == ScriptEvent::EventKind::State) WriteWholeFile(path.string(), DumpState(*game));
     });
     EXPECT_THROW(RunGame(*game), ProgramExit);
     snapshots = player.Snapshots();
   }
-  ASSERT_EQ(snapshots, static_cast<int>(Session().size()) - 1);
+  ASSERT_EQ(snapshots, static_cast<int>(presses.size()) - 1);
+  recorded.script = Slurp(script);
   const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
                               (folder.path() / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(folder.path() / "out.txt");
-  std::set<std::string> boards;
-  bool walked = false;
   for (int i = 1; i <= snapshots; ++i) {
     const std::string name = std::to_string(i);
-    const std::string windowState = Slurp(window / ("state" + name + ".txt"));
+    const std::string windowState = Slurp(inWindow / ("state" + name + ".txt"));
     ASSERT_FALSE(windowState.empty()) << "snapshot " << i;
     EXPECT_EQ(Slurp(replay / ("state" + name + ".txt")), windowState) << "snapshot " << i;
-    EXPECT_EQ(Slurp(replay / ("shot" + name + ".png")), Slurp(window / ("shot" + name + ".png")))
+    EXPECT_EQ(Slurp(replay / ("shot" + name + ".png")), Slurp(inWindow / ("shot" + name + ".png")))
         << "snapshot " << i;
-    boards.insert(windowState.substr(windowState.find("Board 1")));
-    walked = walked || windowState.find("\nCountdown -1\n") != std::string::npos;
+    recorded.states.push_back(windowState);
+  }
+}
+
+// The long session, recorded in a window whose clock starts at start, replays state by state
+// and screen by screen, having moved tiles and walked, with keys on both sides of ticks.
+void ExpectSessionReplayed(double start) {
+  MovedClockWindow window(start);
+  Recorded recorded;
+  ASSERT_NO_FATAL_FAILURE(RecordAndReplay(window, Session(), recorded));
+  std::set<std::string> boards;
+  bool walked = false;
+  for (const std::string& state : recorded.states) {
+    boards.insert(state.substr(state.find("Board 1")));
+    walked = walked || state.find("\nCountdown -1\n") != std::string::npos;
   }
   // The session really played: the Board changed under the moves and the walk began.
   EXPECT_GE(boards.size(), 3u);
@@ -196,7 +282,7 @@ TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenBy
   // Keys landed within a millisecond before a timer tick and within one after.
   int before = 0;
   int after = 0;
-  for (double time : KeyTimes(Slurp(script))) {
+  for (double time : KeyTimes(recorded.script)) {
     const double fromTick = time - std::round(time / kSecondsPerTick) * kSecondsPerTick;
     before += fromTick < 0 && fromTick > -0.001;
     after += fromTick >= 0 && fromTick < 0.001;
@@ -205,15 +291,38 @@ TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenBy
   EXPECT_GT(after, 2);
 }
 
+}  // namespace
+
+TEST(SessionReplay, AWindowSessionRecordedReplaysHeadlessStateByStateAndScreenByScreen) {
+  // In the day, and from 4 s before midnight, so that the play and the walk run on into the
+  // next day.
+  for (const double start : {MovedClockWindow::kStart, 86396.0071}) {
+    SCOPED_TRACE("started at " + std::to_string(start));
+    ExpectSessionReplayed(start);
+  }
+}
+
+TEST(SessionReplay, ASessionRecordedInTheRealWindowReplaysTheSame) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlBackend sdl;
+  const std::string up = std::string(1, '\0') + 'H', down = std::string(1, '\0') + 'P';
+  Recorded recorded;
+  ASSERT_NO_FATAL_FAILURE(RecordAndReplay(
+      sdl, {{down, 1.0, 0.0002}, {down, 0.2, -0.0003}, {up, 0.2, 0.0002}, {"", 0.2, 0.0}},
+      recorded));
+  // The keys reached the game in the window: two presses of DOWN moved the menu to item 3.
+  ASSERT_EQ(recorded.states.size(), 3u);
+  EXPECT_NE(recorded.states[2].find("\nMenuChoice 3\n"), std::string::npos) << recorded.states[2];
+}
+
 TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
   TempFolder folder;
   const fs::path script = folder.path() / "session.script";
   fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   const std::string down = std::string(1, '\0') + 'P';
   {
-    SdlBackend sdl;
-    Player player(sdl, {{down, 1.0, 0.0002}, {down, 0.2, -0.0002}, {down, 0.2, 0.0}, {"\r", 0.2, 0.0}},
+    MovedClockWindow window;
+    Player player(window, {{down, 1.0, 0.0002}, {down, 0.2, -0.0002}, {down, 0.2, 0.0}, {"\r", 0.2, 0.0}},
                   folder.path());
     SessionRecorder recorder(player, script.string());
     player.Attach(recorder);
@@ -222,6 +331,11 @@ TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
   }
   const std::string recorded = Slurp(script);
   EXPECT_NE(recorded.find("# the game ended itself here\nwait 1.0"), std::string::npos) << recorded;
+  // The line after the clock names the version that recorded the session.
+  const std::size_t afterClock = recorded.find('\n', recorded.find("\nclock ") + 1) + 1;
+  EXPECT_EQ(recorded.substr(afterClock, recorded.find('\n', afterClock) - afterClock),
+            RecordingVersionLine());
+  EXPECT_TRUE(RecordingVersionLine().starts_with("# pathloom 1.")) << RecordingVersionLine();
   const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
                               (folder.path() / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -231,15 +345,67 @@ TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
 }
 
 TEST(SessionReplay, AReplayInTheWindowStopsAtEscapeTwiceInARowAndNotAtOne) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
-  SdlBackend sdl;
-  const double start = sdl.Now();
-  Player player(sdl, {{"\x1b", 1.0, 0.0}, {"x", 0.2, 0.0}, {"\x1b", 0.2, 0.0}, {"\x1b", 0.2, 0.0}}, ".");
+  MovedClockWindow window;
+  const double start = window.Now();
+  Player player(window, {{"\x1b", 1.0, 0.0}, {"x", 0.2, 0.0}, {"\x1b", 0.2, 0.0}, {"\x1b", 0.2, 0.0}}, ".");
   ScriptReplay replay(player, 43200, ParseHeadlessScript("wait 1\nkey ENTER\nwait 100\n"));
   auto game = std::make_unique<Game>(replay);
   EXPECT_THROW(RunGame(*game), ProgramExit);
   // The second ESC in a row, about 1.6 s in, stopped a replay of 101 s.
-  EXPECT_GT(sdl.Now() - start, 1.5);
-  EXPECT_LT(sdl.Now() - start, 10.0);
+  EXPECT_GT(window.Now() - start, 1.5);
+  EXPECT_LT(window.Now() - start, 10.0);
+}
+
+TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGameGoesOn) {
+  const std::string header =
+      "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
+      "clock 43200.000000\n" +
+      RecordingVersionLine() + "\n";
+  const std::size_t firstKey = std::string("wait 1.000001\nkey DOWN\n").size();
+  const struct {
+    const char* what;
+    std::size_t limit;  // the bytes the file may take
+    std::size_t kept;   // the bytes it keeps: its whole lines; none, and it is removed
+  } cases[] = {
+      {"the second key's wait torn", header.size() + firstKey + 8, header.size() + firstKey},
+      {"the first line torn", 50, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const fs::path script = folder.path() / "session.script";
+    fs::current_path(PATHLOOM_SOURCE_DIR "/assets");
+    // The window's keys, on the headless back end's clock: down to EXIT GAME, and ENTER.
+    HeadlessBackend window(43200);
+    window.Schedule(ParseHeadlessScript(
+        "wait 1\nkey DOWN\nwait 0.2\nkey DOWN\nwait 0.2\nkey DOWN\nwait 0.2\nkey ENTER\nwait 5\n"));
+    std::ostringstream messages;
+    float menuChoice = 0;
+    {
+      const FileSizeLimit limit(c.limit);
+      SessionRecorder recorder(window, RecordingFile(script.string()), messages);
+      auto game = std::make_unique<Game>(recorder);
+      EXPECT_THROW(RunGame(*game), ProgramExit);
+      menuChoice = game->MenuChoice;
+    }
+    // Every key after the failure still reached the game: it was left through EXIT GAME.
+    EXPECT_EQ(menuChoice, 4);
+    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording: File too large; the "
+                                                "recording stops here, and the game goes on\n");
+    if (c.kept == 0) {
+      EXPECT_FALSE(fs::exists(script));
+      continue;
+    }
+    const std::string recorded = Slurp(script);
+    ASSERT_EQ(recorded.size(), c.kept) << recorded;
+    EXPECT_TRUE(recorded.starts_with(header + "wait ")) << recorded;
+    EXPECT_TRUE(recorded.ends_with("\nkey DOWN\n")) << recorded;
+    // What was kept replays without a word.
+    const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
+                                (folder.path() / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Slurp(folder.path() / "out.txt"), "");
+  }
 }

@@ -1,9 +1,11 @@
-// The title screen's shared drawing: background bands, the label plate and the blinds wipe.
+// The front end's drawing: the title's background bands, the label plate and the blinds wipe.
 #include <gtest/gtest.h>
 
-#include "game/front_end_drawing.h"
+#include "game/blinds_wipe.h"
 #include "gfx/vector_font.h"
 #include "play_fixture.h"
+#include "screens/title.h"
+#include "screens/title_plate.h"
 #include "test_assets.h"
 
 TEST(Title, BackgroundBandsUseTheirIndicesRowByRow) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "play_fixture.h"
-#include "screens/top_ten_panel.h"
+#include "screens/title.h"
 #include "temp_folder.h"
 #include "test_assets.h"
 

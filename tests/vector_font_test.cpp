@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "gfx/vector_font.h"
 #include "platform/machine/fatal_error.h"
 #include "fatal_message.h"
+#include "ordinary_user.h"
 #include "temp_folder.h"
 #include "test_screen.h"
 
@@ -176,6 +178,17 @@ TEST(VectorFontFile, LoadOpensTheNameWithItsExtension) {
   EXPECT_EQ(t.game.font.GlyphWidth[Index('!')], 7);
   const std::string message = FatalMessage([&] { LoadVectorFont(t.game, "NOPE"); });
   EXPECT_EQ(message, "NOPE.FNT: file not found");
+}
+
+TEST(VectorFontFile, AFontThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+  TempFolder folder;
+  folder.Write("LOCKED.FNT", FontText({{'!', "GA"}}));
+  std::filesystem::permissions("LOCKED.FNT", std::filesystem::perms::none);
+  TestGame t;
+  // Refused as the system refuses a user who is not root, also when the tests run as root.
+  OrdinaryUserPermissions ordinary;
+  EXPECT_EQ(FatalMessage([&] { LoadVectorFont(t.game, "LOCKED"); }),
+            "LOCKED.FNT: cannot open the file (Permission denied)");
 }
 
 TEST(DrawText, GlyphsStartAtTheirTopAndAdvanceByWidthBoldAndOne) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "scripted_play.h"
 #include "temp_folder.h"
+#include "won_session.h"
 
 namespace {
 
@@ -28,154 +30,8 @@ void KeepShots(const TempFolder& folder) {
   }
 }
 
-// Script builders. Keys are spaced so the fifteen-key buffer never overflows.
-struct Script {
-  std::string text;
-  Script& Key(const std::string& name, int times = 1) {
-    for (int i = 0; i < times; ++i) text += "key " + name + "\nwait 0.05\n";
-    return *this;
-  }
-  Script& Type(const std::string& what) {
-    text += "type " + what + "\nwait 0.1\n";
-    return *this;
-  }
-  Script& Wait(double seconds) {
-    text += "wait " + std::to_string(seconds) + "\n";
-    return *this;
-  }
-  Script& State(const std::string& file) {
-    text += "state " + file + "\n";
-    return *this;
-  }
-  Script& Shot(const std::string& file) {
-    text += "shot " + file + "\n";
-    return *this;
-  }
-};
-
-// From start-up through the set-up with character 1 and the countdown given; the scenario is 1,
-// or the one the keys in the list move the cursor to.
-Script StartAPlay(int countdown = 10, const std::vector<std::string>& listKeys = {}) {
-  Script s;
-  s.Wait(1).Key("ENTER").Wait(0.3);
-  for (const std::string& key : listKeys) s.Key(key);
-  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
-  if (countdown > 10) s.Key("RIGHT", countdown - 10);
-  if (countdown < 10) s.Key("LEFT", 10 - countdown);
-  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
-  return s;
-}
-
-using Board = std::array<std::array<int, 7>, 7>;  // [x][y], 1 to 6
-
-Board BoardOf(const std::map<std::string, std::string>& state) {
-  Board board{};
-  for (int y = 1; y <= 6; ++y) {
-    std::istringstream row(state.at("Board " + std::to_string(y)));
-    for (int x = 1; x <= 6; ++x) row >> board[x][y];
-  }
-  return board;
-}
-
 float Number(const std::map<std::string, std::string>& state, const std::string& name) {
   return std::stof(state.at(name));
-}
-
-// A route the player can make by turning tiles only: the cells after the start tile up to the
-// exit, each with the code it must show; nothing when there is none.
-struct RouteCell {
-  int x, y, code;
-};
-std::optional<std::vector<RouteCell>> FindRoute(const Board& board) {
-  struct Node {
-    int x, y;
-    char side;       // the side it is entered by
-    int parent;      // index of the node it came from
-    int parentCode;  // the code the parent's cell shows to lead here
-  };
-  auto opposite = [](char side) {
-    return side == 'l' ? 'r' : side == 'r' ? 'l' : side == 'u' ? 'd' : 'u';
-  };
-  auto bendCode = [](char in, char out) {
-    const std::string pair{in, out};
-    if (pair == "ld" || pair == "dl") return 5;
-    if (pair == "lu" || pair == "ul") return 7;
-    if (pair == "rd" || pair == "dr") return 4;
-    return 6;
-  };
-  std::vector<Node> nodes = {{2, 1, 'l', -1, 0}};
-  bool seen[7][7][4] = {};
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Node node = nodes[i];
-    if (node.x < 1 || node.x > 6 || node.y < 1 || node.y > 6 || (node.x == 1 && node.y == 1)) continue;
-    const auto sideIndex = std::string("lrud").find(node.side);
-    if (seen[node.x][node.y][sideIndex]) continue;
-    seen[node.x][node.y][sideIndex] = true;
-    const int code = board[node.x][node.y];
-    if (code == 9 || code == 10) {
-      std::vector<RouteCell> route;
-      for (int j = static_cast<int>(i); nodes[j].parent >= 0; j = nodes[j].parent) {
-        const Node& from = nodes[nodes[j].parent];
-        route.insert(route.begin(), {from.x, from.y, nodes[j].parentCode});
-      }
-      for (std::size_t a = 0; a < route.size(); ++a) {
-        for (std::size_t b = a + 1; b < route.size(); ++b) {
-          if (route[a].x == route[b].x && route[a].y == route[b].y) return std::nullopt;
-        }
-      }
-      return route;
-    }
-    const bool across = node.side == 'l' || node.side == 'r';
-    std::vector<std::pair<char, int>> exits;  // the side it leaves by, the code it shows
-    if (code == 1 || code == 2) exits.push_back({opposite(node.side), across ? 1 : 2});
-    if (code == 3) exits.push_back({opposite(node.side), 3});
-    if (code >= 4 && code <= 7) {
-      for (char out : std::string(across ? "ud" : "lr")) exits.push_back({out, bendCode(node.side, out)});
-    }
-    for (const auto& [out, shown] : exits) {
-      const int nx = node.x + (out == 'r') - (out == 'l');
-      const int ny = node.y + (out == 'd') - (out == 'u');
-      nodes.push_back({nx, ny, opposite(out), static_cast<int>(i), shown});
-    }
-  }
-  return std::nullopt;
-}
-
-// Presses of ENTER that turn a tile from one code to another.
-int TurnsBetween(int from, int to) {
-  if (from == to || from == 3) return 0;
-  if (from <= 2) return 1;
-  const std::string bends = "4576";  // each turn moves one place on
-  const auto a = bends.find(static_cast<char>('0' + from));
-  const auto b = bends.find(static_cast<char>('0' + to));
-  return static_cast<int>((b + 4 - a) % 4);
-}
-
-// Extends a script that has just started a play (countdown 30) with the keys that turn the
-// tiles of a route, X, a wait for the walk, ENTER on the win screen and a name typed with an
-// ESC in the middle. Returns the expected score, or nothing when this board has no route.
-std::optional<int> WinThePlay(Script& s, double clock, const std::string& boardFile,
-                              const std::string& first, const std::string& rest,
-                              const std::string& shots) {
-  const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
-  if (probe.status != 0) return std::nullopt;
-  const auto route = FindRoute(BoardOf(ReadState(boardFile)));
-  if (!route) return std::nullopt;
-  const Board board = BoardOf(ReadState(boardFile));
-  int cx = 3;
-  int cy = 3;
-  for (const RouteCell& cell : *route) {
-    s.Key(cell.x > cx ? "RIGHT" : "LEFT", std::abs(cell.x - cx));
-    s.Key(cell.y > cy ? "DOWN" : "UP", std::abs(cell.y - cy));
-    cx = cell.x;
-    cy = cell.y;
-    s.Key("ENTER", TurnsBetween(board[cell.x][cell.y], cell.code));
-  }
-  const int tiles = static_cast<int>(route->size()) + 1;  // the start tile counts, the exit not
-  s.Key("x").Wait(1.66 * tiles + 1.5).Shot(shots + "_jump.png").Key("ENTER").Wait(2.5)
-      .Type(first).Key("ESC").Wait(0.3).Type(rest).Shot(shots + "_name.png").Key("ENTER").Wait(0.7)
-      .Shot(shots + "_sparkles.png").Wait(2.3);
-  return 10 * tiles;
 }
 
 }  // namespace
@@ -420,6 +276,63 @@ TEST(WholeGame, AWonGameKeptWithScoresIsInTheTopTenOfTheNextRun) {
   FAIL() << "no start time gave a board with a route made by turning tiles";
 }
 
+TEST(WholeGame, AGameEndedWhileTheNameIsTypedKeepsTheEntryUnderTheNameTypedSoFar) {
+  TempFolder out;
+  const std::string boardFile = (out.path() / "board.txt").string();
+  // The script ends while the name field is open, as a recording of a window closed there does.
+  const struct {
+    const char* what;
+    std::string keys;  // script lines typed into the field
+    const char* name;  // the name the table keeps
+  } cases[] = {
+      {"a name", "type Ad\n", "Ad"},
+      {"trailing blanks, dropped as ENTER drops them", "type Ada  \n", "Ada"},
+      {"a leading blank, kept", "type  Bo\n", " Bo"},
+      {"a name typed, then ESC, which reopens the field with it", "type Ad\nwait 0.1\nkey ESC\n", "Ad"},
+      {"a name, one letter erased", "type Ada\nwait 0.1\nkey BACKSPACE\n", "Ad"},
+      {"nothing typed", "", "PLAYER"},
+      {"blanks only", "type   \n", "PLAYER"},
+  };
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script base = StartAPlay(30);
+    const auto score = ReachTheNameField(base, clock, boardFile, out.path() / "won");
+    if (!score) continue;
+    const int row = *score >= 100 ? 1 : (100 - *score) / 10 + 1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string scores = (out.path() / "scores.txt").string();
+      std::filesystem::remove(scores);
+      const HeadlessRun run = RunHeadless(base.text + c.keys + "wait 0.3\n", clock, kAssetFolder,
+                                          "--scores '" + scores + "'");
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::ifstream file(scores);
+      std::vector<std::string> lines;
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      ASSERT_EQ(lines.size(), 11u);
+      EXPECT_EQ(lines[static_cast<std::size_t>(row)],
+                std::to_string(row) + " " + std::to_string(*score) + " " + c.name);
+    }
+    return;
+  }
+  FAIL() << "no start time gave a board with a route made by turning tiles";
+}
+
+// --entries reports the win whose name was entered, with the play's choices, writes none of the
+// script's files, and reports nothing for a lost play whose player typed a name afterwards.
+TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
+  const WonSession session = MakeWonSession("Ada");
+  const HeadlessRun won = RunHeadless(session.Text, session.Clock, kAssetFolder, "--entries");
+  ASSERT_EQ(won.status, 0) << won.err;
+  EXPECT_EQ(won.out, "entry " + std::to_string(session.Score) + " 1 1 30 Ada\n");
+  // The session's shot lines name files in the folder it ran in.
+  ASSERT_NE(session.Text.find("\nshot won_jump.png\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(kAssetFolder) / "won_jump.png"));
+  const HeadlessRun cheat =
+      RunHeadless(LostSessionTypingAName(session.Clock, "Cheat"), session.Clock, kAssetFolder, "--entries");
+  ASSERT_EQ(cheat.status, 0) << cheat.err;
+  EXPECT_EQ(cheat.out, "");
+}
+
 TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
   TempFolder out;
   out.Write("scores.txt", "PATHLOOM top ten\n1 95 Cheat\n");
@@ -437,4 +350,37 @@ TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
   std::string heading;
   std::getline(aside, heading);
   EXPECT_EQ(heading, "PATHLOOM top ten");
+}
+
+TEST(WholeGame, AScoresTableAnEditorSavedIsShownAndAFolderNamedInsteadIsLeftAlone) {
+  std::string edited = "\xEF\xBB\xBFPATHLOOM top ten\r\n1 120 Ed \r\n";
+  for (int i = 2; i <= 10; ++i) edited += std::to_string(i) + " 0 Name\r\n";
+  const struct {
+    std::string what;
+    bool folder;         // FILE is a folder, else the edited table
+    std::string topOne;  // the state's first place
+    std::string err;     // after FILE's name
+  } cases[] = {
+      {"an edited table", false, "120 Ed", ""},
+      {"a folder", true, "90 Name A",
+       ": not a regular file but a folder; starting from the placeholders, and this run saves "
+       "nothing\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder out;
+    const std::string file = (out.path() / "scores.txt").string();
+    if (c.folder) {
+      std::filesystem::create_directory(file);
+    } else {
+      out.Write("scores.txt", edited);
+    }
+    const HeadlessRun run = RunHeadless(Script().Wait(1).State(out.path() / "state.txt").text,
+                                        43200, kAssetFolder, "--scores '" + file + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.err.empty() ? "" : file + c.err);
+    EXPECT_EQ(ReadState(out.path() / "state.txt").at("Top 1"), c.topOne);
+    EXPECT_EQ(std::filesystem::is_directory(file), c.folder);
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged-1"));
+  }
 }

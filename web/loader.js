@@ -13,6 +13,7 @@ var PathloomLoader = (function () {
     failed = true;
     message.textContent = text;
     message.className = "failure";
+    message.setAttribute("role", "alert");
     message.hidden = false;
   }
 

@@ -23,13 +23,28 @@ var Module = (function () {
   const frameImage = new ImageData(kWidth, kHeight);
 
   // A test names the start clock (seconds after midnight, as pathloom-headless --clock) and
-  // then gets the game time at which each key reached the game. Its clock also holds still
-  // until the game first sleeps, as the headless runner's does, so that the seeds drawn from it
-  // at start-up are the same however long the browser takes to start. Without it, nothing of
-  // this happens.
+  // then gets the game time at which each key reached the game. Its clock is then the headless
+  // runner's: it moves only while the game sleeps, to the very time the game slept until (or as
+  // far as the key that woke it came), never while the game computes or the page is hidden, so
+  // that every seed drawn from it is the same however long the browser takes to compute. Without
+  // it, nothing of this happens.
   const params = new URLSearchParams(location.search);
   const testClock = params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
+
+  // The hall of fame of the page's server (web/hall_of_fame.js), when it keeps one. Its deal of
+  // the day starts the game at the deal's clock, held still like a test's until the game first
+  // sleeps, so that the recorded session replays from that very clock. A test's clock goes
+  // without it.
+  const hallOfFame =
+      keyLog === null && typeof HallOfFame !== "undefined" ? HallOfFame.Open() : null;
+  let dealClock = null;
+
+  async function AwaitDeal(sessionFile) {
+    if (hallOfFame === null) return false;
+    dealClock = await hallOfFame.Deal(() => Module.FS.readFile(sessionFile, { encoding: "utf8" }));
+    return dealClock !== null;
+  }
 
   // The game's clock: the time of day at its first reading, then the time the page has been
   // visible since. A hidden tab stops it, so that a countdown or a walk never runs out unseen.
@@ -37,6 +52,7 @@ var Module = (function () {
   let startedAt = null;
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenTotal = 0;
+  let testNow = testClock;
 
   function LocalTimeOfDay() {
     const now = new Date();
@@ -45,11 +61,13 @@ var Module = (function () {
   }
 
   function Clock() {
+    if (keyLog !== null) return sleeper === null ? testNow : SleptTo(sleeper);
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
-      startTimeOfDay = keyLog !== null ? testClock : LocalTimeOfDay();
-      if (keyLog === null) StartClock(now);
+      startTimeOfDay = dealClock !== null ? dealClock : LocalTimeOfDay();
+      if (dealClock === null) StartClock(now);
     }
+    // A deal's clock holds still until the game first sleeps.
     if (startedAt === null) return startTimeOfDay;
     return startTimeOfDay + (now - startedAt - hiddenTotal) / 1000;
   }
@@ -59,21 +77,36 @@ var Module = (function () {
     hiddenTotal = 0;
   }
 
-  // The game sleeps in a promise; a key (when it waits for one) or the tab being hidden or shown
-  // ends the sleep early.
+  // The game sleeps in a promise until the game time wakeAt, milliseconds from now; a key (when
+  // it waits for one) or the tab being hidden or shown ends the sleep early.
   let sleeper = null;
 
-  function Sleep(milliseconds, wakeOnKey) {
-    if (startedAt === null) StartClock(hiddenSince !== null ? hiddenSince : performance.now());
+  function Sleep(milliseconds, wakeOnKey, wakeAt) {
+    if (keyLog === null && startedAt === null) {
+      StartClock(hiddenSince !== null ? hiddenSince : performance.now());
+    }
+    const wait = Math.max(0, milliseconds);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => Wake(false), Math.max(0, milliseconds));
-      sleeper = { wakeOnKey, resolve, timer };
+      const timer = setTimeout(() => Wake(false, true), wait);
+      sleeper = { wakeOnKey, resolve, timer, wakeAt, since: performance.now(),
+                  startedHidden: hiddenSince !== null };
     });
   }
 
-  function Wake(byKey) {
+  // A test's game time had a sleep ended now: as far as it has lasted, up to its end, and none
+  // of it while the page is hidden (a change of visibility ends every sleep).
+  function SleptTo({ wakeAt, since, startedHidden }) {
+    if (startedHidden) return testNow;
+    const end = hiddenSince !== null ? hiddenSince : performance.now();
+    return Math.min(testNow + Math.max(0, end - since) / 1000, wakeAt);
+  }
+
+  function Wake(byKey, timedOut = false) {
     if (sleeper === null || (byKey && !sleeper.wakeOnKey)) return;
     const { resolve, timer } = sleeper;
+    if (keyLog !== null) {
+      testNow = timedOut && hiddenSince === null ? sleeper.wakeAt : SleptTo(sleeper);
+    }
     sleeper = null;
     clearTimeout(timer);
     resolve();
@@ -105,15 +138,18 @@ var Module = (function () {
   // shortcuts use Command instead.
   const kOptionTypes = /Mac|iPhone|iPad/.test(navigator.platform);
 
+  // Whether a character is one the game takes as typed (codes 32 to 126).
+  function IsPrintable(character) {
+    const code = character.charCodeAt(0);
+    return character.length === 1 && code >= 32 && code <= 126;
+  }
+
   function KeyText(event) {
     const altGraph = event.getModifierState("AltGraph");
     const printable = event.key.length === 1;
     const typedWithAlt = altGraph || (kOptionTypes && printable && !event.ctrlKey);
     if (event.metaKey || ((event.ctrlKey || event.altKey) && !typedWithAlt)) return null;
-    if (printable) {
-      const code = event.key.charCodeAt(0);
-      return code >= 32 && code <= 126 ? event.key : null;
-    }
+    if (printable) return IsPrintable(event.key) ? event.key : null;
     return Object.hasOwn(kNamedKeys, event.key) ? kNamedKeys[event.key] : null;
   }
 
@@ -130,9 +166,16 @@ var Module = (function () {
     const text = KeyText(event);
     if (text === null) return;
     event.preventDefault();
+    QueueKey(text);
+  });
+
+  // One key text for the game, from the keyboard or the on-screen controls alike: queued, and
+  // a wait for a key ends.
+  function QueueKey(text) {
+    if (inTextMode) return;
     keys.push(text);
     Wake(true);
-  });
+  }
 
   function TakeKey() {
     if (keys.length === 0) return null;
@@ -141,11 +184,23 @@ var Module = (function () {
     return key;
   }
 
-  // The largest 4:3 area of the page, centred, in device pixels.
+  // Where the game's area sits: centred, or at the top of the page while the on-screen controls
+  // take the room below it.
+  let areaAtTop = false;
+
+  function PlaceAreaAtTop(atTop) {
+    areaAtTop = atTop;
+    DrawShown();
+  }
+
+  // The largest 4:3 area of the page, centred (or at the top), in device pixels: of the page
+  // less the strip the hall of fame's panel takes at its right or bottom, when it shows one.
   function ShownArea() {
     const ratio = window.devicePixelRatio || 1;
-    const outputWidth = Math.floor(window.innerWidth * ratio);
-    const outputHeight = Math.floor(window.innerHeight * ratio);
+    const panel = hallOfFame !== null ? hallOfFame.LayOut(window.innerWidth, window.innerHeight)
+                                      : { right: 0, bottom: 0 };
+    const outputWidth = Math.floor((window.innerWidth - panel.right) * ratio);
+    const outputHeight = Math.floor((window.innerHeight - panel.bottom) * ratio);
     let width = outputWidth;
     let height = outputHeight;
     if (width * 3 > height * 4) {
@@ -156,7 +211,8 @@ var Module = (function () {
     const factor = Math.max(1, Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight)));
     return {
       ratio, width, height, factor,
-      x: Math.floor((outputWidth - width) / 2), y: Math.floor((outputHeight - height) / 2),
+      x: Math.floor((outputWidth - width) / 2),
+      y: areaAtTop ? 0 : Math.floor((outputHeight - height) / 2),
     };
   }
 
@@ -200,11 +256,27 @@ var Module = (function () {
     message.hidden = true;
   }
 
+  // Fullscreen through the standard calls or Safari's prefixed ones. Where neither is there
+  // (Safari on the iPhone) or the page may not use it, the button is hidden and Alt+Enter does
+  // nothing; a refusal leaves the page as it is.
+  const root = document.documentElement;
+  const requestFullscreen = root.requestFullscreen ?? root.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen ?? document.webkitExitFullscreen;
+  const fullscreenAllowed = typeof requestFullscreen === "function" &&
+      typeof exitFullscreen === "function" &&
+      (document.fullscreenEnabled ?? document.webkitFullscreenEnabled) === true;
+  fullscreenButton.hidden = !fullscreenAllowed;
+
+  const FullscreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement;
+
   function ToggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else {
-      document.documentElement.requestFullscreen().catch(() => {});
+    if (!fullscreenAllowed) return;
+    try {
+      const asked = FullscreenElement() ? exitFullscreen.call(document) :
+          requestFullscreen.call(root);
+      if (asked instanceof Promise) asked.catch(() => {});
+    } catch {
+      // Refused at once: nothing changes.
     }
   }
 
@@ -212,9 +284,11 @@ var Module = (function () {
     ToggleFullscreen();
     shown.focus();
   });
-  document.addEventListener("fullscreenchange", () => {
-    fullscreenButton.textContent = document.fullscreenElement ? "Leave fullscreen" : "Fullscreen";
-  });
+  for (const name of ["fullscreenchange", "webkitfullscreenchange"]) {
+    document.addEventListener(name, () => {
+      fullscreenButton.textContent = FullscreenElement() ? "Leave fullscreen" : "Fullscreen";
+    });
+  }
   window.addEventListener("resize", DrawShown);
   // The canvas takes its place before the page is first shown, so nothing moves when the game
   // draws.
@@ -226,7 +300,7 @@ var Module = (function () {
     inTextMode = true;
     shown.hidden = true;
     textScreen.hidden = false;
-    fullscreenButton.hidden = true;
+    document.body.classList.add("left-graphics");
   }
 
   function Print(line) {
@@ -242,21 +316,28 @@ var Module = (function () {
   const errors = [];
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
+  // The game's end, from the runtime's exit or from the game itself once it has slept.
+  function Ended(status) {
+    if (status !== 0) {
+      ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
+    }
+  }
+
   return {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
+      queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
+      placeAreaAtTop: PlaceAreaAtTop,
+      awaitDeal: AwaitDeal, ended: Ended,
+      offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,
     printErr: (line) => {
       errors.push(line);
       console.error(line);
     },
-    onExit: (status) => {
-      if (status !== 0) {
-        ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
-      }
-    },
+    onExit: Ended,
     onAbort: (what) => ShowFailure("PATHLOOM stopped: " + what),
   };
 })();

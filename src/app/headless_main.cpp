@@ -20,7 +20,9 @@
 #include "platform/session/headless_script.h"
 #include "platform/files/png_writer.h"
 #include "platform/files/terminal_text.h"
-#include "scores/top_ten_file_store.h"
+#include "scores/entry_report.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_keyed_store.h"
 
 namespace {
 
@@ -28,12 +30,15 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] SCRIPT [--scores FILE]\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries] SCRIPT\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock S       the time of day at start in seconds, 0 to 86399 (default: the\n"
+                "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
                 "                  script's clock line, else 43200)\n"
                 "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
-                "                  change\n") +
+                "                  change\n"
+                "  --entries       write no file (the script's shot and state lines are\n"
+                "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
+                "                  COUNTDOWN NAME' for each win whose name was entered\n") +
         kDataOptionUsage};
 
 struct Options {
@@ -41,18 +46,20 @@ struct Options {
   std::optional<double> Clock;
   std::optional<std::string> Data;
   std::optional<std::string> Scores;  // the file the top ten is kept in
+  bool Entries = false;               // report the entries taken and write no file
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   const auto line =
-      ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true}});
+      ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},
+                                   {"--entries", false}});
   if (!line || line->Operands.size() != 1) return std::nullopt;
   Options options;
   options.Script = line->Operands.front();
   if (const auto clock = OptionValue(*line, "--clock")) {
     const auto seconds = ParseTimeOfDay(*clock);
     if (!seconds) {
-      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399, got '"
+      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399.999999, got '"
                 << PrintableText(*clock) << "'\n";
       return std::nullopt;
     }
@@ -61,6 +68,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   options.Data = OptionValue(*line, "--data");
   options.Scores = OptionValue(*line, "--scores");
   if (options.Scores && options.Scores->empty()) return std::nullopt;
+  options.Entries = OptionValue(*line, "--entries").has_value();
+  if (options.Entries && options.Scores) return std::nullopt;
   return options;
 }
 
@@ -76,10 +85,16 @@ void Run(const Options& options) {
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.
-  std::optional<TopTenFileStore> scores;
-  if (options.Scores) game->KeptTopTen = &scores.emplace((start / *options.Scores).string());
+  FileStorage files;
+  std::optional<TopTenKeyedStore> scores;
+  if (options.Scores) {
+    game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
+  }
+  std::optional<EntryReportStore> report;
+  if (options.Entries) game->KeptTopTen = &report.emplace(*game, std::cout);
   backend.Schedule(events);
-  backend.SetActionHook([&game, &start](const ScriptEvent& event) {
+  backend.SetActionHook([&game, &start, &options](const ScriptEvent& event) {
+    if (options.Entries) return;
     if (event.Kind == ScriptEvent::EventKind::Shot) {
       WriteScreenPng((start / event.Argument).string(), *game);
     } else if (event.Kind == ScriptEvent::EventKind::State) {

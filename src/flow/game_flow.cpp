@@ -2,19 +2,19 @@
 // play, lose or win screen, set-up again) and to the information screens.
 #include "flow/game_flow.h"
 
+#include "game/blinds_wipe.h"
 #include "game/board.h"
-#include "game/front_end_drawing.h"
 #include "game/play.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
-#include "scores/top_ten_store.h"
 #include "gfx/vector_font.h"
-#include "screens/lose_screen.h"
-#include "screens/top_ten_panel.h"
-#include "screens/win_screen.h"
+#include "scores/top_ten_store.h"
 #include "screens/game_setup.h"
 #include "screens/info_screens.h"
+#include "screens/lose_screen.h"
 #include "screens/main_menu.h"
+#include "screens/title.h"
+#include "screens/win_screen.h"
 
 namespace {
 

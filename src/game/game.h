@@ -28,6 +28,7 @@ struct PlayState {
   float StepClock = 0, BlinkClock = 0, TenthClock = 0, SecondClock = 0;
 };
 
+// The code of every cell round the play area, for the whole run.
 inline constexpr int kBorderCode = 20;
 // The tile-set entry a custom scenario overwrites.
 inline constexpr int kCustomScenario = 11;
@@ -35,7 +36,9 @@ inline constexpr int kCustomScenario = 11;
 // 8 by 8 cells, column x and row y from 0 to 7; the play area is 1 to 6.
 struct Board {
   std::array<std::array<int, 8>, 8> Cells{};  // Cells[x][y]
+  // The code of cell (x, y), to read or change.
   int& operator()(int x, int y) { return Cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+  // The code of cell (x, y).
   int operator()(int x, int y) const { return Cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
 };
 
@@ -46,11 +49,13 @@ struct MoveCurve {
   char ExitSide = 'r';
 };
 
+// One background gradient preset: the first band's levels and what each band adds.
 struct GradientRow {
   float StartRed = 0, StartGreen = 0, StartBlue = 0;
   float StepRed = 0, StepGreen = 0, StepBlue = 0;
 };
 
+// The fixed tables built at start-up, and the scenario list read from tileset.dat.
 struct Tables {
   std::array<int, 31> ArcAdvance{}, ArcTurn{};  // entries 1 to 30
   std::array<MoveCurve, 12> MoveCurves{};       // in the order of the curve table
@@ -65,6 +70,7 @@ struct Tables {
   std::array<float, 13> ScenarioRating{};
 };
 
+// The ten best scores and their names; scores never increase from place 1 to place 10.
 struct TopTen {
   std::array<std::string, 11> TopNames{};  // positions 1 to 10, best first
   std::array<float, 11> TopScores{};
@@ -85,6 +91,7 @@ struct Sprites {
   SpriteBlock ScoreDigitBackground{112};
   SpriteBlock ScratchBlock{8000};
 
+  // N blocks of the same capacity.
   template <std::size_t N>
   static std::array<SpriteBlock, N> MakeBlocks(int capacity) {
     std::array<SpriteBlock, N> blocks;
@@ -100,9 +107,12 @@ struct PlaySetup {
   float CountdownSetting = 10;  // 5 to 30 seconds
 };
 
+// Where the top ten is kept between runs (scores/top_ten_store.h).
 class TopTenStore;
 
+// Everything a run keeps, over the graphics library's state and the screen services.
 struct Game : Gfx {
+  // A fresh game on backendToUse (its clock, keys and display); StartUp fills it.
   explicit Game(Backend& backendToUse) : Gfx(backendToUse) {}
 
   PlayState play;

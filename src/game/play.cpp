@@ -4,7 +4,7 @@
 #include "game/board.h"
 #include "game/character.h"
 #include "game/countdown_score.h"
-#include "game/front_end_drawing.h"
+#include "game/blinds_wipe.h"
 #include "game/journey.h"
 #include "game/sprite_loading.h"
 

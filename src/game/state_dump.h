@@ -5,4 +5,6 @@
 
 #include "game/game.h"
 
+// The state as pathloom-headless's state line writes it: Outcome to MenuChoice, the Board's six
+// rows and the top ten's ten places, one "Name value" line each.
 std::string DumpState(const Game& game);

@@ -4,6 +4,9 @@
 #include "game/game.h"
 #include "platform/files/text_file.h"
 
+// Builds the fixed tables at start-up: the placeholder top ten, the menu labels, the Board's
+// border, the movement curves, the score's waves and colours, the gradient presets, and the
+// scenario list read from tileset.dat.
 void InitTables(Game& game);
 // Reads the twelve records of a tile-set file into the scenario tables.
 void ReadTileSet(Tables& tables, TextFile& file);

@@ -13,6 +13,7 @@
 // that ends inside its header, colour table or pixel data throws FatalError naming the file and
 // the part it ends in.
 void ShowBitmap(ScreenServices& screen, const std::string& name, float& x, float& y);
+// The same for a file already opened.
 void ShowBitmapFile(ScreenServices& screen, ByteFile& file, float& x, float& y);
 
 // The header fields the loader reads, and its verdict on them.

@@ -9,6 +9,7 @@
 // The file of a picture name such as "pic\TITLE" or "PIC/ready": name + ".TXT" found in the
 // pic/ folder whatever the letter case. Throws FatalError when there is none.
 std::string ResolvePicturePath(const std::string& name);
+// Opens the picture name (see ResolvePicturePath), draws it at (x, y) and closes it.
 void DrawPicture(ScreenServices& screen, const std::string& name, double x, double y);
 // Draws a picture file already opened.
 void DrawPictureFile(ScreenServices& screen, TextFile& file, double x, double y);

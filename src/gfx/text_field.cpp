@@ -6,8 +6,7 @@
 
 namespace {
 
-// A count of -1 is worked out from the width, then a width of -1 from the count; both are
-// written back to the caller.
+// The sizing rule (see text_field.h).
 void ApplySizingRule(const Gfx& gfx, float& width, float& count) {
   const float glyph = gfx.font.MaxGlyphWidth + gfx.text.TextBold;
   if (count == -1) count = static_cast<float>(RoundHalfEven((width - 9) / (1 + glyph)));

@@ -1,49 +1,47 @@
-// The top ten kept under one name in a keyed storage (the browser's local storage), as text.
+// The one top-ten store: the table kept as its text under one name in a keyed storage (a file,
+// the page's local storage), read at start, set aside when unsound, saved after a change.
 #include "scores/top_ten_keyed_store.h"
 
+#include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "scores/top_ten_file.h"
 
-namespace {
-
-// How many set-aside copies are tried before giving up, as for files.
-constexpr int kMaxAsideKeys = 1000;
-
-}  // namespace
-
 std::optional<TopTen> TopTenKeyedStore::Load() {
-  std::optional<std::string> text;
-  try {
-    text = storage_.Get(key_);
-  } catch (const FatalError& error) {
-    Report(std::string(error.what()) + "; starting from the placeholders, and the top ten lasts "
-                                       "as long as the page");
-    saving_ = false;
+  StoredText stored = storage_.Read(name_);
+  if (stored.Text) {
+    try {
+      return ParseTopTenText(*stored.Text);
+    } catch (const FatalError& error) {
+      stored.Problem = std::string("damaged, ") + error.what();
+    }
+  }
+  if (stored.Problem.empty()) return std::nullopt;
+  if (stored.LeaveAlone) {
+    LeaveAlone(stored.Problem);
     return std::nullopt;
   }
-  if (!text) return std::nullopt;
-  try {
-    return ParseTopTenText(*text);
-  } catch (const FatalError& error) {
-    Report(key_ + ": damaged, " + error.what() + "; starting from the placeholders");
+  if (!saving_) {
+    Report(name_ + ": " + stored.Problem + "; starting from the placeholders, the " +
+           std::string(words_.Kept) + " left as it is");
+    return std::nullopt;
   }
+  Report(name_ + ": " + stored.Problem + "; starting from the placeholders");
   SetAside();
   return std::nullopt;
 }
 
+void TopTenKeyedStore::LeaveAlone(const std::string& problem) {
+  Report(name_ + ": " + problem + "; starting from the placeholders, and " +
+         std::string(words_.SaveNothing));
+  saving_ = false;
+}
+
 void TopTenKeyedStore::SetAside() {
   try {
-    for (int n = 1; n <= kMaxAsideKeys; ++n) {
-      const std::string aside = key_ + ".damaged-" + std::to_string(n);
-      if (storage_.Get(aside)) continue;
-      storage_.Move(key_, aside);
-      Report(key_ + ": the old text is kept as " + aside);
-      return;
-    }
-    throw FatalError(key_ + ": cannot set it aside: " + std::to_string(kMaxAsideKeys) +
-                     " set-aside copies exist already");
+    const std::string aside = storage_.SetAside(name_);
+    Report(name_ + ": the old " + std::string(words_.Kept) + " is kept as " + aside);
   } catch (const FatalError& error) {
-    Report(std::string(error.what()) + "; the top ten lasts as long as the page");
+    Report(std::string(error.what()) + "; " + std::string(words_.AsideFailed));
     saving_ = false;
   }
 }
@@ -51,10 +49,15 @@ void TopTenKeyedStore::SetAside() {
 void TopTenKeyedStore::Save(const TopTen& table) {
   if (!saving_) return;
   try {
-    storage_.Set(key_, TopTenText(table));
+    storage_.Replace(name_, TopTenText(table));
   } catch (const FatalError& error) {
-    Report(std::string(error.what()) + "; this change of the top ten is not kept");
+    const std::string cost = words_.SaveFailed.empty() ? "" : "; " + std::string(words_.SaveFailed);
+    Report(error.what() + cost);
   }
 }
 
-void TopTenKeyedStore::Report(const std::string& line) { messages_ << line << '\n'; }
+void TopTenKeyedStore::Report(const std::string& line) {
+  // Names come from outside (a typed file name may hold any byte): the terminal is shown them,
+  // not sent them.
+  messages_ << PrintableText(line) << '\n';
+}

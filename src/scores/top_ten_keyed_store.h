@@ -1,34 +1,69 @@
-// The top ten kept under one name in a keyed storage (the browser's local storage), as text.
+// The one top-ten store: the table kept as its text under one name in a keyed storage (a file,
+// the page's local storage), read at start, set aside when unsound, saved after a change.
 #pragma once
 
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "scores/top_ten_store.h"
 #include "platform/files/keyed_storage.h"
+#include "scores/top_ten_store.h"
+
+// How the store's messages speak of what its storage keeps and of what a failure costs.
+struct StoreWords {
+  std::string_view Kept;         // what the storage keeps under a name ("the old file is kept")
+  std::string_view SaveNothing;  // after ", and ": what a storage left alone costs the run
+  std::string_view AsideFailed;  // after "; ": what a text that cannot be set aside costs
+  std::string_view SaveFailed;   // after "; ": what a failed save costs; empty when plain
+};
+
+// The words for a file (--scores FILE): a run that cannot save leaves the file as it is.
+inline constexpr StoreWords kFileWords{"file", "this run saves nothing",
+                                       "the top ten of this run is not saved", ""};
+// The words for the page's local storage: what it cannot keep lasts as long as the page.
+inline constexpr StoreWords kPageWords{"text", "the top ten lasts as long as the page",
+                                       "the top ten lasts as long as the page",
+                                       "this change of the top ten is not kept"};
 
 class TopTenKeyedStore : public TopTenStore {
  public:
-  // Problems are reported to messages, each naming the key; none of them stops the game.
-  TopTenKeyedStore(KeyedStorage& storage, std::string key, std::ostream& messages = std::cerr)
-      : storage_(storage), key_(std::move(key)), messages_(messages) {}
+  // Whether the store writes: a replay shows the table and leaves the storage as it is.
+  enum class Use { ReadAndSave, ReadOnly };
 
-  // The table kept under the key, in the saved top ten's text; nothing when there is none.
-  // Text that is not a sound top ten is reported and moved to KEY.damaged-N, never written
-  // over; when it cannot be moved, or the storage cannot be used, this page saves nothing and
-  // the top ten lasts as long as the page.
+  // Keeps the table under name in storage. Problems are reported to messages, each line
+  // naming the name and shown as terminal-safe text (a typed file name may hold any byte), in
+  // the storage's words; none of them stops the game.
+  TopTenKeyedStore(KeyedStorage& storage, std::string name, StoreWords words,
+                   std::ostream& messages = std::cerr, Use use = Use::ReadAndSave)
+      : storage_(storage),
+        name_(std::move(name)),
+        words_(words),
+        messages_(messages),
+        saving_(use == Use::ReadAndSave) {}
+
+  // The table kept under the name; nothing when there is none yet. What the storage must
+  // leave alone is reported and left as it is, and this run saves nothing. A text that is not
+  // a sound top ten (or a value too large to read) is reported, set aside as NAME.damaged-N
+  // and never written over; when it cannot be set aside, this run saves nothing. A store that
+  // saves nothing (and a read-only one) leaves the storage as it is.
   std::optional<TopTen> Load() override;
-  // Keeps the table under the key; a failure (the storage full or gone) is reported.
+  // Replaces the kept text atomically; a failure is reported and the game goes on (the next
+  // change is tried again). Does nothing in a store that saves nothing.
   void Save(const TopTen& table) override;
 
  private:
+  // Sets the unsound text aside and says so; when it cannot, says that and stops this run's
+  // saving.
   void SetAside();
-  // One line on messages.
+  // Reports a problem of what is left as it is; this run saves nothing.
+  void LeaveAlone(const std::string& problem);
+  // One line on messages, as terminal-safe text.
   void Report(const std::string& line);
 
   KeyedStorage& storage_;
-  std::string key_;
+  std::string name_;
+  StoreWords words_;
   std::ostream& messages_;
-  bool saving_ = true;
+  bool saving_;
 };

@@ -1,10 +1,11 @@
-// Where the top ten outlives a run of the program: a file, or later a browser's local storage.
+// Where the top ten outlives a run of the program: a file, or a browser's local storage.
 #pragma once
 
 #include <optional>
 
 #include "game/game.h"
 
+// The seam the game keeps its top ten through; the game holds one in Game::KeptTopTen.
 class TopTenStore {
  public:
   virtual ~TopTenStore() = default;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "game/blinds_wipe.h"
 #include "game/character.h"
-#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -16,6 +16,7 @@
 #include "gfx/vector_font.h"
 #include "platform/machine/rounding.h"
 #include "screens/custom_scenario.h"
+#include "screens/title_plate.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/blinds_wipe.h"
 #include "game/character.h"
-#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/rounding.h"
 #include "screens/credits.h"
+#include "screens/title_plate.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "platform/machine/rounding.h"
-#include "screens/top_ten_panel.h"
+#include "screens/title.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "gfx/picture.h"
 #include "gfx/text_field.h"
 #include "gfx/vector_font.h"
+#include "platform/machine/fatal_error.h"
 #include "platform/machine/rounding.h"
 #include "screens/lose_screen.h"
-#include "screens/top_ten_panel.h"
+#include "screens/title.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ void JumpUntilKey(Game& game, float x0, float y0) {
     RetraceDelay(game, 0.03);
     PasteBlock(game, x0, y0 - 13, game.sprites.ScratchBlock, PasteMode::Copy);
   }
+}
+
+// The name kept when the game ends while the name is being typed (the window closed, the
+// script ended) and nothing but blanks was typed.
+constexpr const char* kUntypedName = "PLAYER";
+
+// What ENTER would have made of the text typed so far: trailing blanks removed, leading ones
+// kept; kUntypedName when no character but blanks was typed.
+std::string NameTypedSoFar(const std::string& text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? kUntypedName : text.substr(0, last + 1);
 }
 
 std::string AskName(Game& game) {
@@ -114,7 +126,15 @@ void ShowWinScreen(Game& game) {
   SetTextColour(game, 38);
   DrawShadowText(game, 50, 140, "ENTER YOUR NAME!", 30);
   game.text.TextBold = 0;
-  table.TopNames[static_cast<std::size_t>(pos)] = AskName(game);
+  try {
+    table.TopNames[static_cast<std::size_t>(pos)] = AskName(game);
+  } catch (const ProgramExit&) {
+    // The game ends while the name is typed: the entry stays, under the name typed so far, and
+    // is kept as ENTER would have kept it.
+    table.TopNames[static_cast<std::size_t>(pos)] = NameTypedSoFar(game.EditText);
+    if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
+    throw;
+  }
   if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
   SparkleTrail(game, static_cast<float>(pos));
   DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));

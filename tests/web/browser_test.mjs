@@ -3,7 +3,6 @@
 // the same game times, the farewell text, the keys left to the browser, and the page's figures.
 //
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
-import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
@@ -11,8 +10,9 @@ import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { ReadFrame, Sleep, WaitForQuiet } from "./game_page.mjs";
+import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
+import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -31,8 +31,6 @@ mkdirSync(out, { recursive: true });
 const kStartClock = 43200.037367;
 
 // Keys as Chromium's input pipeline gets them from a keyboard.
-const Key = (key, code, keyCode, text = undefined, modifiers = 0) =>
-  ({ key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
 const kKeys = {
   ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
   SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
@@ -48,10 +46,6 @@ const kKeys = {
   // Option+L of a German Mac layout.
   OPTION_L: Key("@", "KeyL", 76, "@", 1),
 };
-
-// Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
-// clock coloured and bobbed it: the screens after a play are compared everywhere else.
-const kLiveScore = { left: 215, top: 166, right: 319, bottom: 199 };
 
 // The walk through the game. compare: the screen is the same whatever the clock does, so it
 // must equal the headless runner's. Others are driven by the clock (the countdown, the walk, the
@@ -83,26 +77,12 @@ const kSteps = [
   { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
 ];
 
-// The headless runner's names of the game's key texts.
-const kKeyNames = {
-  "\r": "ENTER", "\x1b": "ESC", " ": "SPACE", "\b": "BACKSPACE", "\t": "TAB",
-  "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
-};
-
 const failures = [];
 const figures = [];
 
 function Fail(message) {
   failures.push(message);
   console.error(`FAIL ${message}`);
-}
-
-async function PressKey(page, name) {
-  const { text, ...key } = kKeys[name];
-  await page.send("Input.dispatchKeyEvent",
-    { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text, ...key });
-  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
-  await Sleep(30);
 }
 
 async function Metrics(page) {
@@ -127,7 +107,7 @@ async function CheckBrowserKeys(page, names) {
     };
     window.addEventListener("keydown", window.pathloomWatch)`);
   const keysBefore = await page.evaluate("Module.pathloom.keyLog.length");
-  for (const name of names) await PressKey(page, name);
+  for (const name of names) await PressKey(page, kKeys[name]);
   await Sleep(200);
   const seen = await page.evaluate(
     `window.removeEventListener("keydown", window.pathloomWatch); window.pathloomSeen`);
@@ -169,13 +149,7 @@ async function CheckFocusAndFullscreen(page) {
   if (await page.evaluate("document.activeElement.id") !== "screen") {
     Fail("the canvas does not have the keyboard focus after loading");
   }
-  const box = await page.evaluate(
-    "(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
-    "document.getElementById('fullscreen').getBoundingClientRect())");
-  for (const type of ["mousePressed", "mouseReleased"]) {
-    await page.send("Input.dispatchMouseEvent",
-      { type, x: box[0], y: box[1], button: "left", clickCount: 1 });
-  }
+  await ClickElement(page, "fullscreen");
   await Sleep(500);
   const [full, focus] = await page.evaluate(
     "[document.fullscreenElement !== null, document.activeElement.id]");
@@ -225,7 +199,7 @@ async function CheckMacOption(browser, address) {
   await page.send("Emulation.setUserAgentOverride", { userAgent, platform: "MacIntel" });
   await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
   if (!(await WaitForQuiet(page, 300, 20000))) Fail("Mac: the menu never settled");
-  await PressKey(page, "OPTION_L");
+  await PressKey(page, kKeys.OPTION_L);
   await Sleep(200);
   const taken = await page.evaluate("Module.pathloom.keyLog.map(([, key]) => key)");
   if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
@@ -291,32 +265,12 @@ async function CheckKeptTopTen(browser, address) {
     mkdirSync(folder);
     writeFileSync(join(folder, "scores.txt"), file);
     const shot = join(out, `headless-top-ten-${name}.png`);
-    writeFileSync(join(folder, "replay.txt"), HeadlessScript([], [{ time: frame.clock, file: shot }]));
-    execFileSync(resolve(options.headless), ["--clock", String(kStartClock),
-      "--data", resolve(options.assets), join(folder, "replay.txt"),
-      "--scores", join(folder, "scores.txt")], { stdio: ["ignore", "ignore", "ignore"] });
+    RunHeadless(options, kStartClock,
+      HeadlessScript(kStartClock, [], [{ time: frame.clock, line: `shot ${shot}` }]),
+      join(folder, "replay.txt"), ["--scores", join(folder, "scores.txt")]);
     const different = DifferentPixels(DecodePng(frame.png), DecodePng(readFileSync(shot)));
     if (different !== 0) Fail(`top ten ${name}: ${different} pixels differ from the runner's`);
   }
-}
-
-// The headless runner's script: the browser's keys at the game times they reached the game,
-// and a screenshot at each time the browser's frame was read.
-function HeadlessScript(keyLog, shots) {
-  const events = [
-    ...keyLog.map(([time, text]) => ({ time, line: `key ${kKeyNames[text] ?? text}` })),
-    ...shots.map(({ time, file }) => ({ time, line: `shot ${file}` })),
-  ].sort((a, b) => a.time - b.time);
-  let at = Math.round(kStartClock * 1e6);
-  const lines = [];
-  for (const { time, line } of events) {
-    const micros = Math.round(time * 1e6);
-    if (micros > at) lines.push(`wait ${((micros - at) / 1e6).toFixed(6)}`);
-    at = Math.max(at, micros);
-    lines.push(line);
-  }
-  lines.push("wait 3");
-  return lines.join("\n") + "\n";
 }
 
 async function Run() {
@@ -357,7 +311,7 @@ async function Run() {
     let farewell = null;
     for (const step of kSteps) {
       if (step.browserKeys) await CheckBrowserKeys(page, step.browserKeys);
-      for (const name of step.keys ?? []) await PressKey(page, name);
+      for (const name of step.keys ?? []) await PressKey(page, kKeys[name]);
       if (step.farewell) {
         await Sleep(3000);
         farewell = await page.evaluate("[document.getElementById('text').textContent, " +
@@ -378,24 +332,20 @@ async function Run() {
       }
       const frame = await ReadFrame(page);
       writeFileSync(join(out, `browser-${step.name}.png`), frame.png);
-      shots.push({ time: frame.clock, file: join(out, `headless-${step.name}.png`), step });
+      shots.push({ time: frame.clock, line: `shot ${join(out, `headless-${step.name}.png`)}`,
+        step });
     }
 
     const keyLog = await page.evaluate("Module.pathloom.keyLog");
     const sent = kSteps.reduce((count, step) => count + (step.keys ?? []).length, 0);
     if (keyLog.length !== sent) Fail(`the game got ${keyLog.length} keys of the ${sent} sent`);
-    const script = HeadlessScript(keyLog, shots);
-    writeFileSync(join(out, "replay.txt"), script);
-    const stdout = execFileSync(resolve(options.headless),
-      ["--clock", String(kStartClock), "--data", resolve(options.assets), join(out, "replay.txt")],
-      { encoding: "utf8" });
+    const stdout = RunHeadless(options, kStartClock, HeadlessScript(kStartClock, keyLog, shots),
+      join(out, "replay.txt"));
 
     let compared = 0;
-    for (const { file, step } of shots) {
+    for (const { step } of shots) {
       if (!step.compare) continue;
-      const browserFrame = DecodePng(readFileSync(join(out, `browser-${step.name}.png`)));
-      const headlessFrame = DecodePng(readFileSync(file));
-      const different = DifferentPixels(browserFrame, headlessFrame, step.except);
+      const different = ScreenDifference(out, step.name, step.except);
       compared += 1;
       if (different !== 0) {
         Fail(`${step.name}: ${different} pixels differ from the headless runner`);

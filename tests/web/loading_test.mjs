@@ -16,7 +16,8 @@ import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { ReadFrame, Sleep, WaitForQuiet } from "./game_page.mjs";
+import { Sleep, WaitForQuiet } from "./page_input.mjs";
+import { ReadFrame } from "./replay.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 
 const { values: options } = parseArgs({

@@ -12,9 +12,13 @@
 
 namespace {
 
+// Guards the retrace arithmetic against a time that lands a hair below a retrace boundary (a
+// test's page clock stops exactly at the times the game sleeps until).
+constexpr double kEpsilon = 1e-9;
+
 // The time of the first retrace after now.
 double NextRetrace(double now) {
-  return (std::floor(now * kRetracesPerSecond) + 1.0) / kRetracesPerSecond;
+  return (std::floor(now * kRetracesPerSecond + kEpsilon) + 1.0) / kRetracesPerSecond;
 }
 
 // A canvas pixel of a palette entry: its red, green, blue and alpha bytes in memory order.
@@ -41,10 +45,10 @@ EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
   Module.pathloom.showFrame(HEAPU8.subarray(pixels, pixels + 4 * count));
 });
 
-// Resolves after the time given, or earlier on a key when wakeOnKey is set, or when the page
-// is hidden or shown.
-EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey), {
-  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0);
+// Resolves after the time given, at the game time wakeAt, or earlier on a key when wakeOnKey is
+// set, or when the page is hidden or shown.
+EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey, double wakeAt), {
+  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0, wakeAt);
 });
 
 // The text under key as UTF-8 into buffer (size bytes, room for a closing zero); its length in
@@ -89,6 +93,17 @@ EM_JS(int, PageStorageMove, (const char* from, const char* to), {
 
 EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
 
+// Resolves to 1 when the page plays the deal of the day of the server it came from.
+EM_ASYNC_JS(int, PageAwaitDeal, (const char* sessionFile), {
+  return (await Module.pathloom.awaitDeal(UTF8ToString(sessionFile))) ? 1 : 0;
+});
+
+EM_JS(void, PageEnded, (int status), { Module.pathloom.ended(status); });
+
+EM_JS(void, PageOfferSession, (int score, const char* name), {
+  Module.pathloom.offerSession(score, UTF8ToString(name));
+});
+
 double WebBackend::Now() { return PageClock(); }
 
 void WebBackend::Pump(ScreenServices& screen) { HandleEvents(screen); }
@@ -131,7 +146,7 @@ void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     // Nothing draws while the game waits: once the frame is on the canvas, sleep to the end of
     // the wait (a key wakes it); until then, to the retrace that shows it.
     const double wake = Shown(screen) ? until : std::min(until, NextRetrace(now));
-    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0);
+    PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0, wake);
   }
 }
 
@@ -141,30 +156,48 @@ void WebBackend::LeaveGraphics() {
   PageLeaveGraphics();
 }
 
-std::optional<std::string> PageStorage::Get(const std::string& key) {
+bool AwaitPageDeal(const std::string& sessionFile) {
+  return PageAwaitDeal(sessionFile.c_str()) != 0;
+}
+
+void EndInPage(int status) { PageEnded(status); }
+
+void OfferSessionInPage(int score, const std::string& name) {
+  PageOfferSession(score, name.c_str());
+}
+
+StoredText PageStorage::Read(const std::string& key) {
   std::string text(256, '\0');
   for (;;) {
     const int length = PageStorageGet(key.c_str(), text.data(), static_cast<int>(text.size()));
-    if (length == -1) return std::nullopt;
-    if (length < 0) throw FatalError(key + ": the page's local storage cannot be used");
+    if (length == -1) return {};
+    if (length < 0) return {std::nullopt, "the page's local storage cannot be used", true};
     const auto bytes = static_cast<std::size_t>(length);
     if (bytes < text.size()) {
       text.resize(bytes);
-      return text;
+      return {text, ""};
     }
     text.assign(bytes + 1, '\0');
   }
 }
 
-void PageStorage::Set(const std::string& key, const std::string& text) {
-  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
-    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
-  }
+std::string PageStorage::SetAside(const std::string& key) {
+  const auto taken = [this](const std::string& aside) {
+    const StoredText kept = Read(aside);
+    if (!kept.Problem.empty()) throw FatalError(aside + ": " + kept.Problem);
+    return kept.Text.has_value();
+  };
+  const auto moveTo = [&key](const std::string& aside) {
+    if (PageStorageMove(key.c_str(), aside.c_str()) == 0) {
+      throw FatalError(key + ": cannot set it aside as " + aside +
+                       " in the page's local storage (full, or switched off)");
+    }
+  };
+  return SetAsideUnderFreeName(key, taken, moveTo);
 }
 
-void PageStorage::Move(const std::string& from, const std::string& to) {
-  if (PageStorageMove(from.c_str(), to.c_str()) == 0) {
-    throw FatalError(from + ": cannot set it aside as " + to +
-                     " in the page's local storage (full, or switched off)");
+void PageStorage::Replace(const std::string& key, const std::string& text) {
+  if (PageStorageSet(key.c_str(), text.c_str()) == 0) {
+    throw FatalError(key + ": the page's local storage refused it (full, or switched off)");
   }
 }

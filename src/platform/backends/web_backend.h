@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/machine/backend.h"
@@ -39,11 +38,28 @@ class WebBackend : public Backend {
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> pixels_{};
 };
 
+// Waits, in the browser's event loop, until the page knows whether the server it came from deals a
+// deal of the day for a hall of fame. When it does (true), the page's clock starts at the deal's
+// clock, and the page reads the session the game records in sessionFile when it sends it.
+bool AwaitPageDeal(const std::string& sessionFile);
+
+// Tells the page how the game ended (its exit status). Once the game has slept in the browser's
+// event loop, the status main returns reaches no one, so main hands it over here.
+void EndInPage(int status);
+
+// Tells the page that the recorded session now holds a won game whose name was entered (its
+// score and name), so that the page offers to send it to the hall of fame.
+void OfferSessionInPage(int score, const std::string& name);
+
 // The page's local storage (window.localStorage), where the browser version keeps its top ten.
-// Private browsing, storage switched off or full make its calls throw FatalError.
+// Private browsing and storage switched off or full are reported: a storage that cannot be read
+// is left alone, and setting aside or replacing throws FatalError.
 class PageStorage : public KeyedStorage {
  public:
-  std::optional<std::string> Get(const std::string& key) override;
-  void Set(const std::string& key, const std::string& text) override;
-  void Move(const std::string& from, const std::string& to) override;
+  // The text under key; left alone, with what is wrong, when the storage cannot be used.
+  StoredText Read(const std::string& key) override;
+  // Moves the text to the first free KEY.damaged-N, after looking at each name in turn.
+  std::string SetAside(const std::string& key) override;
+  // Keeps text under key (the storage writes one value whole or not at all).
+  void Replace(const std::string& key, const std::string& text) override;
 };

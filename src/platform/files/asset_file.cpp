@@ -1,6 +1,8 @@
 // Whole files: reading an asset into memory and writing an output file (see asset_file.h).
 #include "platform/files/asset_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -21,7 +23,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
                      std::to_string(kMaxAssetFileBytes) + ")");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FatalError(path + ": cannot open the file");
+  if (!in) throw FatalError(path + ": cannot open the file (" + std::strerror(errno) + ")");
   return ReadStream(in, path);
 }
 

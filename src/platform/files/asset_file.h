@@ -11,7 +11,8 @@
 inline constexpr std::size_t kMaxAssetFileBytes = 16u << 20;
 
 // The file's bytes; nothing when it does not exist. Throws FatalError naming the file when it is
-// not a regular file, is larger than kMaxAssetFileBytes or cannot be read.
+// not a regular file, is larger than kMaxAssetFileBytes, cannot be opened ("PATH: cannot open
+// the file (REASON)", the system's reason) or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // The rest of a stream, at most kMaxAssetFileBytes. Throws FatalError "NAME: read error" when
 // the system fails to read it (also when the stream throws for it) and "NAME: file too large".

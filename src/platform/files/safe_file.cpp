@@ -2,20 +2,28 @@
 #include "platform/files/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/files/keyed_storage.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {
 
-// How many set-aside names are tried before giving up.
-constexpr int kMaxAsideNames = 1000;
+// How many links in a row are followed, as the system itself follows them.
+constexpr int kMaxLinks = 40;
+// How many temporary files are made before giving up, when other saves keep taking them.
+constexpr int kMaxTemporaryAttempts = 100;
+// What a temporary file's name adds to the file's own: ".tmp-" and six letters or digits.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;
 
 // A failed save, with the step that failed and the system's reason.
 [[noreturn]] void FailSaving(const std::string& path, const std::string& what, int error) {
@@ -40,30 +48,116 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // A rename reaches the disk only when the folder that holds the name is flushed too.
-void FlushFolder(const std::string& path) {
+void FlushFolder(const std::string& path, const std::string& shown) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) FailSaving(path, "cannot open its folder", errno);
+  if (fd < 0) FailSaving(shown, "cannot open its folder", errno);
   const int flushed = fsync(fd);
   const int error = errno;
   close(fd);
-  if (flushed != 0) FailSaving(path, "cannot flush its folder", error);
+  if (flushed != 0) FailSaving(shown, "cannot flush its folder", error);
+}
+
+// Whether name is still the file open as fd (another save may have removed or replaced it).
+bool StillNamed(int fd, const std::string& name) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Whether a name in the folder is one of the temporary files of a save of the file base.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  const std::string prefix = base + std::string(kTemporaryInfix);
+  if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix)) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Removes the temporary files beside target that saves killed before their rename left. A save
+// holds its own locked until the rename, and a lock ends with its program, so a temporary file
+// that can be locked belongs to no running save. Whatever cannot be looked at stays.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string base = std::filesystem::path(target).filename().string();
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+       entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    if (!IsTemporaryOf(name, base)) continue;
+    const std::string path = entries->path().string();
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+}
+
+// A temporary file beside target, open for writing and locked, with its name.
+struct Temporary {
+  std::string Name;
+  int Fd = -1;
+};
+
+// Makes a temporary file of a name of its own beside target, so that two programs saving at
+// once never share one, and locks it, so that another save never takes it for a stale one.
+Temporary MakeTemporary(const std::string& target, const std::string& shown) {
+  const std::string pattern = target + std::string(kTemporaryInfix) + "XXXXXX";
+  for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) FailSaving(shown, "cannot make a temporary file beside it", errno);
+    // Where the file system has no locks the file stays unlocked, and no save removes it.
+    const bool takenByAnother = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Another save may have taken it for a stale one in the moment before the lock: it goes.
+    if (!takenByAnother && StillNamed(fd, name.data())) return {name.data(), fd};
+    close(fd);
+  }
+  FailSaving(shown, "cannot make a temporary file beside it", EAGAIN);
 }
 
 }  // namespace
 
+std::string LinkTarget(const std::string& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat status {};
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current.string();
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) throw FatalError(path + ": cannot follow the link: " + error.message());
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  throw FatalError(path + ": cannot follow the link: " + std::strerror(ELOOP));
+}
+
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::function<void()>& beforeRename) {
-  // A name of its own for every writer, so two programs saving at once never share one.
-  const std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) FailSaving(path, "cannot make a temporary file beside it", errno);
-  const std::string temporaryName(temporary.data());
+  std::string target;
+  try {
+    target = LinkTarget(path);
+  } catch (const FatalError& error) {
+    throw FatalError(path + ": cannot save it: " + error.what());
+  }
+  // Messages name the file as given, and a link's target beside it.
+  const std::string shown = target == path ? path : path + " (a link to " + target + ")";
+  RemoveStaleTemporaries(target);
+  const Temporary temporary = MakeTemporary(target, shown);
+  const int fd = temporary.Fd;
+  const std::string& temporaryName = temporary.Name;
   auto fail = [&](const std::string& what, int error) {
     close(fd);
     unlink(temporaryName.c_str());
-    FailSaving(path, what, error);
+    FailSaving(shown, what, error);
   };
   // mkostemp makes the file for its owner alone; a saved table is as readable as any file.
   const mode_t mask = umask(0);
@@ -71,29 +165,26 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
   if (fchmod(fd, 0666 & ~mask) != 0) fail("cannot set the permissions", errno);
   if (!WriteAll(fd, bytes)) fail("cannot write " + temporaryName, errno);
   if (fsync(fd) != 0) fail("cannot flush " + temporaryName, errno);
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temporaryName.c_str());
-    FailSaving(path, "cannot close " + temporaryName, error);
-  }
   if (beforeRename) beforeRename();
-  if (rename(temporaryName.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporaryName.c_str());
-    FailSaving(path, "cannot rename " + temporaryName + " over it", error);
+  if (rename(temporaryName.c_str(), target.c_str()) != 0) {
+    fail("cannot rename " + temporaryName + " over it", errno);
   }
-  FlushFolder(path);
+  // The bytes reached the disk with the flush; closing only lets go of the lock, after the
+  // rename, so that no other save removes the file before it.
+  close(fd);
+  FlushFolder(target, shown);
 }
 
-std::string SetFileAside(const std::string& path) {
+std::string SetFileAside(const std::string& given) {
+  const std::string path = LinkTarget(given);
   for (int n = 1; n <= kMaxAsideNames; ++n) {
-    const std::string aside = path + ".damaged-" + std::to_string(n);
+    const std::string aside = AsideName(path, n);
     // A hard link never replaces an existing name, so no earlier damaged file is lost.
     if (link(path.c_str(), aside.c_str()) == 0) {
       if (unlink(path.c_str()) != 0) {
         const int error = errno;
         unlink(aside.c_str());
-        throw FatalError(path + ": cannot set it aside: " + std::strerror(error));
+        throw FatalError(given + ": cannot set it aside: " + std::strerror(error));
       }
       return aside;
     }
@@ -105,8 +196,7 @@ std::string SetFileAside(const std::string& path) {
       if (lstat(aside.c_str(), &existing) == 0) continue;
       if (rename(path.c_str(), aside.c_str()) == 0) return aside;
     }
-    throw FatalError(path + ": cannot set it aside: " + std::strerror(errno));
+    throw FatalError(given + ": cannot set it aside: " + std::strerror(errno));
   }
-  throw FatalError(path + ": cannot set it aside: " + std::to_string(kMaxAsideNames) +
-                   " set-aside copies exist already");
+  FailNoFreeAsideName(given);
 }

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "platform/files/asset_file.h"
+#include "platform/files/editor_lines.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/files/terminal_text.h"
 
@@ -70,14 +72,8 @@ std::string Quoted(std::string_view text) {
 class ScriptReader {
  public:
   std::vector<ScriptEvent> Read(std::string_view text) {
-    // A UTF-8 byte-order mark, as some editors put before the first line, is no part of it.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
-    while (!text.empty()) {
-      const std::size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string_view line : SplitEditorLines(text).Lines) {
       line_ = ++lineNumber;
       ReadLine(line);
     }
@@ -224,6 +220,13 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
   return micros;
 }
 
+std::string ScriptSeconds(std::int64_t micros) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(micros / kMicrosPerSecond),
+                static_cast<long long>(micros % kMicrosPerSecond));
+  return text;
+}
+
 std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text) {
   return ScriptReader().Read(text);
 }
@@ -253,9 +256,24 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText) {
   return std::nullopt;
 }
 
-std::string ReadScriptFile(const std::string& name) {
-  if (name == "-") return ReadStream(std::cin, "standard input");
-  auto text = ReadWholeFile(name);
-  if (!text) throw FatalError(name + ": file not found");
-  return std::move(*text);
+std::string ReadScriptFile(const std::string& name, std::ostream& warnings) {
+  std::string text;
+  if (name == "-") {
+    text = ReadStream(std::cin, "standard input");
+  } else {
+    auto bytes = ReadWholeFile(name);
+    if (!bytes) throw FatalError(name + ": file not found");
+    text = std::move(*bytes);
+  }
+  // A last line without its line feed may be torn (a recording cut short, "key ESC" cut to
+  // "key E"): it is left out, and the script plays up to its last whole line.
+  const std::size_t lastFeed = text.rfind('\n');
+  const std::size_t whole = lastFeed == std::string::npos ? 0 : lastFeed + 1;
+  if (whole < text.size()) {
+    warnings << PrintableText(name == "-" ? "standard input" : name) << ": the last line, "
+             << Quoted(std::string_view(text).substr(whole))
+             << ", has no line feed and may be torn; it is left out\n";
+    text.resize(whole);
+  }
+  return text;
 }

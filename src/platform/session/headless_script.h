@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ std::vector<ScriptEvent> ParseHeadlessScript(std::string_view text);
 // six decimals, at most kMaxScriptSeconds) as whole microseconds; nothing for any other text.
 std::optional<std::int64_t> ParseMicroseconds(std::string_view text);
 
+// Whole microseconds as a script's decimal seconds, six decimals: "12.000250".
+std::string ScriptSeconds(std::int64_t micros);
+
 // A time of day in seconds, 0 to 86399.999999, written as ParseMicroseconds reads it; nothing
 // for any other text.
 std::optional<double> ParseTimeOfDay(std::string_view text);
@@ -42,6 +46,7 @@ std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events);
 // key line gives.
 std::optional<std::string> ScriptKeyName(std::string_view keyText);
 
-// A script's text: the file's bytes, or standard input for "-". Throws FatalError naming it
-// when it cannot be read.
-std::string ReadScriptFile(const std::string& name);
+// A script's text: the file's bytes, or standard input for "-", up to the line feed of its last
+// whole line; a last line without one is left out, with a warning naming the file and quoting
+// it. Throws FatalError naming the file when it cannot be read.
+std::string ReadScriptFile(const std::string& name, std::ostream& warnings = std::cerr);

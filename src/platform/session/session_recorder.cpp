@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
-#include "platform/machine/fatal_error.h"
+#include "platform/files/terminal_text.h"
 #include "platform/session/headless_script.h"
 
 namespace {
@@ -17,15 +16,6 @@ constexpr std::int64_t kMicrosPerDay = 86400 * kMicrosPerSecondWhole;
 // After EXIT GAME the file runs on a little, so that the replay ends by the game's own end.
 constexpr std::int64_t kAfterTheEnd = kMicrosPerSecondWhole;
 
-// Whole microseconds as a script's decimal seconds: "12.000250".
-std::string Seconds(std::int64_t micros) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%06lld",
-                static_cast<long long>(micros / kMicrosPerSecondWhole),
-                static_cast<long long>(micros % kMicrosPerSecondWhole));
-  return text;
-}
-
 // A timeline with nothing on it yet but an End that no session reaches, however long it runs,
 // so that the virtual clock never takes the timeline for finished.
 std::vector<ScriptEvent> OpenTimeline() {
@@ -35,35 +25,53 @@ std::vector<ScriptEvent> OpenTimeline() {
   return {end};
 }
 
-// The time of day the window's clock shows now, as whole microseconds below a day.
-std::int64_t StartMicrosOf(Backend& window) {
-  const auto micros = static_cast<std::int64_t>(std::floor(window.Now() * kMicrosPerSecond));
+// A time of day to the nearest whole microsecond below a day: a clock given in whole
+// microseconds (a deal's) starts the recording at that very clock, though its double may lie a
+// hair below it.
+std::int64_t StartMicrosOf(double clock) {
+  const auto micros = static_cast<std::int64_t>(std::llround(clock * kMicrosPerSecond));
   return ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
 }
 
 }  // namespace
 
-SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
-    : SessionRecorder(window, path, StartMicrosOf(window)) {}
+std::string RecordingVersionLine() { return "# pathloom " PATHLOOM_VERSION; }
 
-SessionRecorder::SessionRecorder(Backend& window, const std::string& path,
+SessionRecorder::SessionRecorder(Backend& window, const std::string& path)
+    : SessionRecorder(window, RecordingFile(path)) {}
+
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, double startClock,
+                                 std::ostream& messages)
+    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(startClock)) {}
+
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages)
+    : SessionRecorder(window, std::move(file), messages, StartMicrosOf(window.Now())) {}
+
+SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostream& messages,
                                  std::int64_t startMicros)
     : PacedBackend(window, static_cast<double>(startMicros) / kMicrosPerSecond, OpenTimeline()),
-      path_(path),
-      out_(path, std::ios::binary | std::ios::trunc),
+      file_(std::move(file)),
+      messages_(messages),
       startMicros_(startMicros) {
-  out_ << "# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
-       << "clock " << Seconds(startMicros) << "\n"
-       << std::flush;
-  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+  Write("# a PATHLOOM session recorded in the window; replay it with pathloom-headless\n"
+        "clock " + ScriptSeconds(startMicros) + "\n" + RecordingVersionLine() + "\n");
+}
+
+void SessionRecorder::Write(const std::string& lines) {
+  if (file_.Failure().empty() && !file_.Write(lines)) {
+    // The file's name was typed and may hold any byte; the terminal is shown them, not sent them.
+    messages_ << PrintableText(file_.Path() + ": cannot write the recording: " + file_.Failure() +
+                               "; the recording stops here, and the game goes on")
+              << std::endl;
+  }
 }
 
 void SessionRecorder::WriteAt(std::int64_t micros, const std::string& line) {
-  if (micros > writtenMicros_) out_ << "wait " << Seconds(micros - writtenMicros_) << "\n";
+  std::string lines;
+  if (micros > writtenMicros_) lines = "wait " + ScriptSeconds(micros - writtenMicros_) + "\n";
   writtenMicros_ = std::max(writtenMicros_, micros);
-  if (!line.empty()) out_ << line << "\n";
-  out_.flush();
-  if (!out_) throw FatalError(path_ + ": cannot write the recording");
+  if (!line.empty()) lines += line + "\n";
+  Write(lines);
 }
 
 void SessionRecorder::WindowKey(const std::string& key, double windowTime) {
@@ -86,17 +94,20 @@ void SessionRecorder::AddSnapshot(ScriptEvent::EventKind kind, const std::string
   WriteAt(micros, (kind == ScriptEvent::EventKind::Shot ? "shot " : "state ") + file);
 }
 
+void SessionRecorder::Checkpoint() {
+  if (!ended_) WriteAt(FreeMicros(writtenMicros_), "");
+}
+
 void SessionRecorder::WindowClosed() {
-  if (ended_) return;
-  ended_ = true;
   // The replay's last wait ends it at the first moment after the last one this game saw.
-  WriteAt(FreeMicros(writtenMicros_), "");
+  Checkpoint();
+  ended_ = true;
 }
 
 void SessionRecorder::LeaveGraphics() {
   PacedBackend::LeaveGraphics();
   if (ended_) return;
   ended_ = true;
-  out_ << "# the game ended itself here\n";
+  Write("# the game ended itself here\n");
   WriteAt(FreeMicros(writtenMicros_) + kAfterTheEnd, "");
 }

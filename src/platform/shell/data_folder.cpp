@@ -1,6 +1,10 @@
 // Finding and entering the game's asset folder (see data_folder.h).
 #include "platform/shell/data_folder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/machine/fatal_error.h"
@@ -38,8 +42,19 @@ std::vector<fs::path> KnownDataFolders() {
 void EnterDataFolder(const std::string& program, const std::optional<std::string>& given,
                      const std::vector<fs::path>& known) {
   if (given) {
-    std::error_code error;
-    if (!fs::is_directory(*given, error)) throw FatalError(program + ": --data " + *given + ": no such folder");
+    // Looked at as the system sees it, so that the message gives the system's reason.
+    struct stat status {};
+    if (stat(given->c_str(), &status) != 0) {
+      const int error = errno;
+      const bool missing = error == ENOENT || error == ENOTDIR;
+      throw FatalError(program + ": --data " + *given + ": " +
+                       (missing ? "no such folder" : "cannot look at it") + " (" +
+                       std::strerror(error) + ")");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      throw FatalError(program + ": --data " + *given + ": not a folder (" +
+                       std::strerror(ENOTDIR) + ")");
+    }
     Enter(program, *given);
     return;
   }

@@ -1,10 +1,11 @@
-// The top-ten panel at the right of the screen and the background gradient colours.
-#include "screens/top_ten_panel.h"
+// The title screen: the background bands and the gradient colours they are painted in, the
+// title picture with the plain menu labels, and the top-ten panel beside it.
+#include "screens/title.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
-#include "game/front_end_drawing.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -21,6 +22,33 @@ std::array<float, 3> BandColour(const GradientRow& preset, int i) {
 }
 
 }  // namespace
+
+void DrawBackground(Game& game, float width) {
+  for (int i = 0; i <= 18; ++i) {
+    DrawLine(game, 0, 9 * i, width, 9 * i + 9, 200 + i, LineKind::FilledBox);
+  }
+  for (int i = 0; i <= 8; ++i) {
+    DrawLine(game, 0, 3 * i + 173, width, 3 * i + 175, 220 + i, LineKind::FilledBox);
+  }
+  DrawLine(game, 0, 172, width, 172, 0, LineKind::Line);
+}
+
+void ShowTitle(Game& game, float width) {
+  DrawBackground(game, width);
+  DrawPicture(game, "pic\\TITLE", 30, 10);
+  PlotPixel(game, 20, 101);
+  DrawCommands(game, "c0 r180 f d3 g l180 h u3r c31 r180d3 c23 l 180u2r c29 r178dl178");
+  game.text.TextBold = 1;
+  for (int i = 1; i <= 4; ++i) {
+    const float y = 13.0f * i + 105;
+    const std::string& label = game.tables.MenuLabels[static_cast<std::size_t>(i)];
+    SetTextColour(game, 16);
+    DrawCentredText(game, 61, y + 4, label, 100);
+    SetTextColour(game, 30);
+    DrawCentredText(game, 60, y + 3, label, 100);
+  }
+  CaptureBlock(game, 60, 108, 160, 173, game.sprites.ScratchBlock);
+}
 
 void DrawTitleAndTopTen(Game& game) {
   SeedRandom(game, ClockSeconds(game));

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The hall of fame: installs what is missing, builds pathloom-server (with pathloom-headless, which
+# replays the sessions) and the browser version (through web.sh), and serves both on 127.0.0.1.
+#
+# Usage: scripts/server.sh [--port N] [--build-only | --test] [-- SERVER OPTION...]
+#   --port N        serve on port N (default 8080)
+#   --build-only    build and stop
+#   --test          build, then play the deal in headless Chromium on a page the server serves,
+#                   win it and send it; pages and sessions in build/server-test/
+#   -- OPTION...    more pathloom-server options: --database, --deal-clock, --rate-limit, ...
+#   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+port=8080
+mode=serve
+server_options=()
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --port) port="$(pathloom_port_option server.sh "${2-}")"; shift 2 ;;
+    --build-only) mode=build; shift ;;
+    --test) mode=test; shift ;;
+    --) shift; server_options=("$@"); break ;;
+    *)
+      echo "usage: scripts/server.sh [--port N] [--build-only | --test] [-- SERVER OPTION...]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+site="$PATHLOOM_ROOT/build/web"
+pathloom_install_missing
+"$PATHLOOM_ROOT/scripts/web.sh" --build-only
+pathloom_build_release pathloom-server pathloom-headless
+server="$PATHLOOM_BUILD_DIR/pathloom-server"
+
+case "$mode" in
+  build) echo "The server is $server, the browser version in $site" ;;
+  test)
+    node "$PATHLOOM_ROOT/tests/web/hall_of_fame_test.mjs" --site "$site" --server "$server" \
+      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test"
+    ;;
+  serve)
+    exec "$server" --listen "127.0.0.1:$port" --web "$site" --data "$PATHLOOM_ROOT/assets" \
+      "${server_options[@]}"
+    ;;
+esac

@@ -1,0 +1,242 @@
+// pathloom-server: the hall of fame, verifying every session by replaying it headless.
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "platform/files/terminal_text.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/session/headless_script.h"
+#include "platform/shell/command_line.h"
+#include "platform/shell/data_folder.h"
+#include "server/deal.h"
+#include "server/hall_service.h"
+#include "server/postgres_hall_of_fame.h"
+#include "server/sqlite_hall_of_fame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const ProgramUsage kUsage = {
+    "pathloom-server",
+    std::string(
+        "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
+        "[--data DIR] [--rate-limit N] [--request-timeout S] [--list DEAL|all | --remove-entry ID]\n"
+        "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
+        "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
+        "  --web DIR           serve the browser version's files from DIR at /\n"
+        "  --deal-clock S      every day's deal starts at clock S, 0 to 86399.999999\n"
+        "  --rate-limit N      sessions one address may send a minute, 0 for no limit\n"
+        "                      (default 20)\n"
+        "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
+        "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
+        "  --remove-entry ID   remove an entry from the database and stop\n") +
+        kDataOptionUsage};
+
+constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
+constexpr int kMostListed = 1000000;
+
+struct Options {
+  std::string Host = "127.0.0.1";
+  int Port = 8080;
+  std::string Database = kDefaultDatabase;
+  HallSettings Settings;
+  std::optional<std::string> Data;
+  std::optional<std::string> List;
+  std::optional<std::int64_t> Remove;
+};
+
+// A whole number from `least` to `most`, digits only.
+std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t least, std::int64_t most) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < least || value > most) return std::nullopt;
+  return value;
+}
+
+// Complains about one option's value; the command line is then refused.
+std::nullopt_t Wrong(const std::string& option, const std::string& value, const std::string& needs) {
+  std::cerr << "pathloom-server: " << option << " needs " << needs << ", got '"
+            << PrintableText(value) << "'\n";
+  return std::nullopt;
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
+  const auto line = ParseCommandLine(
+      arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
+                  {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
+                  {"--list", true}, {"--remove-entry", true}});
+  if (!line || !line->Operands.empty()) return std::nullopt;
+  Options options;
+  options.Settings.Version = PATHLOOM_VERSION;
+  if (const auto listen = OptionValue(*line, "--listen")) {
+    const std::size_t colon = listen->rfind(':');
+    const auto port = colon == std::string::npos ? std::nullopt
+                                                 : WholeNumber(listen->substr(colon + 1), 0, 65535);
+    if (!port || colon == 0) return Wrong("--listen", *listen, "HOST:PORT");
+    options.Host = listen->substr(0, colon);
+    if (options.Host.size() > 2 && options.Host.front() == '[' && options.Host.back() == ']') {
+      options.Host = options.Host.substr(1, options.Host.size() - 2);
+    }
+    options.Port = static_cast<int>(*port);
+  }
+  if (const auto database = OptionValue(*line, "--database")) {
+    if (database->empty()) return Wrong("--database", *database, "a file or a postgresql:// URI");
+    options.Database = *database;
+  }
+  options.Settings.Web = OptionValue(*line, "--web");
+  if (const auto clock = OptionValue(*line, "--deal-clock")) {
+    const auto seconds = ParseTimeOfDay(*clock);
+    if (!seconds) return Wrong("--deal-clock", *clock, "seconds from 0 to 86399.999999");
+    options.Settings.Calendar.FixedClockMicros = static_cast<std::int64_t>(*ParseMicroseconds(*clock));
+  }
+  options.Data = OptionValue(*line, "--data");
+  if (const auto rate = OptionValue(*line, "--rate-limit")) {
+    const auto value = WholeNumber(*rate, 0, 1000000);
+    if (!value) return Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
+    options.Settings.RateLimitPerMinute = static_cast<int>(*value);
+  }
+  if (const auto timeout = OptionValue(*line, "--request-timeout")) {
+    const auto value = WholeNumber(*timeout, 1, 3600);
+    if (!value) return Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
+    options.Settings.RequestSeconds = static_cast<double>(*value);
+  }
+  options.List = OptionValue(*line, "--list");
+  if (const auto remove = OptionValue(*line, "--remove-entry")) {
+    options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
+    if (!options.Remove) return Wrong("--remove-entry", *remove, "an entry's id");
+  }
+  if (options.List && options.Remove) return std::nullopt;
+  return options;
+}
+
+bool IsPostgresUri(const std::string& database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+std::unique_ptr<HallOfFame> OpenStore(const std::string& database) {
+  if (IsPostgresUri(database)) return std::make_unique<PostgresHallOfFame>(database);
+  return std::make_unique<SqliteHallOfFame>(database);
+}
+
+// The database as the server names it in its output: a PostgreSQL URI may hold a password, so
+// it is named by its kind alone.
+std::string DatabaseName(const std::string& database) {
+  return IsPostgresUri(database) ? "a PostgreSQL database" : PrintableText(database);
+}
+
+// The asset folder the replays play in, found as the games find theirs, without staying there.
+std::string ReplayDataFolder(const std::optional<std::string>& given) {
+  const fs::path start = fs::current_path();
+  EnterDataFolder(kUsage.Name, given, KnownDataFolders());
+  const std::string folder = fs::current_path().string();
+  fs::current_path(start);
+  return folder;
+}
+
+// The cores this process may run on (its affinity, as taskset sets it), at least one.
+int UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&cores));
+}
+
+// pathloom-headless beside this program.
+std::string HeadlessBeside() {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const fs::path headless = self.parent_path() / "pathloom-headless";
+  if (!fs::exists(headless)) throw FatalError(headless.string() + ": not found; the replays need it");
+  return headless.string();
+}
+
+void List(HallOfFame& store, const std::string& deal) {
+  if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
+  const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
+  for (const PlacedEntry& entry : entries) {
+    std::cout << entry.Id << ' ' << PrintableText(entry.Deal) << ' ' << entry.Place << ' '
+              << entry.Score << ' ' << PrintableText(entry.Name) << '\n';
+  }
+}
+
+void Serve(HallOfFame& store, const Options& options) {
+  if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
+    throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
+  }
+  const Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
+  HallSettings settings = options.Settings;
+  settings.ReplaysAtOnce = UsableCores();
+  HallService service(store, replayer, settings);
+  const auto port = service.Bind(options.Host, options.Port);
+  if (!port) {
+    throw FatalError("pathloom-server: cannot listen on " + options.Host + ":" +
+                     std::to_string(options.Port));
+  }
+  // Ctrl+C and a polite kill stop the service after the requests in hand.
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  std::thread stopper([&service, stopping] {
+    int signal = 0;
+    sigwait(&stopping, &signal);
+    service.Stop();
+  });
+  stopper.detach();
+  const bool v6 = options.Host.find(':') != std::string::npos;
+  std::cout << "pathloom-server: serving http://" << (v6 ? "[" : "") << options.Host
+            << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
+            << std::endl;
+  service.Serve();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
+  const auto options = ParseArguments(arguments);
+  if (!options) return RejectCommandLine(kUsage, std::cerr);
+  // The replay's pipes must not end the server when a replay ends early; the stop signals are
+  // waited for by one thread, so every thread started later leaves them to it.
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  return RunToExitStatus("pathloom-server", [&options] {
+    std::unique_ptr<HallOfFame> store;
+    try {
+      store = OpenStore(options->Database);
+      if (options->List) {
+        List(*store, *options->List);
+      } else if (options->Remove) {
+        if (!store->Remove(*options->Remove)) {
+          throw FatalError("pathloom-server: no entry " + std::to_string(*options->Remove));
+        }
+        std::cout << "pathloom-server: entry " << *options->Remove << " removed\n";
+      } else {
+        Serve(*store, *options);
+      }
+    } catch (const StorageUnavailable& error) {
+      throw FatalError(std::string("pathloom-server: ") + error.what());
+    }
+  });
+}

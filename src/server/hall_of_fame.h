@@ -1,0 +1,54 @@
+// The hall of fame's storage seam: the sessions stored once each, the entries they took and the
+// tables they make, kept in SQLite (one file) or PostgreSQL (several servers on one database).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scores/entry_report.h"
+
+// A verified session to keep: its key (the digest of its plain script), its deal, its plain
+// script and the entries its replay took, in the order played.
+struct StoredSession {
+  std::string Hash;
+  std::string Deal;
+  std::string Script;
+  std::vector<WonEntry> Entries;
+};
+
+// An entry in a table: its row id, its deal, its place, score and name.
+struct PlacedEntry {
+  std::int64_t Id = 0;
+  std::string Deal;
+  int Place = 0;
+  int Score = 0;
+  std::string Name;
+};
+
+// The database cannot be reached or refused the work: nothing was acknowledged.
+class StorageUnavailable : public std::runtime_error {
+ public:
+  explicit StorageUnavailable(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Either store. Every call is safe from several threads at once. Failures throw
+// StorageUnavailable.
+class HallOfFame {
+ public:
+  virtual ~HallOfFame() = default;
+
+  // The entries of a session stored before, with their places in their deal's table now;
+  // nothing when no session with that key is stored.
+  virtual std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) = 0;
+  // Stores the session and its entries in one transaction, committed before it returns, unless
+  // a session with its key is stored already; gives the stored session's entries with places.
+  virtual std::vector<PlacedEntry> Store(const StoredSession& session) = 0;
+  // The best n entries of a deal's table (all deals when none is named), best first, the earlier
+  // first on equal scores.
+  virtual std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) = 0;
+  // Removes one entry; false when there is none with that id.
+  virtual bool Remove(std::int64_t id) = 0;
+};

@@ -1,0 +1,43 @@
+// The hall of fame over HTTP: the deal of the day, sessions sent to be verified and stored, the
+// tables as JSON and as a page, and the browser version's files.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/deal.h"
+#include "server/hall_of_fame.h"
+#include "server/replay.h"
+
+// How the service runs.
+struct HallSettings {
+  DealCalendar Calendar;
+  std::string Version;              // the game version sessions must name
+  int RateLimitPerMinute = 20;      // sessions an address may send a minute; 0: no limit
+  double RequestSeconds = 10;       // the most a request may take to arrive
+  std::optional<std::string> Web;   // the folder served at /, when given
+  int Threads = 64;                 // connections served at once
+  int ReplaysAtOnce = 2;            // replays running at once
+  int ReplaysWaiting = 64;          // replays waiting for a turn before the server is busy
+};
+
+class HallService {
+ public:
+  // Serves the store's tables and verifies sessions with the replayer.
+  HallService(HallOfFame& store, const Replayer& replayer, HallSettings settings);
+  ~HallService();
+  HallService(const HallService&) = delete;
+  HallService& operator=(const HallService&) = delete;
+
+  // Binds the address; port 0 takes a free one. The port bound, or nothing when it cannot.
+  std::optional<int> Bind(const std::string& host, int port);
+  // Serves until Stop.
+  void Serve();
+  // Stops serving; safe from another thread.
+  void Stop();
+
+ private:
+  struct Impl;  // the HTTP server and its routes
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,32 @@
+// The queries both stores share: the entries of a session with their places, and a table.
+// Parameters are written $1, $2, ... (PostgreSQL's form, which SQLite reads too).
+#pragma once
+
+// The entries of the session whose hash is $1, in the order played, each with its place in its
+// deal's table: one more than the entries ahead of it (a higher score, or the same score stored
+// earlier).
+inline constexpr char kEntriesOfSessionSql[] =
+    "SELECT e.id, e.deal, e.score, e.name, "
+    "(SELECT COUNT(*) FROM entries o WHERE o.deal = e.deal AND "
+    "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) + 1 "
+    "FROM entries e JOIN sessions s ON s.id = e.session_id WHERE s.hash = $1 ORDER BY e.ordinal";
+
+// The best $2 entries of the deal $1, best first, the earlier first on equal scores.
+inline constexpr char kTopOfDealSql[] =
+    "SELECT id, deal, score, name FROM entries WHERE deal = $1 ORDER BY score DESC, id LIMIT $2";
+
+// The best $1 entries of all time.
+inline constexpr char kTopOfAllSql[] =
+    "SELECT id, deal, score, name FROM entries ORDER BY score DESC, id LIMIT $1";
+
+// A new session, unless its hash is stored: its id, or no row.
+inline constexpr char kInsertSessionSql[] =
+    "INSERT INTO sessions (hash, deal, script) VALUES ($1, $2, $3) "
+    "ON CONFLICT (hash) DO NOTHING RETURNING id";
+
+// One entry of the session $1.
+inline constexpr char kInsertEntrySql[] =
+    "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, "
+    "character_number, countdown_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+
+inline constexpr char kRemoveEntrySql[] = "DELETE FROM entries WHERE id = $1";

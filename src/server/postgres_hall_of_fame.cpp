@@ -1,0 +1,204 @@
+// The hall of fame in a PostgreSQL database (see postgres_hall_of_fame.h). Every value goes to
+// the server as a parameter, never inside the text of a query.
+#include "server/postgres_hall_of_fame.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
+
+#include "server/placing_queries.h"
+#include "server/schema.h"
+
+namespace {
+
+constexpr int kAttempts = 6;
+constexpr auto kPause = std::chrono::milliseconds(500);
+// The key of the lock the schema's migration holds, the same for every server.
+constexpr char kMigrationLock[] = "SELECT pg_advisory_xact_lock(7036854775807)";
+
+// A result, cleared when it goes out of scope.
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  PGresult* get() const { return result_; }
+  int Rows() const { return PQntuples(result_); }
+  std::string Text(int row, int column) const {
+    return std::string(PQgetvalue(result_, row, column),
+                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
+  }
+  std::int64_t Integer(int row, int column) const { return std::stoll(Text(row, column)); }
+
+ private:
+  PGresult* result_;
+};
+
+// Thrown inside a piece of work when the connection broke, so that it is run again.
+struct ConnectionBroke {
+  std::string Message;
+};
+
+// Runs a query with text parameters; throws on failure.
+Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>& parameters = {}) {
+  std::vector<const char*> values;
+  for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
+  Result result(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0));
+  const ExecStatusType status = PQresultStatus(result.get());
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+  const std::string message = PQerrorMessage(connection);
+  if (PQstatus(connection) != CONNECTION_OK) throw ConnectionBroke{message};
+  throw StorageUnavailable("PostgreSQL: " + message);
+}
+
+// Rows of (id, deal, score, name) placed one after the other from 1.
+std::vector<PlacedEntry> RankedRows(const Result& result) {
+  std::vector<PlacedEntry> rows;
+  for (int row = 0; row < result.Rows(); ++row) {
+    PlacedEntry entry;
+    entry.Id = result.Integer(row, 0);
+    entry.Deal = result.Text(row, 1);
+    entry.Score = static_cast<int>(result.Integer(row, 2));
+    entry.Name = result.Text(row, 3);
+    entry.Place = row + 1;
+    rows.push_back(std::move(entry));
+  }
+  return rows;
+}
+
+std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
+  const Result known = Run(connection, "SELECT 1 FROM sessions WHERE hash = $1", {hash});
+  if (known.Rows() == 0) return std::nullopt;
+  const Result rows = Run(connection, kEntriesOfSessionSql, {hash});
+  std::vector<PlacedEntry> entries = RankedRows(rows);
+  for (int row = 0; row < rows.Rows(); ++row) {
+    entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 4));
+  }
+  return entries;
+}
+
+}  // namespace
+
+PostgresHallOfFame::PostgresHallOfFame(std::string connection, int connections)
+    : connection_(std::move(connection)), unopened_(connections) {
+  Migrate();
+}
+
+PostgresHallOfFame::~PostgresHallOfFame() {
+  for (pg_conn* connection : idle_) PQfinish(connection);
+}
+
+pg_conn* PostgresHallOfFame::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  returned_.wait(lock, [this] { return !idle_.empty() || unopened_ > 0; });
+  if (!idle_.empty()) {
+    pg_conn* connection = idle_.back();
+    idle_.pop_back();
+    return connection;
+  }
+  --unopened_;
+  lock.unlock();
+  return PQconnectdb(connection_.c_str());
+}
+
+void PostgresHallOfFame::Give(pg_conn* connection) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(connection);
+  }
+  returned_.notify_one();
+}
+
+template <typename Result>
+Result PostgresHallOfFame::WithConnection(const std::function<Result(pg_conn*)>& work) {
+  std::string message;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPause);
+    pg_conn* connection = Take();
+    if (PQstatus(connection) != CONNECTION_OK) PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK) {
+      message = PQerrorMessage(connection);
+      Give(connection);
+      continue;
+    }
+    try {
+      Result result = work(connection);
+      Give(connection);
+      return result;
+    } catch (const ConnectionBroke& broke) {
+      message = broke.Message;
+      Give(connection);
+    } catch (...) {
+      // A failed transaction is rolled back, so that the connection can be used again.
+      PQclear(PQexec(connection, "ROLLBACK"));
+      Give(connection);
+      throw;
+    }
+  }
+  throw StorageUnavailable("PostgreSQL: " + message);
+}
+
+void PostgresHallOfFame::Migrate() {
+  WithConnection<bool>([](pg_conn* connection) {
+    Run(connection, "BEGIN");
+    Run(connection, kMigrationLock);
+    Run(connection, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    const std::int64_t version =
+        Run(connection, "SELECT COALESCE(MAX(version), 0) FROM schema_version").Integer(0, 0);
+    for (const SchemaStep& step : SchemaSteps("postgresql")) {
+      if (step.Version <= version) continue;
+      Result applied(PQexec(connection, step.Sql.c_str()));
+      if (PQresultStatus(applied.get()) != PGRES_COMMAND_OK) {
+        if (PQstatus(connection) != CONNECTION_OK) throw ConnectionBroke{PQerrorMessage(connection)};
+        throw StorageUnavailable("PostgreSQL: " + step.Name + ": " + PQerrorMessage(connection));
+      }
+      Run(connection, "INSERT INTO schema_version (version) VALUES ($1)",
+          {std::to_string(step.Version)});
+    }
+    Run(connection, "COMMIT");
+    return true;
+  });
+}
+
+std::optional<std::vector<PlacedEntry>> PostgresHallOfFame::EntriesOf(const std::string& hash) {
+  return WithConnection<std::optional<std::vector<PlacedEntry>>>(
+      [&hash](pg_conn* connection) { return EntriesOfSession(connection, hash); });
+}
+
+std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session) {
+  return WithConnection<std::vector<PlacedEntry>>([&session](pg_conn* connection) {
+    Run(connection, "BEGIN");
+    const Result inserted =
+        Run(connection, kInsertSessionSql, {session.Hash, session.Deal, session.Script});
+    if (inserted.Rows() == 1) {
+      const std::string id = inserted.Text(0, 0);
+      int ordinal = 0;
+      for (const WonEntry& won : session.Entries) {
+        Run(connection, kInsertEntrySql,
+            {id, std::to_string(++ordinal), session.Deal, std::to_string(won.Score), won.Name,
+             std::to_string(won.Scenario), std::to_string(won.Character),
+             std::to_string(won.Countdown)});
+      }
+    }
+    Run(connection, "COMMIT");
+    return EntriesOfSession(connection, session.Hash).value_or(std::vector<PlacedEntry>{});
+  });
+}
+
+std::vector<PlacedEntry> PostgresHallOfFame::Top(const std::optional<std::string>& deal, int n) {
+  return WithConnection<std::vector<PlacedEntry>>([&deal, n](pg_conn* connection) {
+    if (deal) return RankedRows(Run(connection, kTopOfDealSql, {*deal, std::to_string(n)}));
+    return RankedRows(Run(connection, kTopOfAllSql, {std::to_string(n)}));
+  });
+}
+
+bool PostgresHallOfFame::Remove(std::int64_t id) {
+  return WithConnection<bool>([id](pg_conn* connection) {
+    const Result removed = Run(connection, kRemoveEntrySql, {std::to_string(id)});
+    return std::string(PQcmdTuples(removed.get())) != "0";
+  });
+}

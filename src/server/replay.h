@@ -1,0 +1,80 @@
+// The replay that verifies a session: pathloom-headless --entries in a child process, with
+// limits on its CPU time, memory, output and wall time, writing no file.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "scores/entry_report.h"
+
+// What one replay may use.
+struct ReplayLimits {
+  int CpuSeconds = 5;                          // RLIMIT_CPU, then the child is killed
+  std::size_t MemoryBytes = 512u << 20;        // RLIMIT_AS, left out in sanitizer builds
+  double WallSeconds = 15;                     // the child is killed after this
+  std::size_t OutputBytes = 64u << 10;         // more standard output than this is a fault
+};
+
+// How a replay ended: its entries in the order played, or why it gave none.
+struct ReplayOutcome {
+  enum class Kind { Finished, OverLimits, Failed };
+  Kind Ending = Kind::Failed;
+  std::vector<WonEntry> Entries;
+  std::string Message;  // for OverLimits and Failed
+};
+
+// Runs replays: headless is the pathloom-headless program, data the asset folder it plays in.
+class Replayer {
+ public:
+  // Replays with the program headless in the asset folder data, within the limits.
+  Replayer(std::string headless, std::string data, ReplayLimits limits)
+      : headless_(std::move(headless)), data_(std::move(data)), limits_(limits) {}
+
+  // Replays a plain script (see submitted_session.h) and reads the entries it reports.
+  ReplayOutcome Replay(const std::string& script) const;
+
+ private:
+  std::string headless_;
+  std::string data_;
+  ReplayLimits limits_;
+};
+
+// How many replays run at once and how many may wait for a turn; a request beyond both is told
+// the server is busy.
+class ReplaySlots {
+ public:
+  // running: replays at once; waiting: requests that may wait for a turn.
+  ReplaySlots(int running, int waiting) : free_(running), waitingRoom_(waiting) {}
+
+  // A turn to run a replay, held until it goes out of scope; Granted() is false when every
+  // slot was taken and the waiting room full, or no slot came free within `patience` seconds.
+  class Turn {
+   public:
+    // A turn of these slots, or none (nullptr).
+    explicit Turn(ReplaySlots* slots) : slots_(slots) {}
+    Turn(Turn&& other) noexcept : slots_(other.slots_) { other.slots_ = nullptr; }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn();
+    // Whether the turn came.
+    bool Granted() const { return slots_ != nullptr; }
+
+   private:
+    ReplaySlots* slots_;
+  };
+
+  // Waits for a turn, at most `patience` seconds.
+  Turn Wait(double patience);
+  // How many wait for a turn now.
+  int Waiting();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  int free_;
+  int waitingRoom_;
+  int waiting_ = 0;
+};

@@ -1,0 +1,35 @@
+// The hall of fame in an SQLite file: write-ahead log with full sync, so that an entry
+// acknowledged survives a killed server and a power cut.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "server/hall_of_fame.h"
+
+struct sqlite3;
+
+class SqliteHallOfFame : public HallOfFame {
+ public:
+  // Opens (or makes) the file and brings its schema up to date. Throws StorageUnavailable
+  // naming the file when it cannot.
+  explicit SqliteHallOfFame(const std::string& path);
+  ~SqliteHallOfFame() override;
+  SqliteHallOfFame(const SqliteHallOfFame&) = delete;
+  SqliteHallOfFame& operator=(const SqliteHallOfFame&) = delete;
+
+  std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) override;
+  std::vector<PlacedEntry> Store(const StoredSession& session) override;
+  std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
+  bool Remove(std::int64_t id) override;
+
+ private:
+  // Runs statements without parameters; throws on failure.
+  void Execute(const std::string& sql);
+  void Migrate();
+  std::optional<std::vector<PlacedEntry>> EntriesOfLocked(const std::string& hash);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;  // one connection, one statement at a time
+};

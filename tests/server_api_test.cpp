@@ -1,0 +1,400 @@
+// The hall of fame's server run for real on an SQLite file: the deal, won sessions taken with
+// the score their replay gives, forged and malformed ones refused with nothing stored, names
+// kept as typed and escaped on the page, the tables, the limits and the command-line actions.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <thread>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/deal.h"
+#include "server/hall_page.h"
+#include "server/rate_limit.h"
+#include "server/replay.h"
+#include "server/submitted_session.h"
+#include "headless_run.h"
+#include "server_process.h"
+#include "temp_folder.h"
+#include "won_session.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A server on a fresh SQLite file in its own folder, dealing the won session's clock.
+struct Hall {
+  explicit Hall(const std::vector<std::string>& more = {}, double clock = MakeWonSession("Ad").Clock)
+      : server(folder.path().string(), Arguments(clock, more)), client("127.0.0.1", server.Port()) {
+    client.set_read_timeout(20);
+  }
+  static std::vector<std::string> Arguments(double clock, const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"--deal-clock", std::to_string(clock), "--rate-limit", "0"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+  // Sends a session; the status and the answer's JSON (null when it is not JSON).
+  std::pair<int, json> Send(const std::string& session) {
+    const auto result = client.Post("/api/sessions", session, "text/plain");
+    if (!result) return {0, json()};
+    return {result->status, json::parse(result->body, nullptr, false)};
+  }
+  json Get(const std::string& path) {
+    const auto result = client.Get(path.c_str());
+    if (!result) return json();
+    return json::parse(result->body, nullptr, false);
+  }
+  // The entries the database holds, all deals, as --list prints them.
+  std::string Listed() {
+    return RunServerCommand(folder.path().string(), "--list all").out;
+  }
+
+  TempFolder folder;
+  ServerProcess server;
+  httplib::Client client;
+};
+
+json Entry(int place, int score, const std::string& name) {
+  return {{"place", place}, {"score", score}, {"name", name}};
+}
+
+std::string Today() { return UtcDate(std::time(nullptr)); }
+
+}  // namespace
+
+TEST(HallOfFameDeal, TheDealComesFromTheDateOrTheFixedClock) {
+  EXPECT_EQ(DealClockOf("2026-12-25"), DealClockOf("2026-12-25"));
+  EXPECT_NE(DealClockOf("2026-12-25"), DealClockOf("2026-12-26"));
+  for (const char* date : {"2026-01-01", "2026-12-25", "2027-06-30"}) {
+    EXPECT_GE(DealClockOf(date), 0);
+    EXPECT_LT(DealClockOf(date), 86400LL * 1000000);
+  }
+  const struct {
+    const char* text;
+    bool date;
+  } dates[] = {{"2026-12-25", true}, {"2028-02-29", true}, {"2027-02-29", false},
+               {"2026-13-01", false}, {"2026-04-31", false}, {"26-12-25", false},
+               {"2026-12-2x", false}, {"all", false},       {"", false}};
+  for (const auto& c : dates) EXPECT_EQ(IsDealDate(c.text), c.date) << c.text;
+
+  TempFolder folder;
+  ServerProcess dated(folder.path().string(), {});
+  httplib::Client client("127.0.0.1", dated.Port());
+  const auto answer = client.Get("/api/deal");
+  ASSERT_TRUE(answer);
+  const json deal = json::parse(answer->body);
+  EXPECT_EQ(deal["deal"], Today());
+  EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), DealClockOf(Today()));
+  Hall fixed({}, 1234.5);
+  EXPECT_EQ(fixed.Get("/api/deal"), (json{{"deal", Today()}, {"clock", 1234.5}}));
+}
+
+// The plain form keeps the keys at their times and nothing else, so that the same keys sent
+// with other comments, line ends, typed texts or snapshots are one session.
+TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
+  const std::string plain = "clock 100.500000\nwait 1.000000\nkey a\nkey b\nwait 0.250000\nkey SPACE\n"
+                            "wait 2.000000\n";
+  const std::string sent[] = {
+      "clock 100.5\n# pathloom 1.0\nwait 1\ntype ab\nwait .25\nkey SPACE\nwait 2\n",
+      "\xEF\xBB\xBF# recorded\r\nclock 100.500\r\n# pathloom 1.0\r\n\r\nwait 0.5\nwait 0.5\nkey a\n"
+      "shot a.png\nkey b\nwait 0.25\n  # a note\nstate s.txt\ntype  \nwait 2\n",
+  };
+  for (const std::string& text : sent) {
+    const auto read = ReadSubmittedSession(text, "1.0");
+    ASSERT_TRUE(std::holds_alternative<SubmittedSession>(read)) << std::get<SessionRefusal>(read).Message;
+    const SubmittedSession& session = std::get<SubmittedSession>(read);
+    EXPECT_EQ(session.Script, plain);
+    EXPECT_EQ(session.ClockMicros, 100500000);
+    EXPECT_EQ(session.GameMicros, 3250000);
+    EXPECT_EQ(session.Version, "1.0");
+  }
+  const struct {
+    std::string text;
+    int status;
+    std::string message;
+  } refused[] = {
+      {"wait 1\n", 400, "the session does not start with its clock line"},
+      {"clock 5\nwait 1\n# pathloom 1.0\n", 400,
+       "the line after the clock line does not name the game version (# pathloom VERSION)"},
+      {"clock 5\n# pathloom 2.0\n", 422, "recorded by version 2.0, this server takes sessions of version 1.0"},
+      {"clock 5\n# pathloom 1.0\nkey NOPE\n", 400, "script line 3: key needs one printable character or a key name"},
+      {"clock 5\n# pathloom 1.0\nwait 7200.000001\n", 422, "the session runs longer than 7200 seconds of game time"},
+  };
+  for (const auto& c : refused) {
+    const auto read = ReadSubmittedSession(c.text, "1.0");
+    ASSERT_TRUE(std::holds_alternative<SessionRefusal>(read)) << c.text;
+    EXPECT_EQ(std::get<SessionRefusal>(read).Status, c.status) << c.text;
+    EXPECT_TRUE(std::get<SessionRefusal>(read).Message.starts_with(c.message)) << std::get<SessionRefusal>(read).Message;
+  }
+}
+
+// The replay reports the won entries, and a replay over its time or its output is stopped and
+// said to be over its limits, never taken for a finished one.
+TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
+  const WonSession won = MakeWonSession("Ada");
+  const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  const ReplayOutcome finished = Replayer(PATHLOOM_HEADLESS, kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
+  ASSERT_EQ(finished.Entries.size(), 1u);
+  EXPECT_EQ(finished.Entries[0].Score, won.Score);
+  EXPECT_EQ(finished.Entries[0].Name, "Ada");
+  EXPECT_EQ(finished.Entries[0].Countdown, 30);
+
+  ReplayLimits quick;
+  quick.WallSeconds = 0.001;
+  const ReplayOutcome late = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quick).Replay(plain.Script);
+  EXPECT_EQ(late.Ending, ReplayOutcome::Kind::OverLimits);
+  EXPECT_TRUE(late.Entries.empty());
+  ReplayLimits quiet;
+  quiet.OutputBytes = 10;  // the entry line alone is longer
+  const ReplayOutcome loud = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quiet).Replay(plain.Script);
+  EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
+  const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
+  EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
+}
+
+// Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past
+// their patience, they are told the server is busy (503).
+TEST(Replay, ReplaysBeyondTheSlotsWaitOrAreToldTheServerIsBusy) {
+  ReplaySlots slots(1, 1);
+  std::optional<ReplaySlots::Turn> running(slots.Wait(0));
+  ASSERT_TRUE(running->Granted());
+  std::atomic<bool> waiterGranted{false};
+  std::thread waiter([&] { waiterGranted = slots.Wait(10).Granted(); });
+  // Once the waiter waits, the waiting room is full: the next is refused at once.
+  while (slots.Waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(slots.Wait(10).Granted());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  running.reset();
+  waiter.join();
+  EXPECT_TRUE(waiterGranted);
+  const ReplaySlots::Turn again = slots.Wait(0);
+  EXPECT_TRUE(again.Granted());
+  ReplaySlots none(1, 5);
+  const ReplaySlots::Turn first = none.Wait(0);
+  EXPECT_FALSE(none.Wait(0.05).Granted());  // no slot came free in time
+}
+
+TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
+  Hall hall;
+  const WonSession won = MakeWonSession("Ada");
+  const auto [status, answer] = hall.Send(won.Text);
+  ASSERT_EQ(status, 200) << answer << hall.server.Errors();
+  EXPECT_EQ(answer, (json{{"entries", {Entry(1, won.Score, "Ada")}}}));
+  // The same session again, its line ends and comments changed: the same answer, stored once.
+  std::string again = "# sent again\r\n" + won.Text;
+  for (std::size_t at = again.find('\n', 20); at != std::string::npos; at = again.find('\n', at + 2)) {
+    again.replace(at, 1, "\r\n");
+  }
+  EXPECT_EQ(hall.Send(again), std::make_pair(200, answer));
+  // A better one takes the first place; an equal one goes below the earlier.
+  const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo").Text);
+  EXPECT_EQ(second, 200);
+  EXPECT_EQ(secondAnswer, (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+  const json top = {{"deal", Today()}, {"entries", {Entry(1, won.Score, "Ada"), Entry(2, won.Score, "Bo")}}};
+  EXPECT_EQ(hall.Get("/api/top"), top);
+  EXPECT_EQ(hall.Get("/api/top?deal=" + Today() + "&n=100"), top);
+  EXPECT_EQ(hall.Get("/api/top?deal=all&n=1"),
+            (json{{"deal", "all"}, {"entries", {Entry(1, won.Score, "Ada")}}}));
+  EXPECT_EQ(hall.Get("/api/top?deal=2000-01-01"), (json{{"deal", "2000-01-01"}, {"entries", json::array()}}));
+  const std::string listed = hall.Listed();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+  EXPECT_NE(listed.find(" " + Today() + " 1 " + std::to_string(won.Score) + " Ada\n"), std::string::npos)
+      << listed;
+}
+
+TEST(HallOfFameSessions, ForgedSessionsAreRefusedOrTakeNothing) {
+  Hall hall;
+  const WonSession won = MakeWonSession("Ada");
+  // Edited after recording: one turn of a tile left out, so the route breaks and the walk loses.
+  std::string edited = won.Text;
+  const std::size_t turn = edited.find("key ENTER\n", edited.find("key x\n") - 400);
+  edited.erase(turn, 10);
+  std::string otherVersion = won.Text;
+  otherVersion.replace(otherVersion.find("# pathloom "), 13, "# pathloom 0.");
+  const struct {
+    const char* what;
+    std::string session;
+    int status;
+  } cases[] = {
+      {"a lost play with a name typed at the end", LostSessionTypingAName(won.Clock, "Cheat"), 200},
+      {"a session edited after recording", edited, 200},
+      {"another deal's clock", SessionHeader(won.Clock + 1) + won.Text.substr(won.Text.find("wait")), 422},
+      {"another version", otherVersion, 422},
+      {"no version line", won.Text.substr(0, won.Text.find('\n') + 1) + won.Text.substr(won.Text.find("wait")), 400},
+      {"no clock line", won.Text.substr(won.Text.find("wait")), 400},
+      {"longer than two hours", won.Text + "wait 7200\n", 422},
+  };
+  for (const auto& c : cases) {
+    const auto [status, answer] = hall.Send(c.session);
+    EXPECT_EQ(status, c.status) << c.what << ": " << answer;
+    if (status == 200) {
+      EXPECT_EQ(answer, (json{{"entries", json::array()}})) << c.what;
+    } else {
+      EXPECT_TRUE(answer["error"].is_string()) << c.what << ": " << answer;
+    }
+  }
+  EXPECT_EQ(hall.Listed(), "");
+}
+
+TEST(HallOfFameSessions, BadInputIsRefusedAndOddNamesAreKeptAsTypedAndEscaped) {
+  Hall hall({"--request-timeout", "1"});
+  const WonSession won = MakeWonSession("Ada");
+  std::string binary(4000, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7919 % 256);
+  std::string control = won.Text;
+  control.replace(control.find("type A"), 6, "type \x01");
+  const struct {
+    const char* what;
+    std::string session;
+    int status;
+  } cases[] = {
+      {"binary", binary, 400},
+      {"over 256 KB", won.Text + std::string(256 * 1024, '#'), 413},
+      {"a name with a byte outside 32-126", control, 400},
+      {"text that is not a script", "{\"score\": 99990, \"name\": \"me\"}", 400},
+  };
+  for (const auto& c : cases) {
+    const auto [status, answer] = hall.Send(c.session);
+    EXPECT_EQ(status, c.status) << c.what << ": " << answer;
+    EXPECT_TRUE(answer["error"].is_string()) << c.what << ": " << answer;
+  }
+  // A body sent a few bytes at a time is cut off at the request's time.
+  const std::string head = "POST /api/sessions HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                           std::to_string(won.Text.size()) + "\r\n\r\n";
+  std::vector<std::string> pieces = {head};
+  for (std::size_t at = 0; at < 40; at += 4) pieces.push_back(won.Text.substr(at, 4));
+  const std::string slow = RawExchange(hall.server.Port(), pieces, 0.2, 4);
+  EXPECT_TRUE(slow.starts_with("HTTP/1.1 408")) << slow;
+  // So are headers sent slowly, and headers too large are refused.
+  const std::string trickle = RawExchange(hall.server.Port(), {"GET /api/deal HTTP/1.1\r\n", "X-A: 1\r\n",
+                                          "X-B: 1\r\n", "X-C: 1\r\n", "X-D: 1\r\n", "X-E: 1\r\n", "X-F: 1\r\n"}, 0.3, 4);
+  EXPECT_FALSE(trickle.starts_with("HTTP/1.1 200")) << trickle;
+  std::string huge = "GET /api/deal HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  for (int i = 0; i < 40; ++i) huge += "X-Padding-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+  const std::string refused = RawExchange(hall.server.Port(), {huge + "\r\n"});
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 431")) << refused.substr(0, 200);
+  const std::string longLine = RawExchange(
+      hall.server.Port(), {"GET /api/deal HTTP/1.1\r\nX-Long: " + std::string(100000, 'a') + "\r\n\r\n"});
+  EXPECT_FALSE(longLine.starts_with("HTTP/1.1 200")) << longLine.substr(0, 200);
+  EXPECT_EQ(hall.Listed(), "");
+
+  // Names that look like SQL or HTML are names: kept as typed, escaped on the page.
+  // ("&" cannot be typed: the game's text drawing takes it for an underline.)
+  const std::vector<std::string> names = {"x');DROP--", "<i>\"'</i>", "a\\ %_*"};
+  for (const std::string& name : names) {
+    const auto [status, answer] = hall.Send(MakeWonSession(name).Text);
+    EXPECT_EQ(status, 200) << name << ": " << answer;
+    EXPECT_EQ(answer["entries"][0]["name"], name);
+  }
+  const json top = hall.Get("/api/top");
+  ASSERT_EQ(top["entries"].size(), names.size()) << top;
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(top["entries"][i]["name"], names[i]);
+  const auto page = hall.client.Get("/hall-of-fame");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("<td>x&#39;);DROP--</td>"), std::string::npos) << page->body;
+  EXPECT_NE(page->body.find("<td>&lt;i&gt;&quot;&#39;&lt;/i&gt;</td>"), std::string::npos) << page->body;
+  EXPECT_EQ(page->body.find("<i>"), std::string::npos);
+  EXPECT_EQ(HtmlEscaped("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
+}
+
+TEST(HallOfFameSessions, TheTableQueryIsChecked) {
+  Hall hall;
+  for (const char* query : {"?n=0", "?n=101", "?n=ten", "?n=", "?deal=2026-02-30", "?deal=today",
+                            "?deal=2026-12-25%00"}) {
+    const auto answer = hall.client.Get((std::string("/api/top") + query).c_str());
+    ASSERT_TRUE(answer) << query;
+    EXPECT_EQ(answer->status, 400) << query;
+    EXPECT_TRUE(json::parse(answer->body)["error"].is_string()) << query;
+  }
+  EXPECT_EQ(hall.client.Get("/hall-of-fame?n=1000")->status, 400);
+  EXPECT_EQ(hall.client.Get("/no-such-page")->status, 404);
+  EXPECT_EQ(hall.client.Delete("/api/sessions")->status, 404);
+}
+
+TEST(HallOfFameSessions, OneAddressMaySendSoManySessionsAMinute) {
+  TempFolder folder;
+  const WonSession won = MakeWonSession("Ada");
+  ServerProcess server(folder.path().string(), {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "2"});
+  httplib::Client client("127.0.0.1", server.Port());
+  const std::string lost = LostSessionTypingAName(won.Clock, "x");
+  EXPECT_EQ(client.Post("/api/sessions", lost, "text/plain")->status, 200);
+  EXPECT_EQ(client.Post("/api/sessions", lost, "text/plain")->status, 200);
+  const auto refused = client.Post("/api/sessions", won.Text, "text/plain");
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_TRUE(json::parse(refused->body)["error"].is_string());
+  EXPECT_EQ(client.Get("/api/deal")->status, 200);  // the tables stay open
+}
+
+TEST(HallOfFameSessions, AnAddressesBucketRefillsOverAMinute) {
+  RateLimit limit(2);
+  const auto start = RateLimit::Clock::now();
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start));
+  EXPECT_TRUE(limit.Take("192.0.2.2", start));  // another address has its own bucket
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::seconds(30)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::seconds(31)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_TRUE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));
+  EXPECT_FALSE(limit.Take("192.0.2.1", start + std::chrono::minutes(10)));  // the bucket holds two
+  RateLimit off(0);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(off.Take("192.0.2.1", start));
+}
+
+TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
+  TempFolder outside;
+  outside.Write("secret.txt", "not for the web");
+  outside.Write("web/index.html", "<p>the game</p>");
+  outside.Write("web/pathloom.wasm", "\0asm");
+  Hall hall({"--web", (outside.path() / "web").string()});
+  const auto index = hall.client.Get("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->body, "<p>the game</p>");
+  EXPECT_EQ(hall.client.Get("/pathloom.wasm")->get_header_value("Content-Type"), "application/wasm");
+  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/web/../../secret.txt", "/..%2fsecret.txt"}) {
+    const std::string answer = RawExchange(hall.server.Port(),
+        {std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"});
+    EXPECT_EQ(answer.find("not for the web"), std::string::npos) << path;
+    EXPECT_FALSE(answer.starts_with("HTTP/1.1 200")) << path << ": " << answer.substr(0, 100);
+  }
+}
+
+TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
+  Hall hall;
+  ASSERT_EQ(hall.Send(MakeWonSession("Ada").Text).first, 200);
+  ASSERT_EQ(hall.Send(MakeWonSession("Bo").Text).first, 200);
+  EXPECT_EQ(hall.client.Delete("/api/top")->status, 404);
+  const std::string listed = hall.Listed();
+  const std::string id = listed.substr(0, listed.find(' '));
+  const ServerRun removed = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  const json top = hall.Get("/api/top");
+  ASSERT_EQ(top["entries"].size(), 1u);
+  EXPECT_EQ(top["entries"][0]["name"], "Bo");
+  EXPECT_EQ(top["entries"][0]["place"], 1);
+  // The session sent again stays without the removed entry.
+  EXPECT_EQ(hall.Send(MakeWonSession("Ada").Text).second, (json{{"entries", json::array()}}));
+  const ServerRun again = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "pathloom-server: no entry " + id + "\n");
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
+  const std::string taken = "127.0.0.1:" + std::to_string(hall.server.Port());
+  const ServerRun busy = RunServerCommand(hall.folder.path().string(), "--listen " + taken);
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err, "pathloom-server: cannot listen on " + taken + "\n");
+  const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
+  EXPECT_EQ(noWeb.status, 1);
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
+}

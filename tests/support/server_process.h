@@ -1,0 +1,46 @@
+// The real pathloom-server run for a test: started on a free loopback port in a folder, asked
+// over HTTP, stopped (or killed) at the end; and what a test sends it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ServerProcess {
+ public:
+  // Starts pathloom-server --listen 127.0.0.1:0 with the arguments in folder, and waits until
+  // it serves. Fails the test when it does not within a few seconds.
+  ServerProcess(const std::string& folder, const std::vector<std::string>& arguments);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int Port() const { return port_; }
+  // The line the server started with ("pathloom-server: serving http://...").
+  const std::string& Banner() const { return banner_; }
+  // Kills the server at once (SIGKILL) and waits for it.
+  void Kill();
+  // What the server wrote on standard error so far.
+  std::string Errors() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string banner_;
+  std::string errors_;  // the file standard error goes to
+};
+
+// Runs pathloom-server with arguments in folder to its end (--list, --remove-entry, bad
+// command lines).
+struct ServerRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+ServerRun RunServerCommand(const std::string& folder, const std::string& arguments);
+
+// Sends raw bytes to the port and reads the answer until the server closes the connection or
+// `seconds` pass; pieces are sent one by one with `pause` seconds between them.
+std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause = 0,
+                        double seconds = 5);

@@ -1,0 +1,25 @@
+// Sessions for the hall of fame's tests: a recording that wins a play, built from the dealt
+// board with the headless runner, with the name typed as asked.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// A won session: its start clock (the deal's clock it must be sent under), the score the win
+// takes and the session's text as the recorder writes it.
+struct WonSession {
+  double Clock = 0;
+  int Score = 0;
+  std::string Text;
+};
+
+// The lines a recording starts with: "clock S" and the version line.
+std::string SessionHeader(double clock);
+
+// A session that plays the first board from clock 43200 on (in steps of 13 s) that has a route
+// made by turning tiles, wins it and enters `name` (two to twelve characters); then waits a
+// second. Fails the test when no board has a route.
+WonSession MakeWonSession(const std::string& name);
+
+// A session on the same clock that loses its play and then types `name` on the lose screen.
+std::string LostSessionTypingAName(double clock, const std::string& name);

@@ -1,0 +1,398 @@
+// The browser version on a page served by pathloom-server: it plays the server's deal of the day,
+// records the session, wins a play whose route the test builds from the dealt board, sends the
+// session and shows the place it took; the table stands beside the canvas, and a server that
+// cannot be reached never stops the game. A page from a plain static server shows no hall of
+// fame at all.
+//
+// node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
+//   --chromium PATH --out DIR
+import { execFile, spawn } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { join, resolve } from "node:path";
+import { parseArgs, promisify } from "node:util";
+
+import { Serve } from "../../scripts/static_server.mjs";
+import { LaunchBrowser } from "./devtools.mjs";
+import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
+import { ParseState } from "./replay.mjs";
+import { BoardOfState, WinningPlay } from "./route.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    site: { type: "string" }, server: { type: "string" }, headless: { type: "string" },
+    assets: { type: "string" }, chromium: { type: "string", default: "chromium" },
+    out: { type: "string" },
+  },
+});
+for (const name of ["site", "server", "headless", "assets", "out"]) {
+  if (!options[name]) throw new Error(`hall_of_fame_test: --${name} is needed`);
+}
+const out = resolve(options.out);
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+
+// The deal's start clock, in whole microseconds as the server gives it; its double lies a hair
+// below the microsecond, which the recording must still start at exactly.
+const kDealClock = 66355.058851;
+// A name with the page's markup in it: the table must show it as text.
+const kName = "<i>Ada</i>";
+const kAttempts = 12;  // plays started until one board has a route made by turning tiles
+const kParallel = 4;   // replays run at once
+
+const RunFile = promisify(execFile);
+
+const kKeys = {
+  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
+  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
+  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
+  RIGHT: Key("ArrowRight", "ArrowRight", 39),
+};
+// A printable character as a keyboard layout types it: the event's key is the character.
+const Character = (character) => Key(character, "", character.charCodeAt(0), character);
+
+const failures = [];
+
+function Fail(message) {
+  failures.push(message);
+  console.error(`FAIL ${message}`);
+}
+
+async function Press(page, ...names) {
+  for (const name of names) await PressKey(page, kKeys[name] ?? Character(name));
+}
+
+// A port no one listens on now.
+function FreePort() {
+  return new Promise((done, failed) => {
+    const probe = createServer();
+    probe.once("error", failed);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+// Starts pathloom-server on the port, with the browser build, a database in the test's folder
+// and the deal's clock fixed; resolves once it answers.
+async function StartServer(port) {
+  const child = spawn(resolve(options.server), [
+    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
+    "--web", resolve(options.site), "--deal-clock", String(kDealClock),
+    "--data", resolve(options.assets),
+  ], { stdio: ["ignore", "ignore", "inherit"] });
+  const exited = new Promise((done) => child.once("exit", done));
+  for (let i = 0; i < 100; ++i) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
+      if (response.ok) return { child, exited };
+    } catch {
+      // Not listening yet.
+    }
+    if (child.exitCode !== null) break;
+    await Sleep(100);
+  }
+  child.kill("SIGKILL");
+  throw new Error("pathloom-server did not start");
+}
+
+async function StopServer({ child, exited }) {
+  child.kill("SIGTERM");
+  await exited;
+}
+
+async function Look(page, name) {
+  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
+  writeFileSync(join(out, `${name}.png`), Buffer.from(data, "base64"));
+}
+
+// The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
+// the send button.
+const kPanelState = `(() => {
+  const panel = document.getElementById("hall-of-fame");
+  const button = document.getElementById("hall-of-fame-send");
+  const table = document.getElementById("hall-of-fame-table");
+  return {
+    shown: panel !== null && !panel.hidden,
+    deal: document.getElementById("hall-of-fame-deal")?.textContent ?? null,
+    status: document.getElementById("hall-of-fame-status")?.textContent ?? "",
+    offline: document.getElementById("hall-of-fame-offline") !== null,
+    send: button !== null && !button.hidden ? button.textContent : null,
+    rows: table === null ? []
+      : [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+    markup: table === null ? "" : table.innerHTML,
+    focus: document.activeElement?.id ?? null,
+  };
+})()`;
+
+// Waits until the panel's state passes the check (at most limitMs); the last state seen.
+async function WaitForPanel(page, check, limitMs) {
+  const started = Date.now();
+  let state = await page.evaluate(kPanelState);
+  while (!check(state) && Date.now() - started < limitMs) {
+    await Sleep(100);
+    state = await page.evaluate(kPanelState);
+  }
+  return state;
+}
+
+// The game's state at the end of the session recorded so far and half a second more, from
+// pathloom-headless replaying it: the recording is exact, so this is the page's game.
+async function StateOfSession(session, name) {
+  const script = join(out, `${name}.script`);
+  const stateFile = join(out, `${name}.state`);
+  writeFileSync(script, `${session}wait 0.5\nstate ${stateFile}\n`);
+  await RunFile(resolve(options.headless), ["--data", resolve(options.assets), script]);
+  return readFileSync(stateFile, "utf8");
+}
+
+// The game time a recording has reached: its waits added up (seconds after its start).
+const RecordedTime = (session) => session.split("\n").map((line) => /^wait (\S+)$/.exec(line))
+  .reduce((sum, wait) => sum + (wait ? Number(wait[1]) : 0), 0);
+
+// On the set-up's last screen, presses the ENTER that starts the play at a game time whose board
+// has a route made by turning tiles. The board is dealt from the clock's tick when the play
+// starts, so the recording, replayed with that ENTER at each of many times a little ahead,
+// shows which times deal such a board; the key goes in the middle of the longest stretch of
+// them. Without one, or when the probing took too long, the key goes at once.
+async function StartAtARoute(page) {
+  const kStep = 0.011;
+  const kProbes = 200;
+  const kLead = 4;  // seconds ahead of now that the probed stretch begins
+  const session = await page.evaluate("HallOfFame.Session()");
+  const recorded = RecordedTime(session);
+  const now = await page.evaluate("Module.pathloom.clock()") - kDealClock;
+  const first = now + kLead;
+  const routes = [];
+  for (let i = 0; i < kProbes; i += kParallel) {
+    routes.push(...await Promise.all(Array.from({ length: kParallel }, async (_, j) => {
+      const wait = (first + (i + j) * kStep - recorded).toFixed(6);
+      const state = await StateOfSession(`${session}wait ${wait}\nkey ENTER\n`, `probe-${j}`);
+      return WinningPlay(BoardOfState(ParseState(state))) !== null;
+    })));
+  }
+  let best = { start: 0, length: 0 };
+  for (let i = 0, start = 0; i <= routes.length; ++i) {
+    if (i < routes.length && routes[i]) continue;
+    if (i - start > best.length) best = { start, length: i - start };
+    start = i + 1;
+  }
+  const target = first + (best.start + best.length / 2) * kStep;
+  for (let left; best.length >= 5 && (left = target - (await page.evaluate(
+    "Module.pathloom.clock()") - kDealClock)) > 0.002;) {
+    await Sleep(Math.max(1, Math.min(100, (left - 0.002) * 1000)));
+  }
+  await Press(page, "ENTER");
+}
+
+// From the menu, or from the scenario list with fromMenu false, to a play with a countdown of
+// 30 seconds (the setting stops at 30).
+async function StartAPlay(page, fromMenu) {
+  if (fromMenu) await Press(page, "ENTER");
+  await Sleep(300);
+  await Press(page, "ENTER");
+  await Sleep(300);
+  await Press(page, "ENTER");
+  await Sleep(300);
+  for (let i = 0; i < 20; ++i) await Press(page, "RIGHT");
+  await Press(page, "ENTER");
+  await Sleep(300);
+  await StartAtARoute(page);
+  await Sleep(1000);
+}
+
+// From the menu, or from the scenario list with fromMenu false, plays until a dealt board has
+// a route made by turning tiles, then wins it and enters the name; the score the walk earns, or
+// null when no board of the attempts had a route.
+async function WinAPlay(page, fromMenu) {
+  await StartAPlay(page, fromMenu);
+  for (let attempt = 1; attempt <= kAttempts; ++attempt) {
+    const session = await page.evaluate("HallOfFame.Session()");
+    const state = await StateOfSession(session, `board-${attempt}`);
+    const route = WinningPlay(BoardOfState(ParseState(state)));
+    if (route !== null) {
+      await Press(page, ...route.keys, "x");
+      await Sleep(1660 * route.tiles + 2000);
+      await Press(page, "ENTER");
+      await Sleep(2500);
+      await Press(page, ...kName, "ENTER");
+      return route.score;
+    }
+    // The empty cell brought beside the start tile: the walk is lost after its first tile.
+    await Press(page, "UP", "SPACE", "UP", "SPACE", "LEFT", "SPACE", "x");
+    await Sleep(5000);
+    await Press(page, "ESC");
+    await StartAPlay(page, false);
+  }
+  return null;
+}
+
+// The panel and the canvas share no pixel, and the canvas keeps its 4:3 shape, in a landscape
+// and a portrait page.
+async function CheckLayout(page) {
+  for (const [width, height] of [[1024, 768], [600, 900]]) {
+    await page.send("Emulation.setDeviceMetricsOverride",
+      { width, height, deviceScaleFactor: 1, mobile: false });
+    await Sleep(300);
+    const [canvas, panel] = await page.evaluate("['screen', 'hall-of-fame'].map((id) => " +
+      "(({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
+      "document.getElementById(id).getBoundingClientRect()))");
+    await Look(page, `page-layout-${width}x${height}`);
+    const apart = canvas.right <= panel.left || panel.right <= canvas.left ||
+        canvas.bottom <= panel.top || panel.bottom <= canvas.top;
+    const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
+    if (!apart || Math.abs(shape - 4 / 3) > 0.01) {
+      Fail(`layout ${width}x${height}: the canvas ${JSON.stringify(canvas)} and the panel ` +
+        `${JSON.stringify(panel)}`);
+    }
+  }
+  await page.send("Emulation.clearDeviceMetricsOverride");
+  await Sleep(300);
+}
+
+// The page from the server: the deal, the table beside the canvas, a won session sent while the
+// server is down (the game goes on, the button stays) and again when it is back, its place
+// shown; a second won game of the same visit not offered.
+async function CheckTheDeal(browser) {
+  const port = await FreePort();
+  const address = `http://127.0.0.1:${port}/`;
+  let server = await StartServer(port);
+  try {
+    const page = await browser.openPage();
+    await page.send("Page.navigate", { url: address });
+    if (!(await WaitForQuiet(page, 1000, 20000))) Fail("deal: the menu never settled");
+    const { deal: today } = await (await fetch(`${address}api/deal`)).json();
+    const opened = await WaitForPanel(page, (state) => state.shown, 5000);
+    if (!opened.shown || opened.deal !== `Deal of ${today} (UTC)` || opened.rows.length !== 0) {
+      Fail(`deal: the panel at the start: ${JSON.stringify(opened)}`);
+    }
+    const session = await page.evaluate("HallOfFame.Session()");
+    const clockLine = session.split("\n").find((line) => line.startsWith("clock "));
+    if (clockLine !== `clock ${kDealClock.toFixed(6)}`) {
+      Fail(`deal: the recording starts with ${JSON.stringify(clockLine)}`);
+    }
+    await Look(page, "page-deal-menu");
+    await CheckLayout(page);
+
+    const score = await WinAPlay(page, true);
+    if (score === null) {
+      Fail(`deal: none of ${kAttempts} boards had a route made by turning tiles`);
+      return;
+    }
+    const offered = await WaitForPanel(page, (state) => state.send !== null, 5000);
+    if (offered.send !== `Send ${kName}'s ${score} to the hall of fame`) {
+      Fail(`deal: after the win the page offers ${JSON.stringify(offered.send)}`);
+      return;
+    }
+    await Look(page, "page-deal-offer");
+
+    await StopServer(server);
+    server = null;
+    await ClickElement(page, "hall-of-fame-send");
+    const unreachable = await WaitForPanel(page,
+      (state) => state.status.includes("cannot be reached"), 25000);
+    await Look(page, "page-deal-unreachable");
+    // The game goes on: once back in the set-up's scenario list, a key moves its choice.
+    if (!(await WaitForQuiet(page, 700, 10000))) Fail("deal: the win screen never settled");
+    const framesBefore = await page.evaluate("Module.pathloom.timing.frames");
+    await Press(page, "DOWN");
+    await Sleep(500);
+    const framesAfter = await page.evaluate("Module.pathloom.timing.frames");
+    await Press(page, "UP");
+    if (!unreachable.status.includes("cannot be reached") || unreachable.send === null ||
+        unreachable.focus !== "screen" || framesAfter <= framesBefore) {
+      Fail(`deal: with the server down the page shows ${JSON.stringify(unreachable)}, and the ` +
+        `canvas drew ${framesAfter - framesBefore} frames after a key`);
+    }
+
+    server = await StartServer(port);
+    await ClickElement(page, "hall-of-fame-send");
+    const sent = await WaitForPanel(page, (state) => state.status.includes("took place"), 25000);
+    await Look(page, "page-deal-sent");
+    const expected = `${kName}: ${score} took place 1 of the deal of ${today}.`;
+    const top = await (await fetch(`${address}api/top?deal=${today}`)).json();
+    if (sent.status !== expected || sent.send !== null) {
+      Fail(`deal: after sending the page shows ${JSON.stringify(sent.status)} (expected ` +
+        `${JSON.stringify(expected)}) and ${sent.send === null ? "no" : "a"} send button`);
+    }
+    const stored = top.entries.map(({ place, score: points, name }) => [place, points, name]);
+    if (JSON.stringify(stored) !== JSON.stringify([[1, score, kName]])) {
+      Fail(`deal: the server's table holds ${JSON.stringify(top.entries)}`);
+    }
+    if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName]]) ||
+        !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
+      Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
+    }
+    writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+
+    // Another won game of the same visit: its session holds the one sent, which would be
+    // stored again, so the page does not offer it.
+    const again = await WinAPlay(page, false);
+    const refused = await WaitForPanel(page, (state) => state.status.includes("is not sent"), 5000);
+    await Look(page, "page-deal-second-win");
+    const after = await (await fetch(`${address}api/top?deal=${today}`)).json();
+    if (again === null || refused.send !== null || !refused.status.includes("is not sent") ||
+        after.entries.length !== 1) {
+      Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(refused)} and ` +
+        `the server holds ${JSON.stringify(after.entries)}`);
+    }
+  } finally {
+    if (server !== null) await StopServer(server);
+  }
+}
+
+// A page from a static server (scripts/web.sh) shows no hall of fame and plays as before; when
+// the deal cannot be fetched at all, a quiet note says so and the game plays.
+async function CheckWithoutTheServer(browser) {
+  const server = await Serve(resolve(options.site), 0);
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    for (const unreachable of [false, true]) {
+      const page = await browser.openPage();
+      const errors = [];
+      browser.on("Runtime.consoleAPICalled", ({ type, args }, sessionId) => {
+        if (sessionId === page.sessionId && type === "error") errors.push(String(args[0]?.value));
+      });
+      browser.on("Runtime.exceptionThrown", ({ exceptionDetails }, sessionId) => {
+        if (sessionId === page.sessionId) errors.push(exceptionDetails.text);
+      });
+      await page.send("Runtime.enable");
+      if (unreachable) {
+        await page.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/*" }] });
+        browser.on("Fetch.requestPaused", ({ requestId }, sessionId) => {
+          if (sessionId === page.sessionId) {
+            page.send("Fetch.failRequest", { requestId, errorReason: "ConnectionRefused" });
+          }
+        });
+      }
+      await page.send("Page.navigate", { url: address });
+      const what = unreachable ? "deal unreachable" : "static server";
+      if (!(await WaitForQuiet(page, 1000, 20000))) Fail(`${what}: the menu never settled`);
+      const state = await page.evaluate(kPanelState);
+      const canvas = await page.evaluate("document.getElementById('screen')" +
+        ".getBoundingClientRect().width === Math.min(innerWidth, Math.floor(innerHeight * 4 / 3))");
+      await Look(page, unreachable ? "page-deal-unreachable-at-start" : "page-static");
+      if (state.shown || state.offline !== unreachable || !canvas || errors.length > 0) {
+        Fail(`${what}: the page shows ${JSON.stringify(state)}, ${canvas ? "" : "not "}the ` +
+          `whole page's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
+      }
+      await page.send("Page.close");
+    }
+  } finally {
+    server.close();
+  }
+}
+
+const browser = await LaunchBrowser(options.chromium);
+try {
+  await CheckTheDeal(browser);
+  await CheckWithoutTheServer(browser);
+} finally {
+  await browser.close();
+}
+if (failures.length > 0) {
+  console.error(`hall of fame test: ${failures.length} failures (pages and sessions in ${out})`);
+  process.exit(1);
+}
+console.log(`hall of fame test: passed (pages and sessions in ${out})`);
