@@ -44,17 +44,18 @@ self.addEventListener("activate", (event) => {
 });
 
 // The game's page (at any query, such as a test's ?clock=) and its files come from this build's
-// cache; anything else, other pages of the site included, goes to the network.
+// cache; the worker leaves every other request alone (other pages of the site, a server's API),
+// and the browser makes it as if there were no worker.
 self.addEventListener("fetch", (event) => {
   const { request } = event;
   const url = new URL(request.url);
   if (request.method !== "GET" || url.origin !== location.origin) return;
   const scope = new URL(self.registration.scope).pathname;
-  const isPage = url.pathname === scope || url.pathname === `${scope}index.html`;
+  const name = url.pathname.startsWith(scope) ? url.pathname.slice(scope.length) : null;
+  const kept = name === "" ? "index.html" : name;
+  if (kept === null || !Object.hasOwn(kFiles, kept)) return;
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
-    const kept = isPage ? await cache.match("index.html") :
-      await cache.match(request, { ignoreSearch: true });
-    return kept ?? fetch(request);
+    return await cache.match(kept) ?? fetch(request);
   })());
 });
