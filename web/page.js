@@ -290,10 +290,13 @@ var Module = (function () {
     });
   }
   window.addEventListener("resize", DrawShown);
-  // The canvas takes its place before the page is first shown, so nothing moves when the game
-  // draws.
-  DrawShown();
-  shown.focus();
+  // The canvas takes its place (unseen until then) once the page's scripts have set the page out,
+  // the touch controls included, so that nothing moves when the game draws; then it takes the
+  // keyboard.
+  document.addEventListener("DOMContentLoaded", () => {
+    DrawShown();
+    shown.focus();
+  });
 
   // The farewell lines after EXIT GAME come as standard output, on the text screen.
   function LeaveGraphics() {
