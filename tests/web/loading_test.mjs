@@ -109,12 +109,17 @@ const kFailures = [
   { name: "file-page", file: true, names: /opened as a file \(file:\/\/\).*over HTTP/ },
   { name: "no-webassembly", before: "delete globalThis.WebAssembly;",
     names: /cannot run WebAssembly/ },
-  { name: "no-javascript", noScript: true, names: /needs JavaScript, which is switched off/ },
+  // Without JavaScript the page's buttons, which need it, are not shown either.
+  { name: "no-javascript", noScript: true, alone: true,
+    names: /needs JavaScript, which is switched off/ },
 ];
+
+// The texts of the page's own buttons (fullscreen, the touch controls' switch).
+const kButtons = ["Fullscreen", "Touch controls"];
 
 // Every failure shows "PATHLOOM stopped:" and what failed in the failure display, within 2 s.
 async function CheckFailures(browser) {
-  for (const { name, change, blocked, file, before, noScript, names } of kFailures) {
+  for (const { name, change, blocked, file, before, noScript, alone, names } of kFailures) {
     const { server, folder, address } = await ServeCopy(`failure-${name}`, change);
     const page = await browser.openPage();
     try {
@@ -132,7 +137,8 @@ async function CheckFailures(browser) {
       await Screenshot(page, `failure-${name}`);
       const stopped = shown.filter((text) => text.startsWith("PATHLOOM stopped: "));
       if (stopped.length !== 1 || !names.test(stopped[0]) ||
-          shown.some((text) => text.startsWith("Loading"))) {
+          shown.some((text) => text.startsWith("Loading")) ||
+          (alone && shown.some((text) => kButtons.includes(text)))) {
         Fail(`${name}: within 2 s the page showed ${JSON.stringify(shown)}`);
       }
     } finally {
