@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The browser version: installs what is missing (emscripten, Node.js, Chromium for the test),
-# builds it into build/web/ (index.html and its files, for any static web server) and serves
-# that folder on 127.0.0.1.
+# The browser version: installs what is missing (emscripten, Node.js, Chromium for the test,
+# ImageMagick and the machine's build for the icons), builds it into build/web/ (index.html and
+# its files, for any static web server) and serves that folder on 127.0.0.1.
 #
 # Usage: scripts/web.sh [--port N] [--build-only | --test]
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
 #   --test          build, then play it through in headless Chromium against pathloom-headless,
-#                   by keyboard and by touch (builds the release preset's runner too), and check
-#                   the page around the game (fullscreen, contrast, screen readers); screens in
+#                   by keyboard and by touch (builds the release preset's runner too), check
+#                   the page around the game (fullscreen, contrast, screen readers), and try
+#                   its loading, offline play, install and compressed transfer; screens in
 #                   build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
@@ -31,16 +32,16 @@ done
 web_build_dir="${PATHLOOM_WEB_BUILD_DIR:-$PATHLOOM_ROOT/build/emscripten}"
 site="$PATHLOOM_ROOT/build/web"
 
-if [ "$mode" = test ]; then
-  pathloom_install_missing
-fi
-pathloom_install_missing cmake make emscripten nodejs chromium
+# The machine's build draws the page's icons (and plays the test's screens headless).
+pathloom_install_missing
+pathloom_install_missing cmake make emscripten nodejs chromium imagemagick
+pathloom_build_release pathloom-make-icon
 
 # Debian's emscripten runs its JavaScript tools with the machine's Node.js, which finds
 # Debian's node modules (acorn) only on this path.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 emcmake cmake -S "$PATHLOOM_ROOT" -B "$web_build_dir" -DCMAKE_BUILD_TYPE=Release \
-  -DPATHLOOM_WEB_DIR="$site"
+  -DPATHLOOM_WEB_DIR="$site" -DPATHLOOM_MAKE_ICON="$PATHLOOM_BUILD_DIR/pathloom-make-icon"
 cmake --build "$web_build_dir" -j"$(nproc)"
 
 case "$mode" in
@@ -53,6 +54,9 @@ case "$mode" in
         --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
     done
     node "$PATHLOOM_ROOT/tests/web/access_test.mjs" --site "$site" --chromium "$(command -v chromium)"
+    node "$PATHLOOM_ROOT/tests/web/loading_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
+      --parts "$web_build_dir/web-parts" --chromium "$(command -v chromium)" \
+      --out "$PATHLOOM_ROOT/build/web-test/loading"
     ;;
   serve) exec node "$PATHLOOM_ROOT/scripts/static_server.mjs" "$site" "$port" ;;
 esac

@@ -290,7 +290,13 @@ var Module = (function () {
     });
   }
   window.addEventListener("resize", DrawShown);
-  shown.focus();
+  // The canvas takes its place (unseen until then) once the page's scripts have set the page out,
+  // the touch controls included, so that nothing moves when the game draws; then it takes the
+  // keyboard.
+  document.addEventListener("DOMContentLoaded", () => {
+    DrawShown();
+    shown.focus();
+  });
 
   // The farewell lines after EXIT GAME come as standard output, on the text screen.
   function LeaveGraphics() {
@@ -308,15 +314,10 @@ var Module = (function () {
     }
   }
 
-  // Messages on standard error are shown when the game stops with a failure.
+  // Messages on standard error are shown when the game stops with a failure, in the failure
+  // display the loader keeps (web/loader.js).
   const errors = [];
-
-  function ShowFailure(text) {
-    message.textContent = text;
-    message.className = "failure";
-    message.setAttribute("role", "alert");
-    message.hidden = false;
-  }
+  const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
   function Ended(status) {

@@ -110,7 +110,9 @@ async function CheckContrast(browser, address) {
   for (const [what, ratio] of [...playing, ...loading, ...failed]) {
     if (ratio < 4.5) Fail(`contrast: '${what}' ${ratio.toFixed(2)}:1`);
   }
-  if (playing.length < 12 || ![loading, failed].every((found) => found.some(([what]) => what === "message"))) {
+  // The loading text is its own line in the message, a failure the message's whole text.
+  if (playing.length < 12 || !loading.some(([what]) => what === "loading") ||
+      !failed.some(([what]) => what === "message")) {
     Fail(`contrast: not every text was looked at: ${JSON.stringify([playing, loading, failed])}`);
   }
   await page.send("Page.close");

@@ -3,7 +3,7 @@
 // the same game times, the farewell text, the keys left to the browser, and the page's figures.
 //
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
-import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { gzipSync } from "node:zlib";
@@ -170,8 +170,11 @@ async function CheckFailureShown(browser) {
   const broken = join(out, "broken-site");
   rmSync(broken, { recursive: true, force: true });
   cpSync(resolve(options.site), broken, { recursive: true });
-  const data = join(broken, "pathloom.data");
+  // The assets under their content-hashed name; their compressed copies go, so that the
+  // server sends the zeros.
+  const data = join(broken, readdirSync(broken).find((name) => /^pathloom\.\w+\.data$/.test(name)));
   writeFileSync(data, Buffer.alloc(readFileSync(data).length));
+  for (const suffix of [".gz", ".br"]) rmSync(data + suffix, { force: true });
   const server = await Serve(broken, 0);
   try {
     const page = await browser.openPage();

@@ -1,0 +1,116 @@
+// Assembles the browser version's site from the page's sources and the built parts: the scripts,
+// the game and its assets under names that carry their content's hash, the page naming them,
+// the service worker with the list of the build's files, and gzip and brotli copies to serve.
+//
+// node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
+//   --page DIR   index.html and what it names (scripts, the manifest, the service worker sw.js)
+//   --parts DIR  the built files (pathloom.js, .wasm, .data, the icons, favicon.ico)
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { extname, join } from "node:path";
+import { parseArgs } from "node:util";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+
+const { values: options } = parseArgs({
+  options: { page: { type: "string" }, parts: { type: "string" }, out: { type: "string" } },
+});
+for (const name of ["page", "parts", "out"]) {
+  if (!options[name]) {
+    console.error(`web_site: --${name} DIR is needed`);
+    process.exit(2);
+  }
+}
+
+// The hexadecimal SHA-256 of bytes.
+const Sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+// What a hashed name looks like: the name, 16 hexadecimal digits of the hash, the extension.
+const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|wasm|data)$/;
+// Files the page loads once and never again under that name get the hash in their name.
+const kHashed = new Set([".js", ".wasm", ".data"]);
+// Served beside the page without being named by it: the favicon hosts and crawlers ask for.
+const kAlsoServed = ["favicon.ico"];
+
+// The bytes of a file the page names, from the page's sources or the built parts.
+function Read(name) {
+  for (const folder of [options.page, options.parts]) {
+    const path = join(folder, name);
+    if (existsSync(path)) return readFileSync(path);
+  }
+  console.error(`web_site: ${name} is named by the page but is in neither ${options.page} ` +
+    `nor ${options.parts}`);
+  process.exit(1);
+}
+
+// The local files a text names in src="..." and href="..." (not addresses of other sites).
+const Named = (text) =>
+  [...text.matchAll(/\b(?:src|href)="([^":/?#]+)"/g)].map(([, name]) => name);
+
+// The page, and every file it names, its manifest names, or is served beside it.
+let page = readFileSync(join(options.page, "index.html"), "utf8");
+const manifest = JSON.parse(Read("manifest.webmanifest").toString("utf8"));
+const sources = [...new Set([...Named(page), ...manifest.icons.map(({ src }) => src),
+  ...kAlsoServed])];
+
+// Each file under the name it is served by.
+const files = new Map();
+for (const name of sources) {
+  const bytes = Read(name);
+  const extension = extname(name);
+  const served = kHashed.has(extension) ?
+    `${name.slice(0, -extension.length)}.${Sha256(bytes).slice(0, 16)}${extension}` : name;
+  files.set(name, { served, bytes });
+}
+
+// The page names the served files, and gives each data-file its size for the progress shown.
+page = page.replace(/\b(src|href)="([^":/?#]+)"/g,
+  (all, attribute, name) => `${attribute}="${files.get(name).served}"`);
+page = page.replace(/\bdata-file="([^"]+)"/g,
+  (all, name) => `${all} data-size="${files.get(name).bytes.length}"`);
+// Every file of the site by its served name.
+const site = new Map([["index.html", Buffer.from(page, "utf8")]]);
+for (const { served, bytes } of files.values()) site.set(served, bytes);
+
+// The service worker knows every file of this build and its hash; the build is named after them.
+const listed =
+  Object.fromEntries([...site].map(([name, bytes]) => [name, Sha256(bytes)]));
+const build = Sha256(JSON.stringify(listed)).slice(0, 16);
+// The service worker's source, which gets the list after its "use strict".
+const worker = readFileSync(join(options.page, "sw.js"), "utf8");
+const strict = '"use strict";\n';
+if (!worker.includes(strict)) {
+  console.error(`web_site: ${join(options.page, "sw.js")} has no line ${strict.trim()}`);
+  process.exit(1);
+}
+const after = worker.indexOf(strict) + strict.length;
+site.set("sw.js", Buffer.from(worker.slice(0, after) +
+  `const kBuild = "${build}";\nconst kFiles = ${JSON.stringify(listed, null, 1)};\n` +
+  worker.slice(after), "utf8"));
+
+// Files of earlier builds go, with every compressed copy.
+mkdirSync(options.out, { recursive: true });
+for (const name of readdirSync(options.out)) {
+  const plain = name.replace(/\.(gz|br)$/, "");
+  if ((kHashedName.test(plain) && !site.has(plain)) || plain !== name) {
+    rmSync(join(options.out, name));
+  }
+}
+
+// Every file, and beside each one that compresses a .gz and a .br copy (PNG is compressed
+// already).
+for (const [name, bytes] of site) {
+  writeFileSync(join(options.out, name), bytes);
+  if (extname(name) === ".png") continue;
+  const copies = {
+    gz: gzipSync(bytes, { level: 9 }),
+    br: brotliCompressSync(bytes, { params: {
+      [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
+      [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
+  };
+  for (const [suffix, compressed] of Object.entries(copies)) {
+    if (compressed.length < bytes.length) {
+      writeFileSync(join(options.out, `${name}.${suffix}`), compressed);
+    }
+  }
+}
+console.log(`web_site: build ${build}, ${site.size} files in ${options.out}`);
