@@ -1,8 +1,13 @@
 // The screen services: pixels, lines, fills, blocks, viewport, keys, clock and retrace.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <vector>
+
 #include "platform/machine/fatal_error.h"
 #include "gfx/palette.h"
+#include "platform/machine/rounding.h"
 #include "test_screen.h"
 
 TEST(ScreenServices, DefaultPaletteHasTheVgaColours) {
@@ -36,6 +41,20 @@ TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
   FloodFill(t.game, 0, 0, 3, 15);  // the whole screen outside the box
   EXPECT_EQ(PixelAt(t.game, 319, 199), 3);
   EXPECT_EQ(PixelAt(t.game, 15, 15), 4);
+}
+
+TEST(ScreenServices, FloodFillsInTurnEachFillTheirWholeRegion) {
+  // The lose screen fills its letters over and over: a fill must not take the pixels an
+  // earlier one painted for done, however many fills came before (past 255 too).
+  TestGame t;
+  DrawLine(t.game, 10, 10, 20, 20, 15, LineKind::Box);
+  for (int fill = 1; fill <= 600; ++fill) {
+    const int paint = 1 + fill % 2;
+    FloodFill(t.game, fill % 2 == 0 ? 11 : 19, 15, paint, 15);
+    ASSERT_EQ(PixelAt(t.game, 11, 11), paint) << fill;
+    ASSERT_EQ(PixelAt(t.game, 19, 19), paint) << fill;
+    ASSERT_EQ(PixelAt(t.game, 21, 21), 0) << fill;
+  }
 }
 
 TEST(ScreenServices, CaptureOffScreenAndPasteOutsideClipFails) {
@@ -76,6 +95,44 @@ TEST(ScreenServices, ClockAdvancesInWholeTicksAndSurvivesMidnight) {
   backend.Wait(screen, backend.Now() + 0.16, false);
   EXPECT_LT(ClockSeconds(screen), 1.0f);
   EXPECT_NEAR(ElapsedSeconds(ClockSeconds(screen), first), 0.21f, 0.06f);
+}
+
+// A back end whose clock the test sets, forwards or back.
+class SetClock : public Backend {
+ public:
+  double Time = 0;
+  double Now() override { return Time; }
+  void Wait(ScreenServices&, double until, bool) override { Time = until; }
+  void Pump(ScreenServices&) override {}
+  void LeaveGraphics() override {}
+};
+
+TEST(ScreenServices, ClockReadsWithinATickAgreeWithTheTickArithmetic) {
+  // The clock's definition: whole ticks since midnight, as seconds rounded to hundredths.
+  constexpr double kTick = 65536.0 / 1193182.0;
+  auto defined = [](double time) {
+    const double ticks = std::floor(std::fmod(time, 86400.0) / kTick);
+    return static_cast<float>(RoundHalfEven(ticks * kTick * 100.0) / 100.0);
+  };
+  SetClock backend;
+  ScreenServices screen(backend);
+  // Runs of 1 ms polls from a start, then the times a few steps of a double either side of each
+  // tick's start met on the way, and a step back to the run's start; over midday, midnight,
+  // the second day's end and a time no run reaches.
+  for (const double start : {0.0, 43200.0, 86399.9, 2 * 86400.0 - 0.2, 5 * 86400.0 + 7.0}) {
+    std::vector<double> times;
+    for (int i = 0; i < 400; ++i) times.push_back(start + 0.001 * i);
+    for (double tick = NextClockTick(start); tick < start + 0.4; tick = NextClockTick(tick + 0.001)) {
+      double near = tick;
+      for (int i = 0; i < 4; ++i) near = std::nextafter(near, 0.0);
+      for (int i = 0; i < 8; ++i, near = std::nextafter(near, 1e9)) times.push_back(near);
+    }
+    times.push_back(start);
+    for (const double time : times) {
+      backend.Time = time;
+      ASSERT_EQ(ClockSeconds(screen), defined(time)) << std::setprecision(17) << time;
+    }
+  }
 }
 
 TEST(ScreenServices, NextClockTickIsWhereTheClockFirstShowsAnotherValue) {

@@ -140,12 +140,24 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
   const auto border8 = static_cast<std::uint8_t>(borderColour);
   const auto paint8 = static_cast<std::uint8_t>(screen.Colour);
   if (frame[startY * kScreenWidth + startX] == border8) return;
-  // visited[i] is 1 once pixel i is painted; byte flags keep the inner loops tight.
-  std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
+  // A pixel is visited once painted in this fill: its mark is this fill's. The marks are
+  // cleared only when their count wraps round; byte marks keep the inner loops tight.
+  std::vector<std::uint8_t>& marks = screen.FillMarks;
+  if (marks.size() != static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
+    marks.assign(kScreenWidth * kScreenHeight, 0);
+    screen.FillMark = 0;
+  }
+  if (++screen.FillMark == 0) {
+    std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+    screen.FillMark = 1;
+  }
+  const std::uint8_t mark = screen.FillMark;
   std::vector<std::pair<int, int>> stack;
   stack.reserve(1024);
   stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
-  auto fillable = [&](int index) { return visited[static_cast<std::size_t>(index)] == 0 && frame[index] != border8; };
+  auto fillable = [&](int index) {
+    return marks[static_cast<std::size_t>(index)] != mark && frame[index] != border8;
+  };
   while (!stack.empty()) {
     auto [px, py] = stack.back();
     stack.pop_back();
@@ -155,7 +167,7 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
     while (left - 1 >= screen.ClipLeft && fillable(row + left - 1)) --left;
     int right = px;
     while (right + 1 <= screen.ClipRight && fillable(row + right + 1)) ++right;
-    std::fill(visited.begin() + row + left, visited.begin() + row + right + 1, std::uint8_t{1});
+    std::fill(marks.begin() + row + left, marks.begin() + row + right + 1, mark);
     std::fill(frame + row + left, frame + row + right + 1, paint8);
     for (int ny : {py - 1, py + 1}) {
       if (ny < screen.ClipTop || ny > screen.ClipBottom) continue;
@@ -196,12 +208,17 @@ void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, doubl
   block.Width = static_cast<int>(width);
   block.Height = static_cast<int>(height);
   block.Pixels.resize(static_cast<std::size_t>(width * height));
-  std::size_t i = 0;
-  for (long long y = top; y <= bottom; ++y) {
-    for (long long x = left; x <= right; ++x) {
-      block.Pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
-                                                              static_cast<double>(y)));
-    }
+  // Pixels off the screen read as 0 (as ReadPixel gives them): each row is its part on the
+  // screen, columns [first, last) of the block, with zeros either side.
+  const long long screenLeft = left + screen.OriginX;
+  const long long first = std::clamp(-screenLeft, 0LL, width);
+  const long long last = std::clamp(kScreenWidth - screenLeft, first, width);
+  std::fill(block.Pixels.begin(), block.Pixels.end(), std::uint8_t{0});
+  for (long long row = 0; row < height && first < last; ++row) {
+    const long long screenY = top + row + screen.OriginY;
+    if (screenY < 0 || screenY >= kScreenHeight) continue;
+    std::copy_n(screen.Frame.data() + screenY * kScreenWidth + screenLeft + first, last - first,
+                block.Pixels.data() + row * width + first);
   }
   PlaceCursor(screen, bx, by);
 }
@@ -220,16 +237,19 @@ void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& b
                      std::to_string(top) + ") lies outside the clipping rectangle");
   }
   PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
-  std::size_t i = 0;
-  for (long long py = top; py <= bottom; ++py) {
-    for (long long px = left; px <= right; ++px) {
-      std::uint8_t& pixel = screen.Frame[static_cast<std::size_t>(py * kScreenWidth + px)];
-      const std::uint8_t value = block.Pixels[i++];
-      switch (mode) {
-        case PasteMode::Copy: pixel = value; break;
-        case PasteMode::And: pixel = static_cast<std::uint8_t>(pixel & value); break;
-        case PasteMode::Or: pixel = static_cast<std::uint8_t>(pixel | value); break;
-      }
+  // The whole block lies inside the clip: row by row, with the mode chosen once.
+  const auto width = static_cast<std::size_t>(block.Width);
+  for (int row = 0; row < block.Height; ++row) {
+    const std::uint8_t* from = block.Pixels.data() + static_cast<std::size_t>(row) * width;
+    std::uint8_t* to = screen.Frame.data() + (top + row) * kScreenWidth + left;
+    switch (mode) {
+      case PasteMode::Copy: std::copy_n(from, width, to); break;
+      case PasteMode::And:
+        for (std::size_t i = 0; i < width; ++i) to[i] = static_cast<std::uint8_t>(to[i] & from[i]);
+        break;
+      case PasteMode::Or:
+        for (std::size_t i = 0; i < width; ++i) to[i] = static_cast<std::uint8_t>(to[i] | from[i]);
+        break;
     }
   }
 }

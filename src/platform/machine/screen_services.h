@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/sprite_block.h"
@@ -55,6 +56,14 @@ struct ScreenServices {
   // The work drawing commands may still do, for a picture from outside that must not hold the
   // game up; -1 for no limit. Counted by DrawCommands (see draw_commands.h).
   long long DrawingBudget = -1;
+  // The flood fill's marks of the pixels it has painted, one a pixel: a pixel is marked in the
+  // present fill when its entry equals FillMark, so a fill starts clean without clearing them.
+  std::vector<std::uint8_t> FillMarks;
+  std::uint8_t FillMark = 0;
+  // What ClockSeconds last computed: Value for every back-end time from ClockFrom up to (not
+  // including) ClockUntil, so that the reads within one timer tick skip the arithmetic.
+  double ClockFrom = 0, ClockUntil = 0;
+  float ClockValue = 0;
   std::deque<std::string> Keys;  // key texts waiting, oldest first
   std::uint32_t RandomState = 0x50000;
   bool TextMode = false;
