@@ -107,6 +107,9 @@ TEST(BlockCopy, PasteAgreesWithCombiningEachPixel) {
       {kWholeScreen, 290, 170, 30, 30},           // touching the right and bottom edges
       {kWholeScreen, 0, 199, 320, 1},             // the whole last row
       {kWholeScreen, 12.5, 41.5, 17, 31},         // halves rounded to even
+      {kWholeScreen, 100, 100, 5, 3},             // narrower than eight pixels
+      {kWholeScreen, 312, 0, 8, 2},               // eight wide, at the right edge
+      {kWholeScreen, 200, 20, 9, 2},              // one more than eight
       {{30, 40, 209, 189, true}, 0, 0, 20, 20},   // counted from a viewport's corner
       {{30, 40, 209, 189, true}, 159, 129, 21, 21},  // touching that viewport's far corner
       {{30, 40, 209, 189, false}, 30, 40, 180, 150},  // filling that viewport exactly

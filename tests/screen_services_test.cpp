@@ -31,6 +31,38 @@ TEST(ScreenServices, LineClipsAndBoxesFill) {
   EXPECT_EQ(t.game.Cursor.X, 12);
 }
 
+TEST(ScreenServices, LinesLightThePixelsOfTheirRoundedOffsets) {
+  // A line's definition: at step i along the longer axis, the shorter axis is offset by
+  // i * minor / major rounded to nearest, halves away from the start; clipped pixel by pixel.
+  const struct { long long x1, y1, x2, y2; } cases[] = {
+      {10, 10, 300, 47}, {300, 47, 10, 10}, {5, 190, 17, 3}, {-400, -90, 700, 300},
+      {160, 100, 160, 100}, {0, 0, 319, 199}, {319, 0, 0, 199}, {-5000, 77, 5000, 78},
+      {100, -1000, 113, 1000}, {50, 60, 90, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+    TestGame t;
+    SetViewport(t.game, 20, 15, 299, 180, true);
+    t.game.Colour = 9;
+    DrawClippedLine(t.game, c.x1, c.y1, c.x2, c.y2);
+    auto expected = t.game.Frame;
+    expected.fill(0);
+    const long long dx = std::llabs(c.x2 - c.x1), dy = std::llabs(c.y2 - c.y1);
+    const long long major = std::max(dx, dy), minor = std::min(dx, dy);
+    for (long long i = 0; i <= major; ++i) {
+      const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+      const long long along = dx >= dy ? c.x1 + (c.x2 >= c.x1 ? i : -i) : c.y1 + (c.y2 >= c.y1 ? i : -i);
+      const long long across = dx >= dy ? c.y1 + (c.y2 >= c.y1 ? offset : -offset)
+                                        : c.x1 + (c.x2 >= c.x1 ? offset : -offset);
+      const long long x = (dx >= dy ? along : across) + 20;
+      const long long y = (dx >= dy ? across : along) + 15;
+      if (x >= 20 && x <= 299 && y >= 15 && y <= 180) {
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = 9;
+      }
+    }
+    EXPECT_EQ(t.game.Frame, expected);
+  }
+}
+
 TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
   TestGame t;
   DrawLine(t.game, 10, 10, 20, 20, 15, LineKind::Box);

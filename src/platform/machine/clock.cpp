@@ -70,13 +70,6 @@ double NextClockTick(double now) {
   return std::min(dayStart + (ticks + 1.0) * kSecondsPerTick, midnight);
 }
 
-float ElapsedSeconds(float now, float earlier) {
-  float elapsed = now - earlier;
-  // At midnight the clock falls back to 0: the time since then continues the count.
-  if (elapsed < 0) elapsed += static_cast<float>(kSecondsPerDay);
-  return elapsed;
-}
-
 bool InVerticalRetrace(ScreenServices& screen) {
   const double position = RetracePosition(screen);
   return position - std::floor(position) < kRetraceFraction;

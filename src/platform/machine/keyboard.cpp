@@ -40,7 +40,3 @@ std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
-
-bool SecondCharacterIs(const std::string& key, char code) {
-  return key.size() >= 2 && key[1] == code;
-}

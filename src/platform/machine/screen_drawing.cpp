@@ -1,6 +1,8 @@
 // Pixels, lines, boxes, fills and blocks on the frame in memory, clipped to the viewport.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,28 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
       screen.Frame[static_cast<std::size_t>(y * kScreenWidth + x)] =
           static_cast<std::uint8_t>(colour);
     }
+  }
+}
+
+// Combines a row of a block into the screen's pixels with AND or OR, eight pixels at a time.
+// The last eight may overlap pixels already combined, which AND and OR leave as they are.
+template <typename Combine>
+void CombineRow(std::uint8_t* to, const std::uint8_t* from, std::size_t width, Combine combine) {
+  if (width < 8) {
+    for (std::size_t i = 0; i < width; ++i) {
+      to[i] = static_cast<std::uint8_t>(combine(to[i], from[i]));
+    }
+    return;
+  }
+  for (std::size_t i = 0;; i += 8) {
+    i = std::min(i, width - 8);
+    std::uint64_t pixels = 0;
+    std::uint64_t block = 0;
+    std::memcpy(&pixels, to + i, 8);
+    std::memcpy(&block, from + i, 8);
+    pixels = combine(pixels, block);
+    std::memcpy(to + i, &pixels, 8);
+    if (i + 8 == width) return;
   }
 }
 
@@ -88,9 +112,22 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
     first = std::max(first, majorStart - high);
     last = std::min(last, majorStart - low);
   }
+  if (first > last) return;
+  // The minor offset of step i, rounded to nearest with halves away from the start, is
+  // (2 * i * minor + major) / (2 * major): found by one division at the first step, then
+  // carried from step to step by its remainder.
+  // The minor axis never grows more than the major one, so a step carries at most one.
+  const long long denominator = major == 0 ? 1 : 2 * major;
+  long long offset = (2 * first * minor + major) / denominator;
+  long long remainder = (2 * first * minor + major) % denominator;
   for (long long i = first; i <= last; ++i) {
-    // The minor offset of step i, rounded to nearest with halves away from the start.
-    const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    if (i > first) {
+      remainder += 2 * minor;
+      if (remainder >= denominator) {
+        remainder -= denominator;
+        ++offset;
+      }
+    }
     const long long a = majorStart + majorStep * i;
     const long long b = minorStart + minorStep * offset;
     const long long sx = xMajor ? a : b;
@@ -245,10 +282,10 @@ void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& b
     switch (mode) {
       case PasteMode::Copy: std::copy_n(from, width, to); break;
       case PasteMode::And:
-        for (std::size_t i = 0; i < width; ++i) to[i] = static_cast<std::uint8_t>(to[i] & from[i]);
+        CombineRow(to, from, width, [](std::uint64_t a, std::uint64_t b) { return a & b; });
         break;
       case PasteMode::Or:
-        for (std::size_t i = 0; i < width; ++i) to[i] = static_cast<std::uint8_t>(to[i] | from[i]);
+        CombineRow(to, from, width, [](std::uint64_t a, std::uint64_t b) { return a | b; });
         break;
     }
   }

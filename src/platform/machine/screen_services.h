@@ -109,12 +109,20 @@ std::string WaitKey(ScreenServices& screen);
 void PushKey(ScreenServices& screen, std::string keyText);  // dropped when the buffer is full
 // Key texts are compared upper-cased; an extended key is named by its second character.
 std::string UpperCase(std::string text);
-bool SecondCharacterIs(const std::string& key, char code);
+inline bool SecondCharacterIs(const std::string& key, char code) {
+  return key.size() >= 2 && key[1] == code;
+}
 
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
 float ClockSeconds(ScreenServices& screen);
 // Elapsed seconds from an earlier ClockSeconds reading, safe across midnight.
-float ElapsedSeconds(float now, float earlier);
+// Inline: the play loop asks it three times in every pass.
+inline float ElapsedSeconds(float now, float earlier) {
+  float elapsed = now - earlier;
+  // At midnight the clock falls back to 0: the time since then continues the count.
+  if (elapsed < 0) elapsed += 86400.0f;
+  return elapsed;
+}
 // The first back-end time after now at which ClockSeconds gives another value: the next timer
 // tick, or midnight when that comes first.
 double NextClockTick(double now);
