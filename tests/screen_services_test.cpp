@@ -37,7 +37,10 @@ TEST(ScreenServices, LinesLightThePixelsOfTheirRoundedOffsets) {
   const struct { long long x1, y1, x2, y2; } cases[] = {
       {10, 10, 300, 47}, {300, 47, 10, 10}, {5, 190, 17, 3}, {-400, -90, 700, 300},
       {160, 100, 160, 100}, {0, 0, 319, 199}, {319, 0, 0, 199}, {-5000, 77, 5000, 78},
-      {100, -1000, 113, 1000}, {50, 60, 90, 100}};
+      {100, -1000, 113, 1000}, {50, 60, 90, 100},
+      // straight across and down, either way, partly or wholly outside the viewport
+      {5, 50, 400, 50}, {400, 50, 5, 50}, {300, 20, 300, -40}, {10, -10, 10, 500},
+      {-3, 5, 250, 5}, {10, 170, 100, 170}, {-30, 20, -30, 90}, {270, 30, 290, 30}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
     TestGame t;

@@ -42,8 +42,9 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
   }
 }
 
-// Combines a row of a block into the screen's pixels with AND or OR, eight pixels at a time.
-// The last eight may overlap pixels already combined, which AND and OR leave as they are.
+// Combines a row of a block into the screen's pixels (copy, AND or OR), eight pixels at a
+// time. The last eight may overlap pixels already combined, which each of the three leaves as
+// they are; short rows go pixel by pixel.
 template <typename Combine>
 void CombineRow(std::uint8_t* to, const std::uint8_t* from, std::size_t width, Combine combine) {
   if (width < 8) {
@@ -113,6 +114,23 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
     last = std::min(last, majorStart - low);
   }
   if (first > last) return;
+  const auto colour = static_cast<std::uint8_t>(screen.Colour);
+  if (minor == 0) {
+    // Straight across or down: one minor coordinate, checked once, and a run of pixels.
+    const long long acrossLow = xMajor ? screen.ClipTop : screen.ClipLeft;
+    const long long acrossHigh = xMajor ? screen.ClipBottom : screen.ClipRight;
+    if (minorStart < acrossLow || minorStart > acrossHigh) return;
+    const long long from = majorStart + majorStep * (majorStep > 0 ? first : last);
+    const long long to = majorStart + majorStep * (majorStep > 0 ? last : first);
+    std::uint8_t* const frame = screen.Frame.data();
+    if (xMajor) {
+      std::uint8_t* const row = frame + minorStart * kScreenWidth;
+      std::fill(row + from, row + to + 1, colour);
+    } else {
+      for (long long y = from; y <= to; ++y) frame[y * kScreenWidth + minorStart] = colour;
+    }
+    return;
+  }
   // The minor offset of step i, rounded to nearest with halves away from the start, is
   // (2 * i * minor + major) / (2 * major): found by one division at the first step, then
   // carried from step to step by its remainder.
@@ -133,8 +151,7 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
     const long long sx = xMajor ? a : b;
     const long long sy = xMajor ? b : a;
     if (InsideClip(screen, sx, sy)) {
-      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
-          static_cast<std::uint8_t>(screen.Colour);
+      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] = colour;
     }
   }
 }
@@ -280,7 +297,9 @@ void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& b
     const std::uint8_t* from = block.Pixels.data() + static_cast<std::size_t>(row) * width;
     std::uint8_t* to = screen.Frame.data() + (top + row) * kScreenWidth + left;
     switch (mode) {
-      case PasteMode::Copy: std::copy_n(from, width, to); break;
+      case PasteMode::Copy:
+        CombineRow(to, from, width, [](std::uint64_t, std::uint64_t b) { return b; });
+        break;
       case PasteMode::And:
         CombineRow(to, from, width, [](std::uint64_t a, std::uint64_t b) { return a & b; });
         break;
