@@ -65,3 +65,13 @@ void HeadlessBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey)
     return;
   }
 }
+
+void HeadlessBackend::WaitAfterEmptyPoll(ScreenServices& screen) {
+  const double until = now_ + 0.001;
+  // With no key waiting and no event due by `until`, Wait would only move the clock there.
+  if (screen.Keys.empty() && nextTime_ > until + kSlack) {
+    now_ = std::max(now_, until);
+    return;
+  }
+  Wait(screen, until, true);
+}

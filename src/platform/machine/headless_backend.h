@@ -37,6 +37,8 @@ class HeadlessBackend : public Backend {
 
   double Now() override { return now_; }
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  // The 1 ms of an empty poll, as Wait gives it, in one comparison when no event falls in it.
+  void WaitAfterEmptyPoll(ScreenServices& screen) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override {}
 
