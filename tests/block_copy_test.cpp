@@ -107,7 +107,9 @@ TEST(BlockCopy, PasteAgreesWithCombiningEachPixel) {
       {kWholeScreen, 290, 170, 30, 30},           // touching the right and bottom edges
       {kWholeScreen, 0, 199, 320, 1},             // the whole last row
       {kWholeScreen, 12.5, 41.5, 17, 31},         // halves rounded to even
-      {kWholeScreen, 100, 100, 5, 3},             // narrower than eight pixels
+      {kWholeScreen, 100, 100, 3, 3},             // narrower than four pixels
+      {kWholeScreen, 100, 100, 5, 3},             // four to seven pixels wide
+      {kWholeScreen, 316, 1, 4, 199},             // a column four wide at the right edge
       {kWholeScreen, 312, 0, 8, 2},               // eight wide, at the right edge
       {kWholeScreen, 200, 20, 9, 2},              // one more than eight
       {{30, 40, 209, 189, true}, 0, 0, 20, 20},   // counted from a viewport's corner

@@ -42,26 +42,35 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
   }
 }
 
-// Combines a row of a block into the screen's pixels (copy, AND or OR), eight pixels at a
-// time. The last eight may overlap pixels already combined, which each of the three leaves as
-// they are; short rows go pixel by pixel.
+// Combines a row of at least sizeof(Word) pixels into the screen's, a word at a time; the last
+// word may overlap pixels already combined, which copy, AND and OR each leave as they are.
+template <typename Word, typename Combine>
+void CombineWords(std::uint8_t* to, const std::uint8_t* from, std::size_t width,
+                  Combine combine) {
+  for (std::size_t i = 0;; i += sizeof(Word)) {
+    i = std::min(i, width - sizeof(Word));
+    Word pixels = 0;
+    Word block = 0;
+    std::memcpy(&pixels, to + i, sizeof(Word));
+    std::memcpy(&block, from + i, sizeof(Word));
+    pixels = static_cast<Word>(combine(pixels, block));
+    std::memcpy(to + i, &pixels, sizeof(Word));
+    if (i + sizeof(Word) == width) return;
+  }
+}
+
+// Combines a row of a block into the screen's pixels (copy, AND or OR): eight pixels at a
+// time, four for a row of four to seven, one by one below that.
 template <typename Combine>
 void CombineRow(std::uint8_t* to, const std::uint8_t* from, std::size_t width, Combine combine) {
-  if (width < 8) {
+  if (width >= 8) {
+    CombineWords<std::uint64_t>(to, from, width, combine);
+  } else if (width >= 4) {
+    CombineWords<std::uint32_t>(to, from, width, combine);
+  } else {
     for (std::size_t i = 0; i < width; ++i) {
       to[i] = static_cast<std::uint8_t>(combine(to[i], from[i]));
     }
-    return;
-  }
-  for (std::size_t i = 0;; i += 8) {
-    i = std::min(i, width - 8);
-    std::uint64_t pixels = 0;
-    std::uint64_t block = 0;
-    std::memcpy(&pixels, to + i, 8);
-    std::memcpy(&block, from + i, 8);
-    pixels = combine(pixels, block);
-    std::memcpy(to + i, &pixels, 8);
-    if (i + 8 == width) return;
   }
 }
 
