@@ -109,6 +109,7 @@ TEST(BlockCopy, PasteAgreesWithCombiningEachPixel) {
       {kWholeScreen, 12.5, 41.5, 17, 31},         // halves rounded to even
       {kWholeScreen, 100, 100, 3, 3},             // narrower than four pixels
       {kWholeScreen, 100, 100, 5, 3},             // four to seven pixels wide
+      {kWholeScreen, 150, 60, 15, 4},             // eight, four, two and one
       {kWholeScreen, 316, 1, 4, 199},             // a column four wide at the right edge
       {kWholeScreen, 312, 0, 8, 2},               // eight wide, at the right edge
       {kWholeScreen, 200, 20, 9, 2},              // one more than eight

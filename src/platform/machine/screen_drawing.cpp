@@ -42,36 +42,33 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
   }
 }
 
-// Combines a row of at least sizeof(Word) pixels into the screen's, a word at a time; the last
-// word may overlap pixels already combined, which copy, AND and OR each leave as they are.
+// Combines the sizeof(Word) pixels of a block at `from` into the screen's at `to`.
 template <typename Word, typename Combine>
-void CombineWords(std::uint8_t* to, const std::uint8_t* from, std::size_t width,
-                  Combine combine) {
-  for (std::size_t i = 0;; i += sizeof(Word)) {
-    i = std::min(i, width - sizeof(Word));
-    Word pixels = 0;
-    Word block = 0;
-    std::memcpy(&pixels, to + i, sizeof(Word));
-    std::memcpy(&block, from + i, sizeof(Word));
-    pixels = static_cast<Word>(combine(pixels, block));
-    std::memcpy(to + i, &pixels, sizeof(Word));
-    if (i + sizeof(Word) == width) return;
-  }
+void CombineWord(std::uint8_t* to, const std::uint8_t* from, Combine combine) {
+  Word pixels = 0;
+  Word block = 0;
+  std::memcpy(&pixels, to, sizeof(Word));
+  std::memcpy(&block, from, sizeof(Word));
+  pixels = static_cast<Word>(combine(pixels, block));
+  std::memcpy(to, &pixels, sizeof(Word));
 }
 
 // Combines a row of a block into the screen's pixels (copy, AND or OR): eight pixels at a
-// time, four for a row of four to seven, one by one below that.
+// time, then what is left in pieces of four, two and one, which never overlap (a read of
+// pixels just written in another piece would wait for the write to land).
 template <typename Combine>
 void CombineRow(std::uint8_t* to, const std::uint8_t* from, std::size_t width, Combine combine) {
-  if (width >= 8) {
-    CombineWords<std::uint64_t>(to, from, width, combine);
-  } else if (width >= 4) {
-    CombineWords<std::uint32_t>(to, from, width, combine);
-  } else {
-    for (std::size_t i = 0; i < width; ++i) {
-      to[i] = static_cast<std::uint8_t>(combine(to[i], from[i]));
-    }
+  std::size_t i = 0;
+  for (; i + 8 <= width; i += 8) CombineWord<std::uint64_t>(to + i, from + i, combine);
+  if (i + 4 <= width) {
+    CombineWord<std::uint32_t>(to + i, from + i, combine);
+    i += 4;
   }
+  if (i + 2 <= width) {
+    CombineWord<std::uint16_t>(to + i, from + i, combine);
+    i += 2;
+  }
+  if (i < width) CombineWord<std::uint8_t>(to + i, from + i, combine);
 }
 
 }  // namespace
