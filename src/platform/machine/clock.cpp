@@ -37,10 +37,7 @@ double RetracePosition(ScreenServices& screen) {
 
 }  // namespace
 
-float ClockSeconds(ScreenServices& screen) {
-  // Now() is read on every call: a back end may take a read as the game watching the clock.
-  const double now = screen.backend->Now();
-  if (now >= screen.ClockFrom && now < screen.ClockUntil) return screen.ClockValue;
+float ClockSecondsAt(ScreenServices& screen, double now) {
   const double ticks = TicksOfDay(now);
   const float value = TicksToSeconds(ticks);
   // Within the first two days (every run short of a day's length) the tick count grows with

@@ -114,7 +114,15 @@ inline bool SecondCharacterIs(const std::string& key, char code) {
 }
 
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
-float ClockSeconds(ScreenServices& screen);
+// Computes the reading at back-end time `now` and keeps it for the rest of its tick.
+float ClockSecondsAt(ScreenServices& screen, double now);
+// Inline: the play loop reads the clock three times in every pass, mostly within one tick.
+// Now() is read on every call: a back end may take a read as the game watching the clock.
+inline float ClockSeconds(ScreenServices& screen) {
+  const double now = screen.backend->Now();
+  if (now >= screen.ClockFrom && now < screen.ClockUntil) return screen.ClockValue;
+  return ClockSecondsAt(screen, now);
+}
 // Elapsed seconds from an earlier ClockSeconds reading, safe across midnight.
 // Inline: the play loop asks it three times in every pass.
 inline float ElapsedSeconds(float now, float earlier) {
