@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <iomanip>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/fatal_error.h"
@@ -89,6 +91,43 @@ TEST(ScreenServices, FloodFillsInTurnEachFillTheirWholeRegion) {
     ASSERT_EQ(PixelAt(t.game, 11, 11), paint) << fill;
     ASSERT_EQ(PixelAt(t.game, 19, 19), paint) << fill;
     ASSERT_EQ(PixelAt(t.game, 21, 21), 0) << fill;
+  }
+}
+
+TEST(ScreenServices, FloodFillPaintsExactlyTheConnectedRegion) {
+  // Mazes of border lines, some pixels already holding the paint, fills from inside a viewport:
+  // the fill must paint the 4-connected non-border pixels reachable inside the clip, no more.
+  std::mt19937 random(7);
+  for (int maze = 0; maze < 40; ++maze) {
+    SCOPED_TRACE(maze);
+    TestGame t;
+    SetViewport(t.game, 10, 5, 300, 190, false);
+    for (int i = 0; i < 60; ++i) {
+      const auto at = [&](int n) { return static_cast<double>(random() % n); };
+      DrawLine(t.game, at(320), at(200), at(320), at(200), i % 5 == 0 ? 4 : 15, LineKind::Line);
+    }
+    const int startX = 10 + static_cast<int>(random() % 291);
+    const int startY = 5 + static_cast<int>(random() % 186);
+    auto expected = t.game.Frame;
+    if (expected[static_cast<std::size_t>(startY * kScreenWidth + startX)] != 15) {
+      std::vector<bool> seen(expected.size(), false);
+      std::vector<std::pair<int, int>> open = {{startX, startY}};
+      seen[static_cast<std::size_t>(startY * kScreenWidth + startX)] = true;
+      while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = 4;
+        for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+          if (nx < 10 || nx > 300 || ny < 5 || ny > 190) continue;
+          const auto k = static_cast<std::size_t>(ny * kScreenWidth + nx);
+          if (seen[k] || t.game.Frame[k] == 15) continue;
+          seen[k] = true;
+          open.push_back({nx, ny});
+        }
+      }
+    }
+    FloodFill(t.game, startX, startY, 4, 15);
+    EXPECT_EQ(t.game.Frame, expected);
   }
 }
 

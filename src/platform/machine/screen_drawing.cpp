@@ -212,31 +212,49 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
     screen.FillMark = 1;
   }
   const std::uint8_t mark = screen.FillMark;
-  std::vector<std::pair<int, int>> stack;
+  // A pixel to fill from, and the span of the row it was found from: that span is filled
+  // already, so looking back at it could find nothing open.
+  struct Seed {
+    int X, Y;
+    int FromRow, FromLeft, FromRight;
+  };
+  std::vector<Seed> stack;
   stack.reserve(1024);
-  stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
+  stack.push_back({static_cast<int>(startX), static_cast<int>(startY), -1, 0, -1});
   auto fillable = [&](int index) {
     return marks[static_cast<std::size_t>(index)] != mark && frame[index] != border8;
   };
   while (!stack.empty()) {
-    auto [px, py] = stack.back();
+    const Seed seed = stack.back();
     stack.pop_back();
+    const int py = seed.Y;
     const int row = py * kScreenWidth;
-    if (!fillable(row + px)) continue;
-    int left = px;
+    if (!fillable(row + seed.X)) continue;
+    int left = seed.X;
     while (left - 1 >= screen.ClipLeft && fillable(row + left - 1)) --left;
-    int right = px;
+    int right = seed.X;
     while (right + 1 <= screen.ClipRight && fillable(row + right + 1)) ++right;
     std::fill(marks.begin() + row + left, marks.begin() + row + right + 1, mark);
     std::fill(frame + row + left, frame + row + right + 1, paint8);
     for (int ny : {py - 1, py + 1}) {
       if (ny < screen.ClipTop || ny > screen.ClipBottom) continue;
       const int neighbour = ny * kScreenWidth;
-      bool inRun = false;
-      for (int i = left; i <= right; ++i) {
-        const bool open = fillable(neighbour + i);
-        if (open && !inRun) stack.emplace_back(i, ny);
-        inRun = open;
+      // A seed at the start of every open run in [from, to] of the neighbouring row.
+      auto seedRuns = [&](int from, int to) {
+        bool inRun = false;
+        for (int i = from; i <= to; ++i) {
+          const bool open = fillable(neighbour + i);
+          if (open && !inRun) stack.push_back({i, ny, py, left, right});
+          inRun = open;
+        }
+      };
+      const int skipFrom = std::max(left, seed.FromLeft);
+      const int skipTo = std::min(right, seed.FromRight);
+      if (ny == seed.FromRow && skipFrom <= skipTo) {
+        seedRuns(left, skipFrom - 1);
+        seedRuns(skipTo + 1, right);
+      } else {
+        seedRuns(left, right);
       }
     }
   }
