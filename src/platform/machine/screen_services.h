@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -108,7 +109,11 @@ std::string PollKey(ScreenServices& screen);
 std::string WaitKey(ScreenServices& screen);
 void PushKey(ScreenServices& screen, std::string keyText);  // dropped when the buffer is full
 // Key texts are compared upper-cased; an extended key is named by its second character.
-std::string UpperCase(std::string text);
+// Inline, as every pass of a polling loop upper-cases its key, mostly none.
+inline std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 inline bool SecondCharacterIs(const std::string& key, char code) {
   return key.size() >= 2 && key[1] == code;
 }
