@@ -139,8 +139,8 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
   }
   // The minor offset of step i, rounded to nearest with halves away from the start, is
   // (2 * i * minor + major) / (2 * major): found by one division at the first step, then
-  // carried from step to step by its remainder.
-  // The minor axis never grows more than the major one, so a step carries at most one.
+  // carried from step to step by its remainder (minor is at most major, so a step carries at
+  // most one).
   const long long denominator = major == 0 ? 1 : 2 * major;
   long long offset = (2 * first * minor + major) / denominator;
   long long remainder = (2 * first * minor + major) % denominator;
