@@ -1,8 +1,15 @@
 // The screen services: pixels, lines, fills, blocks, viewport, keys, clock and retrace.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "platform/machine/fatal_error.h"
 #include "gfx/palette.h"
+#include "platform/machine/rounding.h"
 #include "test_screen.h"
 
 TEST(ScreenServices, DefaultPaletteHasTheVgaColours) {
@@ -26,6 +33,41 @@ TEST(ScreenServices, LineClipsAndBoxesFill) {
   EXPECT_EQ(t.game.Cursor.X, 12);
 }
 
+TEST(ScreenServices, LinesLightThePixelsOfTheirRoundedOffsets) {
+  // A line's definition: at step i along the longer axis, the shorter axis is offset by
+  // i * minor / major rounded to nearest, halves away from the start; clipped pixel by pixel.
+  const struct { long long x1, y1, x2, y2; } cases[] = {
+      {10, 10, 300, 47}, {300, 47, 10, 10}, {5, 190, 17, 3}, {-400, -90, 700, 300},
+      {160, 100, 160, 100}, {0, 0, 319, 199}, {319, 0, 0, 199}, {-5000, 77, 5000, 78},
+      {100, -1000, 113, 1000}, {50, 60, 90, 100},
+      // straight across and down, either way, partly or wholly outside the viewport
+      {5, 50, 400, 50}, {400, 50, 5, 50}, {300, 20, 300, -40}, {10, -10, 10, 500},
+      {-3, 5, 250, 5}, {10, 170, 100, 170}, {-30, 20, -30, 90}, {270, 30, 290, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+    TestGame t;
+    SetViewport(t.game, 20, 15, 299, 180, true);
+    t.game.Colour = 9;
+    DrawClippedLine(t.game, c.x1, c.y1, c.x2, c.y2);
+    auto expected = t.game.Frame;
+    expected.fill(0);
+    const long long dx = std::llabs(c.x2 - c.x1), dy = std::llabs(c.y2 - c.y1);
+    const long long major = std::max(dx, dy), minor = std::min(dx, dy);
+    for (long long i = 0; i <= major; ++i) {
+      const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+      const long long along = dx >= dy ? c.x1 + (c.x2 >= c.x1 ? i : -i) : c.y1 + (c.y2 >= c.y1 ? i : -i);
+      const long long across = dx >= dy ? c.y1 + (c.y2 >= c.y1 ? offset : -offset)
+                                        : c.x1 + (c.x2 >= c.x1 ? offset : -offset);
+      const long long x = (dx >= dy ? along : across) + 20;
+      const long long y = (dx >= dy ? across : along) + 15;
+      if (x >= 20 && x <= 299 && y >= 15 && y <= 180) {
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = 9;
+      }
+    }
+    EXPECT_EQ(t.game.Frame, expected);
+  }
+}
+
 TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
   TestGame t;
   DrawLine(t.game, 10, 10, 20, 20, 15, LineKind::Box);
@@ -36,6 +78,57 @@ TEST(ScreenServices, FloodFillStopsAtBorderAndFillsRegionsHoldingThePaint) {
   FloodFill(t.game, 0, 0, 3, 15);  // the whole screen outside the box
   EXPECT_EQ(PixelAt(t.game, 319, 199), 3);
   EXPECT_EQ(PixelAt(t.game, 15, 15), 4);
+}
+
+TEST(ScreenServices, FloodFillsInTurnEachFillTheirWholeRegion) {
+  // The lose screen fills its letters over and over: a fill must not take the pixels an
+  // earlier one painted for done, however many fills came before (past 255 too).
+  TestGame t;
+  DrawLine(t.game, 10, 10, 20, 20, 15, LineKind::Box);
+  for (int fill = 1; fill <= 600; ++fill) {
+    const int paint = 1 + fill % 2;
+    FloodFill(t.game, fill % 2 == 0 ? 11 : 19, 15, paint, 15);
+    ASSERT_EQ(PixelAt(t.game, 11, 11), paint) << fill;
+    ASSERT_EQ(PixelAt(t.game, 19, 19), paint) << fill;
+    ASSERT_EQ(PixelAt(t.game, 21, 21), 0) << fill;
+  }
+}
+
+TEST(ScreenServices, FloodFillPaintsExactlyTheConnectedRegion) {
+  // Mazes of border lines, some pixels already holding the paint, fills from inside a viewport:
+  // the fill must paint the 4-connected non-border pixels reachable inside the clip, no more.
+  std::mt19937 random(7);
+  for (int maze = 0; maze < 40; ++maze) {
+    SCOPED_TRACE(maze);
+    TestGame t;
+    SetViewport(t.game, 10, 5, 300, 190, false);
+    for (int i = 0; i < 60; ++i) {
+      const auto at = [&](int n) { return static_cast<double>(random() % n); };
+      DrawLine(t.game, at(320), at(200), at(320), at(200), i % 5 == 0 ? 4 : 15, LineKind::Line);
+    }
+    const int startX = 10 + static_cast<int>(random() % 291);
+    const int startY = 5 + static_cast<int>(random() % 186);
+    auto expected = t.game.Frame;
+    if (expected[static_cast<std::size_t>(startY * kScreenWidth + startX)] != 15) {
+      std::vector<bool> seen(expected.size(), false);
+      std::vector<std::pair<int, int>> open = {{startX, startY}};
+      seen[static_cast<std::size_t>(startY * kScreenWidth + startX)] = true;
+      while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = 4;
+        for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+          if (nx < 10 || nx > 300 || ny < 5 || ny > 190) continue;
+          const auto k = static_cast<std::size_t>(ny * kScreenWidth + nx);
+          if (seen[k] || t.game.Frame[k] == 15) continue;
+          seen[k] = true;
+          open.push_back({nx, ny});
+        }
+      }
+    }
+    FloodFill(t.game, startX, startY, 4, 15);
+    EXPECT_EQ(t.game.Frame, expected);
+  }
 }
 
 TEST(ScreenServices, CaptureOffScreenAndPasteOutsideClipFails) {
@@ -109,6 +202,44 @@ TEST(ScreenServices, ClockAdvancesInWholeTicksAndSurvivesMidnight) {
   backend.Wait(screen, backend.Now() + 0.16, false);
   EXPECT_LT(ClockSeconds(screen), 1.0f);
   EXPECT_NEAR(ElapsedSeconds(ClockSeconds(screen), first), 0.21f, 0.06f);
+}
+
+// A back end whose clock the test sets, forwards or back.
+class SetClock : public Backend {
+ public:
+  double Time = 0;
+  double Now() override { return Time; }
+  void Wait(ScreenServices&, double until, bool) override { Time = until; }
+  void Pump(ScreenServices&) override {}
+  void LeaveGraphics() override {}
+};
+
+TEST(ScreenServices, ClockReadsWithinATickAgreeWithTheTickArithmetic) {
+  // The clock's definition: whole ticks since midnight, as seconds rounded to hundredths.
+  constexpr double kTick = 65536.0 / 1193182.0;
+  auto defined = [](double time) {
+    const double ticks = std::floor(std::fmod(time, 86400.0) / kTick);
+    return static_cast<float>(RoundHalfEven(ticks * kTick * 100.0) / 100.0);
+  };
+  SetClock backend;
+  ScreenServices screen(backend);
+  // Runs of 1 ms polls from a start, then the times a few steps of a double either side of each
+  // tick's start met on the way, and a step back to the run's start; over midday, midnight,
+  // the second day's end and a time no run reaches.
+  for (const double start : {0.0, 43200.0, 86399.9, 2 * 86400.0 - 0.2, 5 * 86400.0 + 7.0}) {
+    std::vector<double> times;
+    for (int i = 0; i < 400; ++i) times.push_back(start + 0.001 * i);
+    for (double tick = NextClockTick(start); tick < start + 0.4; tick = NextClockTick(tick + 0.001)) {
+      double near = tick;
+      for (int i = 0; i < 4; ++i) near = std::nextafter(near, 0.0);
+      for (int i = 0; i < 8; ++i, near = std::nextafter(near, 1e9)) times.push_back(near);
+    }
+    times.push_back(start);
+    for (const double time : times) {
+      backend.Time = time;
+      ASSERT_EQ(ClockSeconds(screen), defined(time)) << std::setprecision(17) << time;
+    }
+  }
 }
 
 TEST(ScreenServices, NextClockTickIsWhereTheClockFirstShowsAnotherValue) {

@@ -47,10 +47,9 @@ TextFile TextFileFromString(std::string name, std::string data) {
 
 std::string ReadLine(TextFile& file) {
   if (AtEndOfFile(file)) PastEnd(file);
-  std::string line;
-  while (file.Position < file.Data.size() && !AtLineEnd(file)) {
-    line += file.Data[file.Position++];
-  }
+  const std::size_t start = file.Position;
+  while (file.Position < file.Data.size() && !AtLineEnd(file)) ++file.Position;
+  std::string line = file.Data.substr(start, file.Position - start);
   SkipLineEnd(file);
   return line;
 }
@@ -58,24 +57,29 @@ std::string ReadLine(TextFile& file) {
 std::string ReadField(TextFile& file) {
   if (AtEndOfFile(file)) PastEnd(file);
   while (file.Position < file.Data.size() && IsBlank(file.Data[file.Position])) ++file.Position;
+  // The field's characters are found first and taken in one piece.
   std::string field;
   if (file.Position < file.Data.size() && file.Data[file.Position] == '"') {
-    ++file.Position;
+    const std::size_t start = ++file.Position;
     while (file.Position < file.Data.size() && file.Data[file.Position] != '"') {
       if (file.Data[file.Position] == '\n') ++file.Line;
-      field += file.Data[file.Position++];
+      ++file.Position;
     }
+    field.assign(file.Data, start, file.Position - start);
     if (file.Position < file.Data.size()) ++file.Position;  // the closing quote
     while (file.Position < file.Data.size() && file.Data[file.Position] != ',' &&
            !AtLineEnd(file)) {
       ++file.Position;
     }
   } else {
+    const std::size_t start = file.Position;
     while (file.Position < file.Data.size() && file.Data[file.Position] != ',' &&
            !AtLineEnd(file)) {
-      field += file.Data[file.Position++];
+      ++file.Position;
     }
-    while (!field.empty() && IsBlank(field.back())) field.pop_back();
+    std::size_t end = file.Position;
+    while (end > start && IsBlank(file.Data[end - 1])) --end;
+    field.assign(file.Data, start, end - start);
   }
   if (file.Position < file.Data.size() && file.Data[file.Position] == ',') {
     ++file.Position;

@@ -12,16 +12,52 @@ constexpr double kSecondsPerDay = 86400.0;
 // Guards the retrace arithmetic against a time that lands a hair below a retrace boundary.
 constexpr double kEpsilon = 1e-9;
 
+// The whole timer ticks since midnight at a back-end time. fmod is exact, so within the first
+// two days one subtraction gives its result without its cost.
+double TicksOfDay(double now) {
+  double timeOfDay = 0;
+  if (now >= 0.0 && now < kSecondsPerDay) {
+    timeOfDay = now;
+  } else if (now >= kSecondsPerDay && now < 2.0 * kSecondsPerDay) {
+    timeOfDay = now - kSecondsPerDay;
+  } else {
+    timeOfDay = std::fmod(now, kSecondsPerDay);
+  }
+  return std::floor(timeOfDay / kSecondsPerTick);
+}
+
+// The clock's reading for a count of ticks: seconds rounded to hundredths.
+float TicksToSeconds(double ticks) {
+  return static_cast<float>(RoundHalfEven(ticks * kSecondsPerTick * 100.0) / 100.0);
+}
+
 double RetracePosition(double time) { return time * kRetracesPerSecond + kEpsilon; }
 
 double RetracePosition(ScreenServices& screen) { return RetracePosition(screen.backend->Now()); }
 
 }  // namespace
 
-float ClockSeconds(ScreenServices& screen) {
-  const double timeOfDay = std::fmod(screen.backend->Now(), kSecondsPerDay);
-  const double ticks = std::floor(timeOfDay / kSecondsPerTick);
-  return static_cast<float>(RoundHalfEven(ticks * kSecondsPerTick * 100.0) / 100.0);
+float ClockSecondsAt(ScreenServices& screen, double now) {
+  const double ticks = TicksOfDay(now);
+  const float value = TicksToSeconds(ticks);
+  // Within the first two days (every run short of a day's length) the tick count grows with
+  // the time, so the value holds from now up to the first time that shows a later count.
+  if (now >= 0.0 && now < 2.0 * kSecondsPerDay) {
+    const double dayStart = now < kSecondsPerDay ? 0.0 : kSecondsPerDay;
+    const double dayEnd = dayStart + kSecondsPerDay;
+    double until = std::min(dayStart + (ticks + 1.0) * kSecondsPerTick, dayEnd);
+    // That sum may miss the first later time by a rounding: step to it exactly.
+    while (true) {
+      const double before = std::nextafter(until, 0.0);
+      if (before <= now || TicksOfDay(before) <= ticks) break;
+      until = before;
+    }
+    while (until < dayEnd && TicksOfDay(until) <= ticks) until = std::nextafter(until, dayEnd);
+    screen.ClockFrom = now;
+    screen.ClockUntil = until;
+    screen.ClockValue = value;
+  }
+  return value;
 }
 
 double NextClockTick(double now) {
@@ -29,13 +65,6 @@ double NextClockTick(double now) {
   const double dayStart = midnight - kSecondsPerDay;
   const double ticks = std::floor((now - dayStart) / kSecondsPerTick);
   return std::min(dayStart + (ticks + 1.0) * kSecondsPerTick, midnight);
-}
-
-float ElapsedSeconds(float now, float earlier) {
-  float elapsed = now - earlier;
-  // At midnight the clock falls back to 0: the time since then continues the count.
-  if (elapsed < 0) elapsed += static_cast<float>(kSecondsPerDay);
-  return elapsed;
 }
 
 int RetraceNumber(double time) { return RoundHalfEven(std::floor(RetracePosition(time))); }

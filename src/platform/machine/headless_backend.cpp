@@ -11,24 +11,32 @@ namespace {
 constexpr double kSlack = 1e-9;
 }  // namespace
 
+void HeadlessBackend::FindNextTime() {
+  nextTime_ = next_ < events_.size() ? start_ + events_[next_].Time
+                                     : std::numeric_limits<double>::infinity();
+}
+
 void HeadlessBackend::Schedule(std::vector<ScriptEvent> events) {
   events_ = std::move(events);
   next_ = 0;
+  FindNextTime();
 }
 
 void HeadlessBackend::Append(ScriptEvent event) {
   const bool beforeEnd = !events_.empty() && events_.back().Kind == ScriptEvent::EventKind::End;
   events_.insert(beforeEnd ? events_.end() - 1 : events_.end(), std::move(event));
+  FindNextTime();
 }
 
 std::optional<double> HeadlessBackend::NextEventTime() const {
   if (next_ >= events_.size()) return std::nullopt;
-  return start_ + events_[next_].Time;
+  return nextTime_;
 }
 
 void HeadlessBackend::Pump(ScreenServices& screen) {
-  while (next_ < events_.size() && start_ + events_[next_].Time <= now_ + kSlack) {
+  while (nextTime_ <= now_ + kSlack) {
     const ScriptEvent& event = events_[next_++];
+    FindNextTime();
     switch (event.Kind) {
       case ScriptEvent::EventKind::Key: PushKey(screen, event.Argument); break;
       case ScriptEvent::EventKind::Shot:
@@ -45,8 +53,8 @@ void HeadlessBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey)
   Pump(screen);
   while (true) {
     if (wakeOnKey && !screen.Keys.empty()) return;
-    if (next_ < events_.size() && start_ + events_[next_].Time <= until + kSlack) {
-      now_ = std::max(now_, start_ + events_[next_].Time);
+    if (nextTime_ <= until + kSlack) {
+      now_ = std::max(now_, nextTime_);
       Pump(screen);
       continue;
     }
@@ -56,4 +64,14 @@ void HeadlessBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey)
     Pump(screen);
     return;
   }
+}
+
+void HeadlessBackend::WaitAfterEmptyPoll(ScreenServices& screen) {
+  const double until = now_ + 0.001;
+  // With no key waiting and no event due by `until`, Wait would only move the clock there.
+  if (screen.Keys.empty() && nextTime_ > until + kSlack) {
+    now_ = std::max(now_, until);
+    return;
+  }
+  Wait(screen, until, true);
 }

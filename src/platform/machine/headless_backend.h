@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +37,20 @@ class HeadlessBackend : public Backend {
 
   double Now() override { return now_; }
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
+  // The 1 ms of an empty poll, as Wait gives it, in one comparison when no event falls in it.
+  void WaitAfterEmptyPoll(ScreenServices& screen) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override {}
 
  private:
+  // Sets nextTime_ after next_ or events_ changed.
+  void FindNextTime();
+
   double start_;
   double now_;
   std::vector<ScriptEvent> events_;
   std::size_t next_ = 0;
+  // The time (a Now() value) of events_[next_], infinity when none is left: every poll asks.
+  double nextTime_ = std::numeric_limits<double>::infinity();
   std::function<void(const ScriptEvent&)> hook_;
 };

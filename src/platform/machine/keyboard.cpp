@@ -1,5 +1,4 @@
 // The key buffer: non-blocking and blocking reads, with extended keys as the byte 0 and a code.
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -34,13 +33,4 @@ std::string WaitKey(ScreenServices& screen) {
   front.erase(0, 1);
   if (front.empty()) screen.Keys.pop_front();
   return key;
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool SecondCharacterIs(const std::string& key, char code) {
-  return key.size() >= 2 && key[1] == code;
 }

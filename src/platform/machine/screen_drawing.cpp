@@ -1,6 +1,8 @@
 // Pixels, lines, boxes, fills and blocks on the frame in memory, clipped to the viewport.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,35 @@ void FillRect(ScreenServices& screen, long long x1, long long y1, long long x2, 
           static_cast<std::uint8_t>(colour);
     }
   }
+}
+
+// Combines the sizeof(Word) pixels of a block at `from` into the screen's at `to`.
+template <typename Word, typename Combine>
+void CombineWord(std::uint8_t* to, const std::uint8_t* from, Combine combine) {
+  Word pixels = 0;
+  Word block = 0;
+  std::memcpy(&pixels, to, sizeof(Word));
+  std::memcpy(&block, from, sizeof(Word));
+  pixels = static_cast<Word>(combine(pixels, block));
+  std::memcpy(to, &pixels, sizeof(Word));
+}
+
+// Combines a row of a block into the screen's pixels (copy, AND or OR): eight pixels at a
+// time, then what is left in pieces of four, two and one, which never overlap (a read of
+// pixels just written in another piece would wait for the write to land).
+template <typename Combine>
+void CombineRow(std::uint8_t* to, const std::uint8_t* from, std::size_t width, Combine combine) {
+  std::size_t i = 0;
+  for (; i + 8 <= width; i += 8) CombineWord<std::uint64_t>(to + i, from + i, combine);
+  if (i + 4 <= width) {
+    CombineWord<std::uint32_t>(to + i, from + i, combine);
+    i += 4;
+  }
+  if (i + 2 <= width) {
+    CombineWord<std::uint16_t>(to + i, from + i, combine);
+    i += 2;
+  }
+  if (i < width) CombineWord<std::uint8_t>(to + i, from + i, combine);
 }
 
 }  // namespace
@@ -88,16 +119,45 @@ void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long lo
     first = std::max(first, majorStart - high);
     last = std::min(last, majorStart - low);
   }
+  if (first > last) return;
+  const auto colour = static_cast<std::uint8_t>(screen.Colour);
+  if (minor == 0) {
+    // Straight across or down: one minor coordinate, checked once, and a run of pixels.
+    const long long acrossLow = xMajor ? screen.ClipTop : screen.ClipLeft;
+    const long long acrossHigh = xMajor ? screen.ClipBottom : screen.ClipRight;
+    if (minorStart < acrossLow || minorStart > acrossHigh) return;
+    const long long from = majorStart + majorStep * (majorStep > 0 ? first : last);
+    const long long to = majorStart + majorStep * (majorStep > 0 ? last : first);
+    std::uint8_t* const frame = screen.Frame.data();
+    if (xMajor) {
+      std::uint8_t* const row = frame + minorStart * kScreenWidth;
+      std::fill(row + from, row + to + 1, colour);
+    } else {
+      for (long long y = from; y <= to; ++y) frame[y * kScreenWidth + minorStart] = colour;
+    }
+    return;
+  }
+  // The minor offset of step i, rounded to nearest with halves away from the start, is
+  // (2 * i * minor + major) / (2 * major): found by one division at the first step, then
+  // carried from step to step by its remainder (minor is at most major, so a step carries at
+  // most one).
+  const long long denominator = major == 0 ? 1 : 2 * major;
+  long long offset = (2 * first * minor + major) / denominator;
+  long long remainder = (2 * first * minor + major) % denominator;
   for (long long i = first; i <= last; ++i) {
-    // The minor offset of step i, rounded to nearest with halves away from the start.
-    const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    if (i > first) {
+      remainder += 2 * minor;
+      if (remainder >= denominator) {
+        remainder -= denominator;
+        ++offset;
+      }
+    }
     const long long a = majorStart + majorStep * i;
     const long long b = minorStart + minorStep * offset;
     const long long sx = xMajor ? a : b;
     const long long sy = xMajor ? b : a;
     if (InsideClip(screen, sx, sy)) {
-      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] =
-          static_cast<std::uint8_t>(screen.Colour);
+      screen.Frame[static_cast<std::size_t>(sy * kScreenWidth + sx)] = colour;
     }
   }
 }
@@ -140,31 +200,61 @@ void FloodFill(ScreenServices& screen, double x, double y, double paint, double 
   const auto border8 = static_cast<std::uint8_t>(borderColour);
   const auto paint8 = static_cast<std::uint8_t>(screen.Colour);
   if (frame[startY * kScreenWidth + startX] == border8) return;
-  // visited[i] is 1 once pixel i is painted; byte flags keep the inner loops tight.
-  std::vector<std::uint8_t> visited(kScreenWidth * kScreenHeight, 0);
-  std::vector<std::pair<int, int>> stack;
+  // A pixel is visited once painted in this fill: its mark is this fill's. The marks are
+  // cleared only when their count wraps round; byte marks keep the inner loops tight.
+  std::vector<std::uint8_t>& marks = screen.FillMarks;
+  if (marks.size() != static_cast<std::size_t>(kScreenWidth * kScreenHeight)) {
+    marks.assign(kScreenWidth * kScreenHeight, 0);
+    screen.FillMark = 0;
+  }
+  if (++screen.FillMark == 0) {
+    std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+    screen.FillMark = 1;
+  }
+  const std::uint8_t mark = screen.FillMark;
+  // A pixel to fill from, and the span of the row it was found from: that span is filled
+  // already, so looking back at it could find nothing open.
+  struct Seed {
+    int X, Y;
+    int FromRow, FromLeft, FromRight;
+  };
+  std::vector<Seed> stack;
   stack.reserve(1024);
-  stack.emplace_back(static_cast<int>(startX), static_cast<int>(startY));
-  auto fillable = [&](int index) { return visited[static_cast<std::size_t>(index)] == 0 && frame[index] != border8; };
+  stack.push_back({static_cast<int>(startX), static_cast<int>(startY), -1, 0, -1});
+  auto fillable = [&](int index) {
+    return marks[static_cast<std::size_t>(index)] != mark && frame[index] != border8;
+  };
   while (!stack.empty()) {
-    auto [px, py] = stack.back();
+    const Seed seed = stack.back();
     stack.pop_back();
+    const int py = seed.Y;
     const int row = py * kScreenWidth;
-    if (!fillable(row + px)) continue;
-    int left = px;
+    if (!fillable(row + seed.X)) continue;
+    int left = seed.X;
     while (left - 1 >= screen.ClipLeft && fillable(row + left - 1)) --left;
-    int right = px;
+    int right = seed.X;
     while (right + 1 <= screen.ClipRight && fillable(row + right + 1)) ++right;
-    std::fill(visited.begin() + row + left, visited.begin() + row + right + 1, std::uint8_t{1});
+    std::fill(marks.begin() + row + left, marks.begin() + row + right + 1, mark);
     std::fill(frame + row + left, frame + row + right + 1, paint8);
     for (int ny : {py - 1, py + 1}) {
       if (ny < screen.ClipTop || ny > screen.ClipBottom) continue;
       const int neighbour = ny * kScreenWidth;
-      bool inRun = false;
-      for (int i = left; i <= right; ++i) {
-        const bool open = fillable(neighbour + i);
-        if (open && !inRun) stack.emplace_back(i, ny);
-        inRun = open;
+      // A seed at the start of every open run in [from, to] of the neighbouring row.
+      auto seedRuns = [&](int from, int to) {
+        bool inRun = false;
+        for (int i = from; i <= to; ++i) {
+          const bool open = fillable(neighbour + i);
+          if (open && !inRun) stack.push_back({i, ny, py, left, right});
+          inRun = open;
+        }
+      };
+      const int skipFrom = std::max(left, seed.FromLeft);
+      const int skipTo = std::min(right, seed.FromRight);
+      if (ny == seed.FromRow && skipFrom <= skipTo) {
+        seedRuns(left, skipFrom - 1);
+        seedRuns(skipTo + 1, right);
+      } else {
+        seedRuns(left, right);
       }
     }
   }
@@ -196,12 +286,17 @@ void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, doubl
   block.Width = static_cast<int>(width);
   block.Height = static_cast<int>(height);
   block.Pixels.resize(static_cast<std::size_t>(width * height));
-  std::size_t i = 0;
-  for (long long y = top; y <= bottom; ++y) {
-    for (long long x = left; x <= right; ++x) {
-      block.Pixels[i++] = static_cast<std::uint8_t>(ReadPixel(screen, static_cast<double>(x),
-                                                              static_cast<double>(y)));
-    }
+  // Pixels off the screen read as 0 (as ReadPixel gives them): each row is its part on the
+  // screen, columns [first, last) of the block, with zeros either side.
+  const long long screenLeft = left + screen.OriginX;
+  const long long first = std::clamp(-screenLeft, 0LL, width);
+  const long long last = std::clamp(kScreenWidth - screenLeft, first, width);
+  std::fill(block.Pixels.begin(), block.Pixels.end(), std::uint8_t{0});
+  for (long long row = 0; row < height && first < last; ++row) {
+    const long long screenY = top + row + screen.OriginY;
+    if (screenY < 0 || screenY >= kScreenHeight) continue;
+    std::copy_n(screen.Frame.data() + screenY * kScreenWidth + screenLeft + first, last - first,
+                block.Pixels.data() + row * width + first);
   }
   PlaceCursor(screen, bx, by);
 }
@@ -220,16 +315,21 @@ void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& b
                      std::to_string(top) + ") lies outside the clipping rectangle");
   }
   PlaceCursor(screen, RoundHalfEven(x), RoundHalfEven(y));
-  std::size_t i = 0;
-  for (long long py = top; py <= bottom; ++py) {
-    for (long long px = left; px <= right; ++px) {
-      std::uint8_t& pixel = screen.Frame[static_cast<std::size_t>(py * kScreenWidth + px)];
-      const std::uint8_t value = block.Pixels[i++];
-      switch (mode) {
-        case PasteMode::Copy: pixel = value; break;
-        case PasteMode::And: pixel = static_cast<std::uint8_t>(pixel & value); break;
-        case PasteMode::Or: pixel = static_cast<std::uint8_t>(pixel | value); break;
-      }
+  // The whole block lies inside the clip: row by row, with the mode chosen once.
+  const auto width = static_cast<std::size_t>(block.Width);
+  for (int row = 0; row < block.Height; ++row) {
+    const std::uint8_t* from = block.Pixels.data() + static_cast<std::size_t>(row) * width;
+    std::uint8_t* to = screen.Frame.data() + (top + row) * kScreenWidth + left;
+    switch (mode) {
+      case PasteMode::Copy:
+        CombineRow(to, from, width, [](std::uint64_t, std::uint64_t b) { return b; });
+        break;
+      case PasteMode::And:
+        CombineRow(to, from, width, [](std::uint64_t a, std::uint64_t b) { return a & b; });
+        break;
+      case PasteMode::Or:
+        CombineRow(to, from, width, [](std::uint64_t a, std::uint64_t b) { return a | b; });
+        break;
     }
   }
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/sprite_block.h"
@@ -55,6 +57,14 @@ struct ScreenServices {
   // The work drawing commands may still do, for a picture from outside that must not hold the
   // game up; -1 for no limit. Counted by DrawCommands (see draw_commands.h).
   long long DrawingBudget = -1;
+  // The flood fill's marks of the pixels it has painted, one a pixel: a pixel is marked in the
+  // present fill when its entry equals FillMark, so a fill starts clean without clearing them.
+  std::vector<std::uint8_t> FillMarks;
+  std::uint8_t FillMark = 0;
+  // What ClockSeconds last computed: Value for every back-end time from ClockFrom up to (not
+  // including) ClockUntil, so that the reads within one timer tick skip the arithmetic.
+  double ClockFrom = 0, ClockUntil = 0;
+  float ClockValue = 0;
   std::deque<std::string> Keys;  // key texts waiting, oldest first
   std::uint32_t RandomState = 0x50000;
   bool TextMode = false;
@@ -105,13 +115,33 @@ std::string PollKey(ScreenServices& screen);
 std::string WaitKey(ScreenServices& screen);
 void PushKey(ScreenServices& screen, std::string keyText);  // dropped when the buffer is full
 // Key texts are compared upper-cased; an extended key is named by its second character.
-std::string UpperCase(std::string text);
-bool SecondCharacterIs(const std::string& key, char code);
+// Inline, as every pass of a polling loop upper-cases its key, mostly none.
+inline std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+inline bool SecondCharacterIs(const std::string& key, char code) {
+  return key.size() >= 2 && key[1] == code;
+}
 
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
-float ClockSeconds(ScreenServices& screen);
+// Computes the reading at back-end time `now` and keeps it for the rest of its tick.
+float ClockSecondsAt(ScreenServices& screen, double now);
+// Inline: the play loop reads the clock three times in every pass, mostly within one tick.
+// Now() is read on every call: a back end may take a read as the game watching the clock.
+inline float ClockSeconds(ScreenServices& screen) {
+  const double now = screen.backend->Now();
+  if (now >= screen.ClockFrom && now < screen.ClockUntil) return screen.ClockValue;
+  return ClockSecondsAt(screen, now);
+}
 // Elapsed seconds from an earlier ClockSeconds reading, safe across midnight.
-float ElapsedSeconds(float now, float earlier);
+// Inline: the play loop asks it three times in every pass.
+inline float ElapsedSeconds(float now, float earlier) {
+  float elapsed = now - earlier;
+  // At midnight the clock falls back to 0: the time since then continues the count.
+  if (elapsed < 0) elapsed += 86400.0f;
+  return elapsed;
+}
 // The first back-end time after now at which ClockSeconds gives another value: the next timer
 // tick, or midnight when that comes first.
 double NextClockTick(double now);
