@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "server/deal.h"
+#include "server/digest.h"
 #include "server/hall_page.h"
 #include "server/rate_limit.h"
 #include "server/replay.h"
+#include "server/schema.h"
 #include "server/submitted_session.h"
 #include "headless_run.h"
 #include "server_process.h"
@@ -210,6 +214,26 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
       << listed;
 }
 
+// A session sent after a win and again, played on, after another: each win stands in the table
+// once, in either order of sending, and the answers give each session's wins with their places.
+TEST(HallOfFameSessions, ALongerSessionAddsOnlyTheWinsNotSentBefore) {
+  const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
+  const bool firstAhead = wins.FirstScore >= wins.SecondScore;
+  const json ada = Entry(firstAhead ? 1 : 2, wins.FirstScore, "Ada");
+  const json both = {{"entries", {ada, Entry(firstAhead ? 2 : 1, wins.SecondScore, "Bo")}}};
+  for (const bool shortFirst : {true, false}) {
+    Hall hall({}, wins.Clock);
+    if (shortFirst) {
+      EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {Entry(1, wins.FirstScore, "Ada")}}}));
+    }
+    EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both)) << hall.server.Errors();
+    EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {ada}}}));
+    EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both));
+    const std::string listed = hall.Listed();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+  }
+}
+
 TEST(HallOfFameSessions, ForgedSessionsAreRefusedOrTakeNothing) {
   Hall hall;
   const WonSession won = MakeWonSession("Ada");
@@ -367,6 +391,42 @@ TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
     EXPECT_EQ(answer.find("not for the web"), std::string::npos) << path;
     EXPECT_FALSE(answer.starts_with("HTTP/1.1 200")) << path << ": " << answer.substr(0, 100);
   }
+}
+
+// A file of the first schema is brought up to date at start: its entry keeps its place, and its
+// session sent again adds nothing.
+TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
+  TempFolder folder;
+  const WonSession won = MakeWonSession("Ada");
+  const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
+  const std::string old =
+      SchemaSteps("sqlite").front().Sql +
+      "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);"
+      "INSERT INTO sessions (hash, deal, script) VALUES ('" + Sha256Hex(plain.Script) + "', '" +
+      Today() + "', '" + plain.Script + "');"
+      "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, character_number, "
+      "countdown_seconds) VALUES (1, 1, '" + Today() + "', " + std::to_string(won.Score) + ", 'Ada', 1, 1, 30);";
+  EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  {
+    ServerProcess server(folder.path().string(), Hall::Arguments(won.Clock, {}));
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto again = client.Post("/api/sessions", won.Text, "text/plain");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(json::parse(again->body), (json{{"entries", {Entry(1, won.Score, "Ada")}}})) << server.Errors();
+    const auto added = client.Post("/api/sessions", MakeWonSession("Bo").Text, "text/plain");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(json::parse(added->body), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+  }
+  ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &version, nullptr);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), SchemaSteps("sqlite").back().Version);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
 }
 
 TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {

@@ -1,4 +1,6 @@
 // pathloom-headless: runs the whole game from a script with the headless back end.
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -38,7 +40,8 @@ const ProgramUsage kUsage = {
                 "                  change\n"
                 "  --entries       write no file (the script's shot and state lines are\n"
                 "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
-                "                  COUNTDOWN NAME' for each win whose name was entered\n") +
+                "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
+                "                  MICROS the game time it was entered at\n") +
         kDataOptionUsage};
 
 struct Options {
@@ -91,7 +94,15 @@ void Run(const Options& options) {
     game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
   }
   std::optional<EntryReportStore> report;
-  if (options.Entries) game->KeptTopTen = &report.emplace(*game, std::cout);
+  if (options.Entries) {
+    // Each entry's line names the game time its name was taken at, to the microsecond below:
+    // every script event at or before it had reached the game (the back end delivers an event
+    // once the clock is within a nanosecond of it).
+    game->KeptTopTen = &report.emplace(*game, [&backend](WonEntry entry) {
+      entry.NamedAtMicros = static_cast<std::int64_t>(std::floor(backend.Elapsed() * 1e6 + 1e-3));
+      std::cout << EntryLine(entry) << std::flush;
+    });
+  }
   backend.Schedule(events);
   backend.SetActionHook([&game, &start, &options](const ScriptEvent& event) {
     if (options.Entries) return;

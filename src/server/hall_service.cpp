@@ -211,7 +211,9 @@ void HallService::Impl::Verify(const std::string& body, httplib::Response& res) 
       Answer(res, 200, json{{"entries", json::array()}});
       return;
     }
-    stored.Entries = std::move(outcome.Entries);
+    for (WonEntry& entry : outcome.Entries) {
+      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
+    }
     Answer(res, 200, json{{"entries", EntriesJson(store.Store(stored))}});
   } catch (const StorageUnavailable& error) {
     std::cerr << "pathloom-server: " << error.what() << '\n';
