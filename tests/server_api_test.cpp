@@ -139,28 +139,38 @@ TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
 }
 
 // The replay reports the won entries, and a replay over its time or its output is stopped and
-// said to be over its limits, never taken for a finished one.
+// said to be over its limits, never taken for a finished one: started as a program or forked
+// by the worker alike.
 TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   const WonSession won = MakeWonSession("Ada");
   const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
-  const ReplayOutcome finished = Replayer(PATHLOOM_HEADLESS, kAssetFolder, ReplayLimits{}).Replay(plain.Script);
-  ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
-  ASSERT_EQ(finished.Entries.size(), 1u);
-  EXPECT_EQ(finished.Entries[0].Score, won.Score);
-  EXPECT_EQ(finished.Entries[0].Name, "Ada");
-  EXPECT_EQ(finished.Entries[0].Countdown, 30);
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "forked by the worker" : "started as a program");
+    const auto replay = [&](const ReplayLimits& limits) {
+      Replayer replayer(PATHLOOM_HEADLESS, kAssetFolder, limits);
+      EXPECT_TRUE(!worker || replayer.StartWorker());
+      return replayer.Replay(plain.Script);
+    };
+    const ReplayOutcome finished = replay(ReplayLimits{});
+    ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
+    ASSERT_EQ(finished.Entries.size(), 1u);
+    EXPECT_EQ(finished.Entries[0].Score, won.Score);
+    EXPECT_EQ(finished.Entries[0].Name, "Ada");
+    EXPECT_EQ(finished.Entries[0].Countdown, 30);
 
-  ReplayLimits quick;
-  quick.WallSeconds = 0.001;
-  const ReplayOutcome late = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quick).Replay(plain.Script);
-  EXPECT_EQ(late.Ending, ReplayOutcome::Kind::OverLimits);
-  EXPECT_TRUE(late.Entries.empty());
-  ReplayLimits quiet;
-  quiet.OutputBytes = 10;  // the entry line alone is longer
-  const ReplayOutcome loud = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quiet).Replay(plain.Script);
-  EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
-  const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
-  EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
+    ReplayLimits quick;
+    quick.WallSeconds = 0.001;
+    ReplayLimits quiet;
+    quiet.OutputBytes = 10;  // the entry line alone is longer
+    for (const ReplayLimits& limits : {quick, quiet}) {
+      const ReplayOutcome over = replay(limits);
+      EXPECT_EQ(over.Ending, ReplayOutcome::Kind::OverLimits) << over.Message;
+      EXPECT_TRUE(over.Entries.empty());
+    }
+  }
+  Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
+  EXPECT_FALSE(missing.StartWorker());
+  EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);
 }
 
 // Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past

@@ -20,6 +20,7 @@
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/session/headless_script.h"
+#include "platform/session/replay_worker.h"
 #include "platform/files/png_writer.h"
 #include "platform/files/terminal_text.h"
 #include "scores/entry_report.h"
@@ -32,7 +33,8 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries] SCRIPT\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries\n"
+                "                         [--replay-worker]] SCRIPT\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
                 "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
                 "                  script's clock line, else 43200)\n"
@@ -41,7 +43,10 @@ const ProgramUsage kUsage = {
                 "  --entries       write no file (the script's shot and state lines are\n"
                 "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
                 "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
-                "                  MICROS the game time it was entered at\n") +
+                "                  MICROS the game time it was entered at\n"
+                "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
+                "                  fame's server sends replays there, each run in a fork\n"
+                "                  with its own standard input, output and error\n") +
         kDataOptionUsage};
 
 struct Options {
@@ -50,12 +55,13 @@ struct Options {
   std::optional<std::string> Data;
   std::optional<std::string> Scores;  // the file the top ten is kept in
   bool Entries = false;               // report the entries taken and write no file
+  bool Worker = false;                // serve replays sent on standard input, each forked
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   const auto line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},
-                                   {"--entries", false}});
+                                   {"--entries", false}, {"--replay-worker", false}});
   if (!line || line->Operands.size() != 1) return std::nullopt;
   Options options;
   options.Script = line->Operands.front();
@@ -73,6 +79,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   if (options.Scores && options.Scores->empty()) return std::nullopt;
   options.Entries = OptionValue(*line, "--entries").has_value();
   if (options.Entries && options.Scores) return std::nullopt;
+  options.Worker = OptionValue(*line, "--replay-worker").has_value();
+  if (options.Worker && !options.Entries) return std::nullopt;
   return options;
 }
 
@@ -122,5 +130,14 @@ int main(int argc, char** argv) {
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto options = ParseArguments(arguments);
   if (!options) return RejectCommandLine(kUsage, std::cerr);
-  return RunToExitStatus("pathloom-headless", [&options] { Run(*options); });
+  const auto replay = [&options] {
+    const int status = RunToExitStatus("pathloom-headless", [&options] { Run(*options); });
+    std::cout.flush();
+    return status;
+  };
+  if (options->Worker) {
+    ServeReplays(0, replay);
+    return 0;
+  }
+  return replay();
 }
