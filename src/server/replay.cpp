@@ -120,12 +120,12 @@ ssize_t ReadWithin(int fd, void* into, std::size_t size, int milliseconds) {
 }  // namespace
 
 Replayer::~Replayer() {
-  std::lock_guard<std::mutex> lock(workerMutex_);
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
   StopWorkerLocked();
 }
 
 bool Replayer::StartWorker() {
-  std::lock_guard<std::mutex> lock(workerMutex_);
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
   return StartWorkerLocked();
 }
 
@@ -163,13 +163,20 @@ void Replayer::StopWorkerLocked() const {
   workerPid_ = -1;
 }
 
-int Replayer::WorkerSocket() const {
-  std::lock_guard<std::mutex> lock(workerMutex_);
-  return workerSocket_;
+bool Replayer::SendToWorker(int script, int output, int errors, int status) const {
+  int failed = -1;
+  {
+    std::shared_lock<std::shared_mutex> lock(workerMutex_);
+    if (workerSocket_ < 0) return false;
+    if (SendReplay(workerSocket_, ChildLimits(limits_), {script, output, errors, status})) return true;
+    failed = workerSocket_;
+  }
+  RestartWorker(failed);
+  return false;
 }
 
 void Replayer::RestartWorker(int control) const {
-  std::lock_guard<std::mutex> lock(workerMutex_);
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
   if (workerSocket_ != control) return;  // another replay has restarted it already
   StopWorkerLocked();
   StartWorkerLocked();
@@ -192,17 +199,11 @@ ReplayOutcome Replayer::Replay(const std::string& script) const {
   Descriptor errRead(err[0]), errWrite(err[1]);
   // With a worker, the replay is its fork, whose wait status comes on a socket of its own.
   Descriptor status;
-  if (const int control = WorkerSocket(); control >= 0) {
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0) {
-      Descriptor theirs(sockets[1]);
-      status = Descriptor(sockets[0]);
-      if (!SendReplay(control, ChildLimits(limits_),
-                      {input.get(), outWrite.get(), errWrite.get(), theirs.get()})) {
-        status.Close();
-        RestartWorker(control);
-      }
-    }
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0) {
+    Descriptor theirs(sockets[1]);
+    status = Descriptor(sockets[0]);
+    if (!SendToWorker(input.get(), outWrite.get(), errWrite.get(), theirs.get())) status.Close();
   }
   pid_t child = -1;
   if (status.get() < 0) {
@@ -259,7 +260,8 @@ ReplayOutcome Replayer::Replay(const std::string& script) const {
     // A byte asks the worker to kill the replay; the status comes once it has ended.
     if (tooMuch || late) ::send(status.get(), "k", 1, MSG_NOSIGNAL);
     if (ReadWithin(status.get(), &waited, sizeof waited, kWorkerPatienceMs) != sizeof waited) {
-      outcome.Message = "the replay worker stopped";
+      ::send(status.get(), "k", 1, MSG_NOSIGNAL);  // a replay still running is killed
+      outcome.Message = "the replay worker gave no status";
       return outcome;
     }
   }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -48,8 +49,9 @@ class Replayer {
   ReplayOutcome Replay(const std::string& script) const;
 
  private:
-  // The worker's socket, or -1 when there is none.
-  int WorkerSocket() const;
+  // Sends a replay's descriptors to the worker; false when there is none, or it has stopped
+  // (another is then started for the next replay).
+  bool SendToWorker(int script, int output, int errors, int status) const;
   // Stops the worker whose socket is `control` and starts another.
   void RestartWorker(int control) const;
   // Starts a worker, and stops it; with the mutex held.
@@ -59,7 +61,7 @@ class Replayer {
   std::string headless_;
   std::string data_;
   ReplayLimits limits_;
-  mutable std::mutex workerMutex_;
+  mutable std::shared_mutex workerMutex_;  // shared while a replay is sent, whole to restart
   mutable int workerSocket_ = -1;
   mutable pid_t workerPid_ = -1;
 };
