@@ -33,8 +33,8 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries\n"
-                "                         [--replay-worker]] SCRIPT\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
+                "[--replay-worker]] SCRIPT\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
                 "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
                 "                  script's clock line, else 43200)\n"
