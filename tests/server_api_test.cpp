@@ -140,17 +140,25 @@ TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
 
 // The replay reports the won entries, and a replay over its time or its output is stopped and
 // said to be over its limits, never taken for a finished one: started as a program or forked
-// by the worker alike.
+// by the worker (from a game with its assets loaded) alike, to the microsecond of each entry.
 TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   const WonSession won = MakeWonSession("Ada");
   const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
+  const auto both = std::get<SubmittedSession>(ReadSubmittedSession(wins.Both, "1.0"));
+  std::vector<std::string> reported[2];
   for (const bool worker : {false, true}) {
     SCOPED_TRACE(worker ? "forked by the worker" : "started as a program");
-    const auto replay = [&](const ReplayLimits& limits) {
+    const auto replay = [&](const ReplayLimits& limits, const std::string& script = "") {
       Replayer replayer(PATHLOOM_HEADLESS, kAssetFolder, limits);
       EXPECT_TRUE(!worker || replayer.StartWorker());
-      return replayer.Replay(plain.Script);
+      return replayer.Replay(script.empty() ? plain.Script : script);
     };
+    for (const std::string* script : {&plain.Script, &both.Script}) {
+      for (const WonEntry& entry : replay(ReplayLimits{}, *script).Entries) {
+        reported[worker].push_back(EntryLine(entry));
+      }
+    }
     const ReplayOutcome finished = replay(ReplayLimits{});
     ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
     ASSERT_EQ(finished.Entries.size(), 1u);
@@ -168,6 +176,8 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
       EXPECT_TRUE(over.Entries.empty());
     }
   }
+  EXPECT_EQ(reported[0].size(), 3u);
+  EXPECT_EQ(reported[1], reported[0]);
   Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
   EXPECT_FALSE(missing.StartWorker());
   EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);

@@ -84,15 +84,34 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   return options;
 }
 
-void Run(const Options& options) {
+// The script's events; its own clock line, taken out, gives the start, unless --clock names
+// another.
+std::vector<ScriptEvent> ReadEvents(const Options& options, double& clock) {
   std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.Script));
-  // The script's own clock line gives the start, unless --clock names another.
   const auto scriptClock = TakeStartClock(events);
+  clock = options.Clock.value_or(scriptClock.value_or(kDefaultClock));
+  return events;
+}
+
+// The top ten that reports each entry's line on standard output. Each line names the game time
+// its name was taken at, to the microsecond below: every script event at or before it had
+// reached the game (the back end delivers an event once the clock is within a nanosecond of it).
+EntryReportStore& ReportEntries(Game& game, const HeadlessBackend& backend,
+                                std::optional<EntryReportStore>& report) {
+  return report.emplace(game, [&backend](WonEntry entry) {
+    entry.NamedAtMicros = static_cast<std::int64_t>(std::floor(backend.Elapsed() * 1e6 + 1e-3));
+    std::cout << EntryLine(entry) << std::flush;
+  });
+}
+
+void Run(const Options& options) {
+  double clock = 0;
+  std::vector<ScriptEvent> events = ReadEvents(options, clock);
   // The script's files are named from where the program was started; the game's own files from
   // the asset folder it enters.
   const std::filesystem::path start = std::filesystem::current_path();
   EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
-  HeadlessBackend backend(options.Clock.value_or(scriptClock.value_or(kDefaultClock)));
+  HeadlessBackend backend(clock);
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.
@@ -102,15 +121,7 @@ void Run(const Options& options) {
     game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
   }
   std::optional<EntryReportStore> report;
-  if (options.Entries) {
-    // Each entry's line names the game time its name was taken at, to the microsecond below:
-    // every script event at or before it had reached the game (the back end delivers an event
-    // once the clock is within a nanosecond of it).
-    game->KeptTopTen = &report.emplace(*game, [&backend](WonEntry entry) {
-      entry.NamedAtMicros = static_cast<std::int64_t>(std::floor(backend.Elapsed() * 1e6 + 1e-3));
-      std::cout << EntryLine(entry) << std::flush;
-    });
-  }
+  if (options.Entries) game->KeptTopTen = &ReportEntries(*game, backend, report);
   backend.Schedule(events);
   backend.SetActionHook([&game, &start, &options](const ScriptEvent& event) {
     if (options.Entries) return;
@@ -123,6 +134,28 @@ void Run(const Options& options) {
   RunGame(*game);
 }
 
+// The replay worker (--entries --replay-worker): one game with its assets loaded, on a back end
+// whose clock each forked replay sets from its script before the game first reads it.
+void ServeLoadedReplays(const Options& options) {
+  EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
+  HeadlessBackend backend;
+  auto game = std::make_unique<Game>(backend);
+  std::optional<EntryReportStore> report;
+  game->KeptTopTen = &ReportEntries(*game, backend, report);
+  LoadAssets(*game);
+  ServeReplays(0, [&options, &backend, &game] {
+    const int status = RunToExitStatus("pathloom-headless", [&options, &backend, &game] {
+      double clock = 0;
+      std::vector<ScriptEvent> events = ReadEvents(options, clock);
+      backend = HeadlessBackend(clock);
+      backend.Schedule(std::move(events));
+      RunGameAfterLoading(*game);
+    });
+    std::cout.flush();
+    return status;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,14 +163,11 @@ int main(int argc, char** argv) {
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto options = ParseArguments(arguments);
   if (!options) return RejectCommandLine(kUsage, std::cerr);
-  const auto replay = [&options] {
-    const int status = RunToExitStatus("pathloom-headless", [&options] { Run(*options); });
-    std::cout.flush();
-    return status;
-  };
-  if (options->Worker) {
-    ServeReplays(0, replay);
-    return 0;
-  }
-  return replay();
+  return RunToExitStatus("pathloom-headless", [&options] {
+    if (options->Worker) {
+      ServeLoadedReplays(*options);
+    } else {
+      Run(*options);
+    }
+  });
 }
