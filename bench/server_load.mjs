@@ -10,7 +10,8 @@
 // named (taskset) with a fresh SQLite file (or the database given) and no rate limit; then
 //   1. throughput: the clients send sessions as fast as the server answers, each a new session
 //      (a name of its own), for the seconds given: sessions verified a second, and per core from
-//      the CPU time the server and its replays took (/proc/PID/stat, children included);
+//      the CPU time the server and its replays took (/proc/PID/stat of the process tree,
+//      children that ended included);
 //   2. latency: the clients send at the total rate given (sessions a second, spread evenly over
 //      the clients; default half the throughput measured, a load the server keeps up with):
 //      p50, p99 and the longest answer;
@@ -170,10 +171,26 @@ function Send(address, text) {
 }
 
 // The CPU seconds the process and its waited-for children have used.
+// The CPU seconds the process and its descendants took: its own and its ended children's, and
+// those of its children still running (the replay worker, whose own count holds its ended
+// replays).
 function CpuSeconds(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  const ticks = [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
-  return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+  const TreeTicks = (id) => {
+    let ticks = 0;
+    try {
+      const fields = readFileSync(`/proc/${id}/stat`, "utf8").split(") ")[1].split(" ");
+      ticks += [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
+      for (const task of readdirSync(`/proc/${id}/task`)) {
+        for (const child of readFileSync(`/proc/${id}/task/${task}/children`, "utf8").split(" ")) {
+          if (child.trim() !== "") ticks += TreeTicks(Number(child));
+        }
+      }
+    } catch {
+      // The process ended while it was read.
+    }
+    return ticks;
+  };
+  return TreeTicks(pid) / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 }
 
 // The resident memory (bytes) of the process and all its descendants now.

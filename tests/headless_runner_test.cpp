@@ -141,12 +141,12 @@ TEST(HeadlessRunner, BadOptionsShowTheUsage) {
   const std::vector<std::string> refused = {
       "", "--clock", "--clock 86400 " + script, "--clock -5 " + script,
       "--clock 1e3 " + script, "--speed 2 " + script, script + " " + script,
-      "--entries --scores x.txt " + script};
+      "--entries --scores x.txt " + script, "--replay-worker " + script};
   for (const std::string& arguments : refused) {
     SCOPED_TRACE(arguments);
     const HeadlessRun run = RunWithArguments(out, arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries] SCRIPT"),
+    EXPECT_NE(run.err.find("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries [--replay-worker]] SCRIPT"),
               std::string::npos)
         << run.err;
   }

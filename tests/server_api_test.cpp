@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "server/deal.h"
+#include "server/digest.h"
 #include "server/hall_page.h"
 #include "server/rate_limit.h"
 #include "server/replay.h"
+#include "server/schema.h"
 #include "server/submitted_session.h"
 #include "headless_run.h"
 #include "server_process.h"
@@ -135,28 +139,48 @@ TEST(SubmittedSession, ThePlainFormKeepsTheKeysAtTheirTimesAndNothingElse) {
 }
 
 // The replay reports the won entries, and a replay over its time or its output is stopped and
-// said to be over its limits, never taken for a finished one.
+// said to be over its limits, never taken for a finished one: started as a program or forked
+// by the worker (from a game with its assets loaded) alike, to the microsecond of each entry.
 TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   const WonSession won = MakeWonSession("Ada");
   const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
-  const ReplayOutcome finished = Replayer(PATHLOOM_HEADLESS, kAssetFolder, ReplayLimits{}).Replay(plain.Script);
-  ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
-  ASSERT_EQ(finished.Entries.size(), 1u);
-  EXPECT_EQ(finished.Entries[0].Score, won.Score);
-  EXPECT_EQ(finished.Entries[0].Name, "Ada");
-  EXPECT_EQ(finished.Entries[0].Countdown, 30);
+  const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
+  const auto both = std::get<SubmittedSession>(ReadSubmittedSession(wins.Both, "1.0"));
+  std::vector<std::string> reported[2];
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "forked by the worker" : "started as a program");
+    const auto replay = [&](const ReplayLimits& limits, const std::string& script = "") {
+      Replayer replayer(PATHLOOM_HEADLESS, kAssetFolder, limits);
+      EXPECT_TRUE(!worker || replayer.StartWorker());
+      return replayer.Replay(script.empty() ? plain.Script : script);
+    };
+    for (const std::string* script : {&plain.Script, &both.Script}) {
+      for (const WonEntry& entry : replay(ReplayLimits{}, *script).Entries) {
+        reported[worker].push_back(EntryLine(entry));
+      }
+    }
+    const ReplayOutcome finished = replay(ReplayLimits{});
+    ASSERT_EQ(finished.Ending, ReplayOutcome::Kind::Finished) << finished.Message;
+    ASSERT_EQ(finished.Entries.size(), 1u);
+    EXPECT_EQ(finished.Entries[0].Score, won.Score);
+    EXPECT_EQ(finished.Entries[0].Name, "Ada");
+    EXPECT_EQ(finished.Entries[0].Countdown, 30);
 
-  ReplayLimits quick;
-  quick.WallSeconds = 0.001;
-  const ReplayOutcome late = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quick).Replay(plain.Script);
-  EXPECT_EQ(late.Ending, ReplayOutcome::Kind::OverLimits);
-  EXPECT_TRUE(late.Entries.empty());
-  ReplayLimits quiet;
-  quiet.OutputBytes = 10;  // the entry line alone is longer
-  const ReplayOutcome loud = Replayer(PATHLOOM_HEADLESS, kAssetFolder, quiet).Replay(plain.Script);
-  EXPECT_EQ(loud.Ending, ReplayOutcome::Kind::OverLimits);
-  const ReplayOutcome missing = Replayer("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{}).Replay(plain.Script);
-  EXPECT_EQ(missing.Ending, ReplayOutcome::Kind::Failed);
+    ReplayLimits quick;
+    quick.WallSeconds = 0.001;
+    ReplayLimits quiet;
+    quiet.OutputBytes = 10;  // the entry line alone is longer
+    for (const ReplayLimits& limits : {quick, quiet}) {
+      const ReplayOutcome over = replay(limits);
+      EXPECT_EQ(over.Ending, ReplayOutcome::Kind::OverLimits) << over.Message;
+      EXPECT_TRUE(over.Entries.empty());
+    }
+  }
+  EXPECT_EQ(reported[0].size(), 3u);
+  EXPECT_EQ(reported[1], reported[0]);
+  Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
+  EXPECT_FALSE(missing.StartWorker());
+  EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);
 }
 
 // Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past
@@ -208,6 +232,26 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
   EXPECT_NE(listed.find(" " + Today() + " 1 " + std::to_string(won.Score) + " Ada\n"), std::string::npos)
       << listed;
+}
+
+// A session sent after a win and again, played on, after another: each win stands in the table
+// once, in either order of sending, and the answers give each session's wins with their places.
+TEST(HallOfFameSessions, ALongerSessionAddsOnlyTheWinsNotSentBefore) {
+  const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
+  const bool firstAhead = wins.FirstScore >= wins.SecondScore;
+  const json ada = Entry(firstAhead ? 1 : 2, wins.FirstScore, "Ada");
+  const json both = {{"entries", {ada, Entry(firstAhead ? 2 : 1, wins.SecondScore, "Bo")}}};
+  for (const bool shortFirst : {true, false}) {
+    Hall hall({}, wins.Clock);
+    if (shortFirst) {
+      EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {Entry(1, wins.FirstScore, "Ada")}}}));
+    }
+    EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both)) << hall.server.Errors();
+    EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {ada}}}));
+    EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both));
+    const std::string listed = hall.Listed();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+  }
 }
 
 TEST(HallOfFameSessions, ForgedSessionsAreRefusedOrTakeNothing) {
@@ -367,6 +411,42 @@ TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
     EXPECT_EQ(answer.find("not for the web"), std::string::npos) << path;
     EXPECT_FALSE(answer.starts_with("HTTP/1.1 200")) << path << ": " << answer.substr(0, 100);
   }
+}
+
+// A file of the first schema is brought up to date at start: its entry keeps its place, and its
+// session sent again adds nothing.
+TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
+  TempFolder folder;
+  const WonSession won = MakeWonSession("Ada");
+  const auto plain = std::get<SubmittedSession>(ReadSubmittedSession(won.Text, "1.0"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
+  const std::string old =
+      SchemaSteps("sqlite").front().Sql +
+      "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);"
+      "INSERT INTO sessions (hash, deal, script) VALUES ('" + Sha256Hex(plain.Script) + "', '" +
+      Today() + "', '" + plain.Script + "');"
+      "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, character_number, "
+      "countdown_seconds) VALUES (1, 1, '" + Today() + "', " + std::to_string(won.Score) + ", 'Ada', 1, 1, 30);";
+  EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  {
+    ServerProcess server(folder.path().string(), Hall::Arguments(won.Clock, {}));
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto again = client.Post("/api/sessions", won.Text, "text/plain");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(json::parse(again->body), (json{{"entries", {Entry(1, won.Score, "Ada")}}})) << server.Errors();
+    const auto added = client.Post("/api/sessions", MakeWonSession("Bo").Text, "text/plain");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(json::parse(added->body), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+  }
+  ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &version, nullptr);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), SchemaSteps("sqlite").back().Version);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
 }
 
 TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "postgres_cluster.h"
+#include "server/deal.h"
+#include "server/schema.h"
 #include "server_process.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -149,7 +152,36 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
   ASSERT_EQ(entries.size(), sessions.size()) << tableA->body;
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["place"], i + 1);
   EXPECT_EQ(cluster.Query("SELECT COUNT(*) FROM sessions"), std::to_string(sessions.size()) + "\n");
-  EXPECT_EQ(cluster.Query("SELECT MAX(version) FROM schema_version"), "1\n");
+  EXPECT_EQ(cluster.Query("SELECT MAX(version) FROM schema_version"),
+            std::to_string(SchemaSteps("postgresql").back().Version) + "\n");
+}
+
+// A database of the first schema is brought up to date and keeps its entry; a session and the
+// same session played on, sent to two servers at the same moment, give each win once.
+TEST(HallOfFameDurability, TwoServersOnAMigratedPostgresDatabaseStoreEachWinOnce) {
+  PostgresCluster cluster;
+  TempFolder folder;
+  const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
+  const std::string today = UtcDate(std::time(nullptr));
+  cluster.Query(SchemaSteps("postgresql").front().Sql +
+                "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);"
+                "INSERT INTO sessions (hash, deal, script) VALUES ('old', '" + today + "', 'clock 1.000000');"
+                "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, "
+                "character_number, countdown_seconds) VALUES (1, 1, '" + today + "', 5, 'Old', 1, 1, 30);");
+  const auto arguments = ServerArguments(wins.Clock, cluster.Uri());
+  ServerProcess first(folder.path().string(), arguments);
+  ServerProcess second(folder.path().string(), arguments);
+  for (int round = 0; round < 3; ++round) {
+    const bool swap = round % 2 == 1;
+    std::thread other([&] {
+      httplib::Client("127.0.0.1", second.Port()).Post("/api/sessions", swap ? wins.First : wins.Both, "text/plain");
+    });
+    httplib::Client("127.0.0.1", first.Port()).Post("/api/sessions", swap ? wins.Both : wins.First, "text/plain");
+    other.join();
+  }
+  EXPECT_EQ(cluster.Query("SELECT name FROM entries ORDER BY name"), "Ada\nBo\nOld\n") << first.Errors();
+  EXPECT_EQ(cluster.Query("SELECT MAX(version) FROM schema_version"),
+            std::to_string(SchemaSteps("postgresql").back().Version) + "\n");
 }
 
 TEST(HallOfFameDurability, EveryEntryOutlivesAPostgresRestartUnderLoadAndNoneIsStoredTwice) {

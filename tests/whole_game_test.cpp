@@ -2,6 +2,7 @@
 // lost and won, the top ten filling up, and the way out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "platform/session/headless_script.h"
 #include "scripted_play.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -317,13 +319,19 @@ TEST(WholeGame, AGameEndedWhileTheNameIsTypedKeepsTheEntryUnderTheNameTypedSoFar
   FAIL() << "no start time gave a board with a route made by turning tiles";
 }
 
-// --entries reports the win whose name was entered, with the play's choices, writes none of the
-// script's files, and reports nothing for a lost play whose player typed a name afterwards.
+// --entries reports the win whose name was entered, with the play's choices and the game time
+// of the ENTER that took the name (the session's last key), writes none of the script's files,
+// and reports nothing for a lost play whose player typed a name afterwards.
 TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
   const WonSession session = MakeWonSession("Ada");
   const HeadlessRun won = RunHeadless(session.Text, session.Clock, kAssetFolder, "--entries");
   ASSERT_EQ(won.status, 0) << won.err;
-  EXPECT_EQ(won.out, "entry " + std::to_string(session.Score) + " 1 1 30 Ada\n");
+  double lastKey = 0;
+  for (const ScriptEvent& event : ParseHeadlessScript(session.Text)) {
+    if (event.Kind == ScriptEvent::EventKind::Key) lastKey = event.Time;
+  }
+  EXPECT_EQ(won.out, "entry " + std::to_string(session.Score) + " 1 1 30 " +
+                         std::to_string(std::llround(lastKey * 1e6)) + " Ada\n");
   // The session's shot lines name files in the folder it ran in.
   ASSERT_NE(session.Text.find("\nshot won_jump.png\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(kAssetFolder) / "won_jump.png"));

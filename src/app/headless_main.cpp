@@ -1,4 +1,6 @@
 // pathloom-headless: runs the whole game from a script with the headless back end.
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/session/headless_script.h"
+#include "platform/session/replay_worker.h"
 #include "platform/files/png_writer.h"
 #include "platform/files/terminal_text.h"
 #include "scores/entry_report.h"
@@ -30,7 +33,8 @@ constexpr double kDefaultClock = 43200.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries] SCRIPT\n"
+    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
+                "[--replay-worker]] SCRIPT\n"
                 "  SCRIPT          the script to follow, or - for standard input\n"
                 "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
                 "                  script's clock line, else 43200)\n"
@@ -38,7 +42,11 @@ const ProgramUsage kUsage = {
                 "                  change\n"
                 "  --entries       write no file (the script's shot and state lines are\n"
                 "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
-                "                  COUNTDOWN NAME' for each win whose name was entered\n") +
+                "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
+                "                  MICROS the game time it was entered at\n"
+                "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
+                "                  fame's server sends replays there, each run in a fork\n"
+                "                  with its own standard input, output and error\n") +
         kDataOptionUsage};
 
 struct Options {
@@ -47,12 +55,13 @@ struct Options {
   std::optional<std::string> Data;
   std::optional<std::string> Scores;  // the file the top ten is kept in
   bool Entries = false;               // report the entries taken and write no file
+  bool Worker = false;                // serve replays sent on standard input, each forked
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
   const auto line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},
-                                   {"--entries", false}});
+                                   {"--entries", false}, {"--replay-worker", false}});
   if (!line || line->Operands.size() != 1) return std::nullopt;
   Options options;
   options.Script = line->Operands.front();
@@ -70,18 +79,39 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   if (options.Scores && options.Scores->empty()) return std::nullopt;
   options.Entries = OptionValue(*line, "--entries").has_value();
   if (options.Entries && options.Scores) return std::nullopt;
+  options.Worker = OptionValue(*line, "--replay-worker").has_value();
+  if (options.Worker && !options.Entries) return std::nullopt;
   return options;
 }
 
-void Run(const Options& options) {
+// The script's events; its own clock line, taken out, gives the start, unless --clock names
+// another.
+std::vector<ScriptEvent> ReadEvents(const Options& options, double& clock) {
   std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.Script));
-  // The script's own clock line gives the start, unless --clock names another.
   const auto scriptClock = TakeStartClock(events);
+  clock = options.Clock.value_or(scriptClock.value_or(kDefaultClock));
+  return events;
+}
+
+// The top ten that reports each entry's line on standard output. Each line names the game time
+// its name was taken at, to the microsecond below: every script event at or before it had
+// reached the game (the back end delivers an event once the clock is within a nanosecond of it).
+EntryReportStore& ReportEntries(Game& game, const HeadlessBackend& backend,
+                                std::optional<EntryReportStore>& report) {
+  return report.emplace(game, [&backend](WonEntry entry) {
+    entry.NamedAtMicros = static_cast<std::int64_t>(std::floor(backend.Elapsed() * 1e6 + 1e-3));
+    std::cout << EntryLine(entry) << std::flush;
+  });
+}
+
+void Run(const Options& options) {
+  double clock = 0;
+  std::vector<ScriptEvent> events = ReadEvents(options, clock);
   // The script's files are named from where the program was started; the game's own files from
   // the asset folder it enters.
   const std::filesystem::path start = std::filesystem::current_path();
   EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
-  HeadlessBackend backend(options.Clock.value_or(scriptClock.value_or(kDefaultClock)));
+  HeadlessBackend backend(clock);
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
   // The top ten's file, too, is named from where the program was started.
@@ -91,7 +121,7 @@ void Run(const Options& options) {
     game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
   }
   std::optional<EntryReportStore> report;
-  if (options.Entries) game->KeptTopTen = &report.emplace(*game, std::cout);
+  if (options.Entries) game->KeptTopTen = &ReportEntries(*game, backend, report);
   backend.Schedule(events);
   backend.SetActionHook([&game, &start, &options](const ScriptEvent& event) {
     if (options.Entries) return;
@@ -104,6 +134,28 @@ void Run(const Options& options) {
   RunGame(*game);
 }
 
+// The replay worker (--entries --replay-worker): one game with its assets loaded, on a back end
+// whose clock each forked replay sets from its script before the game first reads it.
+void ServeLoadedReplays(const Options& options) {
+  EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
+  HeadlessBackend backend;
+  auto game = std::make_unique<Game>(backend);
+  std::optional<EntryReportStore> report;
+  game->KeptTopTen = &ReportEntries(*game, backend, report);
+  LoadAssets(*game);
+  ServeReplays(0, [&options, &backend, &game] {
+    const int status = RunToExitStatus("pathloom-headless", [&options, &backend, &game] {
+      double clock = 0;
+      std::vector<ScriptEvent> events = ReadEvents(options, clock);
+      backend = HeadlessBackend(clock);
+      backend.Schedule(std::move(events));
+      RunGameAfterLoading(*game);
+    });
+    std::cout.flush();
+    return status;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +163,11 @@ int main(int argc, char** argv) {
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto options = ParseArguments(arguments);
   if (!options) return RejectCommandLine(kUsage, std::cerr);
-  return RunToExitStatus("pathloom-headless", [&options] { Run(*options); });
+  return RunToExitStatus("pathloom-headless", [&options] {
+    if (options->Worker) {
+      ServeLoadedReplays(*options);
+    } else {
+      Run(*options);
+    }
+  });
 }

@@ -179,7 +179,11 @@ void Serve(HallOfFame& store, const Options& options) {
   if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
     throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
   }
-  const Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
+  Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
+  if (!replayer.StartWorker()) {
+    std::cerr << "pathloom-server: the replay worker did not start; each replay starts "
+                 "pathloom-headless\n";
+  }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
   HallService service(store, replayer, settings);

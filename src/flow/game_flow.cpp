@@ -37,16 +37,18 @@ void LoadKeptTopTen(Game& game) {
   if (auto kept = game.KeptTopTen->Load()) game.topTen = *kept;
 }
 
-}  // namespace
-
-void StartUp(Game& game) {
-  SelectGraphicsMode(game);
-  SeedRandom(game, ClockSeconds(game));
+// Start-up's files and tables: the font, the tables, the kept top ten, the pictures and sprites.
+// None of it reads the clock or the random numbers.
+void LoadFilesAndTables(Game& game) {
   LoadVectorFont(game, "HAETTEN");
   InitTables(game);
   LoadKeptTopTen(game);
   CheckScenarioPictures(game);
   LoadSprites(game);
+}
+
+// The rest of start-up: the title and the top ten, and a first Board wiped in.
+void ShowTheFirstBoard(Game& game) {
   ClearScreen(game);
   DrawTitleAndTopTen(game);
   NewBoard(game);
@@ -54,8 +56,8 @@ void StartUp(Game& game) {
   game.MenuChoice = 1;
 }
 
-void RunGame(Game& game) {
-  StartUp(game);
+// The main menu, round after round.
+[[noreturn]] void RunMenus(Game& game) {
   while (true) {
     float item = 0;
     RunMainMenu(game, game.MenuChoice, item);
@@ -65,4 +67,29 @@ void RunGame(Game& game) {
     if (item == 3) ShowHowToPlay(game);
     if (item == 4) ShowExitScreen(game);
   }
+}
+
+}  // namespace
+
+void StartUp(Game& game) {
+  SelectGraphicsMode(game);
+  SeedRandom(game, ClockSeconds(game));
+  LoadFilesAndTables(game);
+  ShowTheFirstBoard(game);
+}
+
+void RunGame(Game& game) {
+  StartUp(game);
+  RunMenus(game);
+}
+
+void LoadAssets(Game& game) {
+  SelectGraphicsMode(game);
+  LoadFilesAndTables(game);
+}
+
+void RunGameAfterLoading(Game& game) {
+  SeedRandom(game, ClockSeconds(game));
+  ShowTheFirstBoard(game);
+  RunMenus(game);
 }

@@ -2,7 +2,6 @@
 #include "scores/entry_report.h"
 
 #include <charconv>
-#include <ostream>
 
 #include "platform/machine/rounding.h"
 
@@ -11,13 +10,14 @@ namespace {
 constexpr std::string_view kPrefix = "entry ";
 constexpr std::size_t kLongestName = 12;
 
-// A whole number of at most nine digits, without leading zeros, at the start of text; the text
-// after it and one blank is left. Nothing when there is none.
-std::optional<int> TakeNumber(std::string_view& text) {
-  int value = 0;
+// A whole number of at most `most` digits, without leading zeros, at the start of text; the
+// text after it and one blank is left. Nothing when there is none.
+template <typename Number>
+std::optional<Number> TakeNumber(std::string_view& text, std::size_t most) {
+  Number value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   const auto digits = static_cast<std::size_t>(end - text.data());
-  if (error != std::errc() || digits == 0 || digits > 9 || text.front() == '-') return std::nullopt;
+  if (error != std::errc() || digits == 0 || digits > most || text.front() == '-') return std::nullopt;
   if (digits > 1 && text.front() == '0') return std::nullopt;  // written as EntryLine writes it
   if (digits >= text.size() || text[digits] != ' ') return std::nullopt;
   text.remove_prefix(digits + 1);
@@ -37,7 +37,7 @@ bool IsSoundName(std::string_view name) {
 std::string EntryLine(const WonEntry& entry) {
   return std::string(kPrefix) + std::to_string(entry.Score) + " " + std::to_string(entry.Scenario) +
          " " + std::to_string(entry.Character) + " " + std::to_string(entry.Countdown) + " " +
-         entry.Name + "\n";
+         std::to_string(entry.NamedAtMicros) + " " + entry.Name + "\n";
 }
 
 std::optional<WonEntry> ReadEntryLine(std::string_view line) {
@@ -45,18 +45,17 @@ std::optional<WonEntry> ReadEntryLine(std::string_view line) {
   line.remove_prefix(kPrefix.size());
   WonEntry entry;
   for (int* field : {&entry.Score, &entry.Scenario, &entry.Character, &entry.Countdown}) {
-    const auto value = TakeNumber(line);
+    const auto value = TakeNumber<int>(line, 9);
     if (!value) return std::nullopt;
     *field = *value;
   }
+  const auto namedAt = TakeNumber<std::int64_t>(line, 12);
+  if (!namedAt) return std::nullopt;
+  entry.NamedAtMicros = *namedAt;
   if (!IsSoundName(line)) return std::nullopt;
   entry.Name = std::string(line);
   return entry;
 }
-
-EntryReportStore::EntryReportStore(const Game& game, std::ostream& out)
-    : EntryReportStore(game,
-                       [&out](const WonEntry& entry) { out << EntryLine(entry) << std::flush; }) {}
 
 std::optional<TopTen> EntryReportStore::Load() {
   seen_ = game_.topTen;

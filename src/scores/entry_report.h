@@ -2,8 +2,8 @@
 // reads from the replay of a session (pathloom-headless --entries).
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +18,13 @@ struct WonEntry {
   int Scenario = 0;
   int Character = 0;
   int Countdown = 0;
+  // In a replay's report, the game time from the run's start, in whole microseconds, at which
+  // the name was taken: every key of the run up to then had reached the game.
+  std::int64_t NamedAtMicros = 0;
 };
 
-// The report line of an entry: "entry SCORE SCENARIO CHARACTER COUNTDOWN NAME" and a newline;
-// the name is the rest of the line.
+// The report line of an entry: "entry SCORE SCENARIO CHARACTER COUNTDOWN MICROS NAME" and a
+// newline, MICROS the game time the name was taken at; the name is the rest of the line.
 std::string EntryLine(const WonEntry& entry);
 
 // An entry read back from its line (without the newline); nothing for any other text, or one
@@ -38,8 +41,6 @@ class EntryReportStore : public TopTenStore {
 
   // game: the run whose choices an entry reports; report: called with each new entry.
   EntryReportStore(const Game& game, Report report) : game_(game), report_(std::move(report)) {}
-  // Reports each entry as its line on out, flushed.
-  EntryReportStore(const Game& game, std::ostream& out);
 
   // Remembers the table the run starts with (the placeholders); keeps no earlier table.
   std::optional<TopTen> Load() override;

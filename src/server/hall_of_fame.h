@@ -10,13 +10,20 @@
 
 #include "scores/entry_report.h"
 
-// A verified session to keep: its key (the digest of its plain script), its deal, its plain
-// script and the entries its replay took, in the order played.
+// A win a session's replay took: its key, the digest of the session's plain script up to the
+// moment its name was taken (the same win in a longer session has the same key), and the entry.
+struct StoredWin {
+  std::string Hash;
+  WonEntry Entry;
+};
+
+// A verified session to keep: its key (the digest of its whole plain script), its deal, its
+// plain script and the wins its replay took, in the order played.
 struct StoredSession {
   std::string Hash;
   std::string Deal;
   std::string Script;
-  std::vector<WonEntry> Entries;
+  std::vector<StoredWin> Wins;
 };
 
 // An entry in a table: its row id, its deal, its place, score and name.
@@ -44,7 +51,9 @@ class HallOfFame {
   // nothing when no session with that key is stored.
   virtual std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) = 0;
   // Stores the session and its entries in one transaction, committed before it returns, unless
-  // a session with its key is stored already; gives the stored session's entries with places.
+  // a session with its key is stored already. A win whose key an earlier session holds is not
+  // stored again (nor brought back when its entry was removed). Gives the session's entries
+  // with places.
   virtual std::vector<PlacedEntry> Store(const StoredSession& session) = 0;
   // The best n entries of a deal's table (all deals when none is named), best first, the earlier
   // first on equal scores.

@@ -95,6 +95,9 @@ void HallService::Impl::Route() {
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // An answer goes out as its headers, then its body: with Nagle's delay the body would wait for
+  // the client to acknowledge the headers, which a client delays by up to 40 ms.
+  server.set_tcp_nodelay(true);
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     std::size_t bytes = 0;
@@ -211,7 +214,9 @@ void HallService::Impl::Verify(const std::string& body, httplib::Response& res) 
       Answer(res, 200, json{{"entries", json::array()}});
       return;
     }
-    stored.Entries = std::move(outcome.Entries);
+    for (WonEntry& entry : outcome.Entries) {
+      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
+    }
     Answer(res, 200, json{{"entries", EntriesJson(store.Store(stored))}});
   } catch (const StorageUnavailable& error) {
     std::cerr << "pathloom-server: " << error.what() << '\n';

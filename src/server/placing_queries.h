@@ -2,14 +2,15 @@
 // Parameters are written $1, $2, ... (PostgreSQL's form, which SQLite reads too).
 #pragma once
 
-// The entries of the session whose hash is $1, in the order played, each with its place in its
-// deal's table: one more than the entries ahead of it (a higher score, or the same score stored
-// earlier).
+// The entries of the wins of the session whose hash is $1 (those stored with an earlier session
+// too), in the order played, each with its place in its deal's table: one more than the entries
+// ahead of it (a higher score, or the same score stored earlier).
 inline constexpr char kEntriesOfSessionSql[] =
     "SELECT e.id, e.deal, e.score, e.name, "
     "(SELECT COUNT(*) FROM entries o WHERE o.deal = e.deal AND "
     "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) + 1 "
-    "FROM entries e JOIN sessions s ON s.id = e.session_id WHERE s.hash = $1 ORDER BY e.ordinal";
+    "FROM sessions s JOIN session_wins w ON w.session_id = s.id "
+    "JOIN entries e ON e.win_hash = w.win_hash WHERE s.hash = $1 ORDER BY w.ordinal";
 
 // The best $2 entries of the deal $1, best first, the earlier first on equal scores.
 inline constexpr char kTopOfDealSql[] =
@@ -24,9 +25,18 @@ inline constexpr char kInsertSessionSql[] =
     "INSERT INTO sessions (hash, deal, script) VALUES ($1, $2, $3) "
     "ON CONFLICT (hash) DO NOTHING RETURNING id";
 
-// One entry of the session $1.
+// Whether a session stored before took the win whose key is $1: a row, or none.
+inline constexpr char kWinKnownSql[] = "SELECT 1 FROM session_wins WHERE win_hash = $1 LIMIT 1";
+
+// The win $3 as the $2-th of the session $1.
+inline constexpr char kInsertSessionWinSql[] =
+    "INSERT INTO session_wins (session_id, ordinal, win_hash) VALUES ($1, $2, $3)";
+
+// The entry of the win $9, the $2-th of the session $1, unless an entry with that key is stored
+// (by another server at the same moment, too).
 inline constexpr char kInsertEntrySql[] =
     "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, "
-    "character_number, countdown_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+    "character_number, countdown_seconds, win_hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+    "ON CONFLICT (win_hash) DO NOTHING";
 
 inline constexpr char kRemoveEntrySql[] = "DELETE FROM entries WHERE id = $1";

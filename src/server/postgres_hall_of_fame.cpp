@@ -177,11 +177,17 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
     if (inserted.Rows() == 1) {
       const std::string id = inserted.Text(0, 0);
       int ordinal = 0;
-      for (const WonEntry& won : session.Entries) {
+      for (const StoredWin& win : session.Wins) {
+        const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
+        const std::string order = std::to_string(++ordinal);
+        Run(connection, kInsertSessionWinSql, {id, order, win.Hash});
+        if (!isNew) continue;
+        const WonEntry& won = win.Entry;
+        // Another server storing the same win at the same moment: the unique key keeps one.
         Run(connection, kInsertEntrySql,
-            {id, std::to_string(++ordinal), session.Deal, std::to_string(won.Score), won.Name,
+            {id, order, session.Deal, std::to_string(won.Score), won.Name,
              std::to_string(won.Scenario), std::to_string(won.Character),
-             std::to_string(won.Countdown)});
+             std::to_string(won.Countdown), win.Hash});
       }
     }
     Run(connection, "COMMIT");

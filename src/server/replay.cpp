@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +14,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/session/replay_worker.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a replay's status may take to come from the worker once its output has ended.
+constexpr int kWorkerPatienceMs = 5000;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kCanLimitMemory = false;  // the sanitizer maps terabytes of shadow memory
@@ -35,7 +42,19 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Close(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    Close();
+    fd_ = other.Release();
+    return *this;
+  }
   int get() const { return fd_; }
+  // Gives up the descriptor without closing it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -63,19 +82,21 @@ int ScriptInput(const std::string& script) {
   return fd;
 }
 
-// In the child, between fork and exec, only async-signal-safe calls: limits, the three standard
-// descriptors, no other descriptor of the server's, then the program with an empty environment.
-[[noreturn]] void BecomeReplay(const ReplayLimits& limits, int input, int output, int errors,
-                               char* const* argv) {
-  const rlimit cpu{static_cast<rlim_t>(limits.CpuSeconds), static_cast<rlim_t>(limits.CpuSeconds)};
-  setrlimit(RLIMIT_CPU, &cpu);
-  if (kCanLimitMemory) {
-    const rlimit memory{limits.MemoryBytes, limits.MemoryBytes};
-    setrlimit(RLIMIT_AS, &memory);
+// The limits a replay's own process sets.
+ReplayChildLimits ChildLimits(const ReplayLimits& limits) {
+  return {limits.CpuSeconds, kCanLimitMemory ? limits.MemoryBytes : 0};
+}
+
+// In the child, between fork and exec, only async-signal-safe calls: the limits (none for the
+// worker, whose replays set their own), the three standard descriptors, no other descriptor of
+// the server's, then the program with an empty environment.
+[[noreturn]] void BecomeProgram(const ReplayChildLimits* limits, int input, int output, int errors,
+                                char* const* argv) {
+  if (limits != nullptr) {
+    LimitReplay(*limits);
+  } else {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // the worker ends with the server
   }
-  const rlimit noFiles{0, 0};  // no file may grow: the replay writes none
-  setrlimit(RLIMIT_FSIZE, &noFiles);
-  setrlimit(RLIMIT_CORE, &noFiles);
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) _exit(127);
   close_range(3, ~0U, 0);
   char* const environment[] = {nullptr};
@@ -83,7 +104,83 @@ int ScriptInput(const std::string& script) {
   _exit(127);
 }
 
+// Waits for a byte or an int on a socket, at most `milliseconds`; the bytes read, 0 at its end
+// or when nothing came in time.
+ssize_t ReadWithin(int fd, void* into, std::size_t size, int milliseconds) {
+  pollfd watched{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&watched, 1, milliseconds);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return 0;
+  const ssize_t got = ::read(fd, into, size);
+  return got < 0 ? 0 : got;
+}
+
 }  // namespace
+
+Replayer::~Replayer() {
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
+  StopWorkerLocked();
+}
+
+bool Replayer::StartWorker() {
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
+  return StartWorkerLocked();
+}
+
+bool Replayer::StartWorkerLocked() const {
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return false;
+  Descriptor ours(sockets[0]), theirs(sockets[1]);
+  Descriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  std::string program = headless_, entries = "--entries", worker = "--replay-worker", data = "--data",
+              folder = data_, stdinName = "-";
+  char* argv[] = {program.data(), entries.data(), worker.data(), data.data(), folder.data(),
+                  stdinName.data(), nullptr};
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) BecomeProgram(nullptr, theirs.get(), nothing.get(), 2, argv);
+  theirs.Close();
+  char ready = 0;
+  if (ReadWithin(ours.get(), &ready, 1, 10000) != 1 || ready != 'r') {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+  }
+  workerSocket_ = ours.Release();
+  workerPid_ = child;
+  return true;
+}
+
+void Replayer::StopWorkerLocked() const {
+  if (workerSocket_ < 0) return;
+  // Its socket closed, the worker kills its replays and ends.
+  ::close(workerSocket_);
+  workerSocket_ = -1;
+  while (waitpid(workerPid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  workerPid_ = -1;
+}
+
+bool Replayer::SendToWorker(int script, int output, int errors, int status) const {
+  int failed = -1;
+  {
+    std::shared_lock<std::shared_mutex> lock(workerMutex_);
+    if (workerSocket_ < 0) return false;
+    if (SendReplay(workerSocket_, ChildLimits(limits_), {script, output, errors, status})) return true;
+    failed = workerSocket_;
+  }
+  RestartWorker(failed);
+  return false;
+}
+
+void Replayer::RestartWorker(int control) const {
+  std::unique_lock<std::shared_mutex> lock(workerMutex_);
+  if (workerSocket_ != control) return;  // another replay has restarted it already
+  StopWorkerLocked();
+  StartWorkerLocked();
+}
 
 ReplayOutcome Replayer::Replay(const std::string& script) const {
   ReplayOutcome outcome;
@@ -100,16 +197,28 @@ ReplayOutcome Replayer::Replay(const std::string& script) const {
     return outcome;
   }
   Descriptor errRead(err[0]), errWrite(err[1]);
-  std::string program = headless_, entries = "--entries", data = "--data", folder = data_,
-              stdinName = "-";
-  char* argv[] = {program.data(), entries.data(), data.data(), folder.data(), stdinName.data(),
-                  nullptr};
-  const pid_t child = fork();
-  if (child < 0) {
-    outcome.Message = std::string("cannot start the replay: ") + std::strerror(errno);
-    return outcome;
+  // With a worker, the replay is its fork, whose wait status comes on a socket of its own.
+  Descriptor status;
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0) {
+    Descriptor theirs(sockets[1]);
+    status = Descriptor(sockets[0]);
+    if (!SendToWorker(input.get(), outWrite.get(), errWrite.get(), theirs.get())) status.Close();
   }
-  if (child == 0) BecomeReplay(limits_, input.get(), outWrite.get(), errWrite.get(), argv);
+  pid_t child = -1;
+  if (status.get() < 0) {
+    std::string program = headless_, entries = "--entries", data = "--data", folder = data_,
+                stdinName = "-";
+    char* argv[] = {program.data(), entries.data(), data.data(), folder.data(), stdinName.data(),
+                    nullptr};
+    const ReplayChildLimits limits = ChildLimits(limits_);
+    child = fork();
+    if (child < 0) {
+      outcome.Message = std::string("cannot start the replay: ") + std::strerror(errno);
+      return outcome;
+    }
+    if (child == 0) BecomeProgram(&limits, input.get(), outWrite.get(), errWrite.get(), argv);
+  }
   outWrite.Close();
   errWrite.Close();
   input.Close();
@@ -142,18 +251,28 @@ ReplayOutcome Replayer::Replay(const std::string& script) const {
       tooMuch = into.size() > limits_.OutputBytes;
     }
   }
-  if (tooMuch || late) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  int waited = 0;
+  if (child > 0) {
+    if (tooMuch || late) kill(child, SIGKILL);
+    while (waitpid(child, &waited, 0) < 0 && errno == EINTR) {
+    }
+  } else {
+    // A byte asks the worker to kill the replay; the status comes once it has ended.
+    if (tooMuch || late) ::send(status.get(), "k", 1, MSG_NOSIGNAL);
+    if (ReadWithin(status.get(), &waited, sizeof waited, kWorkerPatienceMs) != sizeof waited) {
+      ::send(status.get(), "k", 1, MSG_NOSIGNAL);  // a replay still running is killed
+      outcome.Message = "the replay worker gave no status";
+      return outcome;
+    }
   }
-  if (late || tooMuch || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU ||
-                                                  WTERMSIG(status) == SIGKILL))) {
+  if (late || tooMuch || (WIFSIGNALED(waited) && (WTERMSIG(waited) == SIGXCPU ||
+                                                  WTERMSIG(waited) == SIGKILL))) {
     outcome.Ending = ReplayOutcome::Kind::OverLimits;
     outcome.Message = late ? "the replay took longer than its time"
                            : tooMuch ? "the replay wrote too much" : "the replay used up its CPU time";
     return outcome;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(waited) || WEXITSTATUS(waited) != 0) {
     outcome.Message = "the replay failed: " + errors.substr(0, 200);
     return outcome;
   }

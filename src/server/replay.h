@@ -1,11 +1,14 @@
 // The replay that verifies a session: pathloom-headless --entries in a child process, with
-// limits on its CPU time, memory, output and wall time, writing no file.
+// limits on its CPU time, memory, output and wall time, writing no file; forked by a replay
+// worker (pathloom-headless --replay-worker, started once) or, without one, started anew.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "scores/entry_report.h"
@@ -32,14 +35,35 @@ class Replayer {
   // Replays with the program headless in the asset folder data, within the limits.
   Replayer(std::string headless, std::string data, ReplayLimits limits)
       : headless_(std::move(headless)), data_(std::move(data)), limits_(limits) {}
+  // Stops the worker, if one was started.
+  ~Replayer();
+  Replayer(const Replayer&) = delete;
+  Replayer& operator=(const Replayer&) = delete;
 
-  // Replays a plain script (see submitted_session.h) and reads the entries it reports.
+  // Starts a replay worker, which later replays are forked by; false when it does not start
+  // (replays then start the program each). Call it from a thread that lasts as long as the
+  // replayer: the worker is killed when that thread ends.
+  bool StartWorker();
+  // Replays a plain script (see submitted_session.h) and reads the entries it reports. A worker
+  // that has stopped is started again for the next replay; this one starts the program.
   ReplayOutcome Replay(const std::string& script) const;
 
  private:
+  // Sends a replay's descriptors to the worker; false when there is none, or it has stopped
+  // (another is then started for the next replay).
+  bool SendToWorker(int script, int output, int errors, int status) const;
+  // Stops the worker whose socket is `control` and starts another.
+  void RestartWorker(int control) const;
+  // Starts a worker, and stops it; with the mutex held.
+  bool StartWorkerLocked() const;
+  void StopWorkerLocked() const;
+
   std::string headless_;
   std::string data_;
   ReplayLimits limits_;
+  mutable std::shared_mutex workerMutex_;  // shared while a replay is sent, whole to restart
+  mutable int workerSocket_ = -1;
+  mutable pid_t workerPid_ = -1;
 };
 
 // How many replays run at once and how many may wait for a turn; a request beyond both is told

@@ -160,13 +160,19 @@ std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
       while (insert.Step()) {
       }
       std::int64_t ordinal = 0;
-      for (const WonEntry& won : session.Entries) {
+      for (const StoredWin& win : session.Wins) {
+        Statement known(db_, kWinKnownSql);
+        const bool isNew = !known.Bind(1, win.Hash).Step();
+        Statement link(db_, kInsertSessionWinSql);
+        link.Bind(1, id).Bind(2, ++ordinal).Bind(3, win.Hash).Step();
+        if (!isNew) continue;
+        const WonEntry& won = win.Entry;
         Statement entry(db_, kInsertEntrySql);
-        entry.Bind(1, id).Bind(2, ++ordinal).Bind(3, session.Deal)
+        entry.Bind(1, id).Bind(2, ordinal).Bind(3, session.Deal)
             .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
             .Bind(6, static_cast<std::int64_t>(won.Scenario))
             .Bind(7, static_cast<std::int64_t>(won.Character))
-            .Bind(8, static_cast<std::int64_t>(won.Countdown));
+            .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash);
         entry.Step();
       }
     }

@@ -2,6 +2,7 @@
 #include "server/submitted_session.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/files/terminal_text.h"
@@ -72,6 +73,7 @@ std::variant<SubmittedSession, SessionRefusal> ReadSubmittedSession(std::string_
     written = at;
     if (event.Kind == ScriptEvent::EventKind::Key) {
       session.Script += "key " + *ScriptKeyName(event.Argument) + "\n";
+      session.KeyEnds.emplace_back(at, session.Script.size());
     }
   }
   session.GameMicros = written;
@@ -81,4 +83,13 @@ std::variant<SubmittedSession, SessionRefusal> ReadSubmittedSession(std::string_
                                    " seconds of game time"};
   }
   return session;
+}
+
+std::string_view ScriptUpTo(const SubmittedSession& session, std::int64_t micros) {
+  std::size_t end = session.Script.find('\n') + 1;  // the clock line
+  for (const auto& [at, lineEnd] : session.KeyEnds) {
+    if (at > micros) break;
+    end = lineEnd;
+  }
+  return std::string_view(session.Script).substr(0, end);
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 // The most game time a session may run: two hours, a long evening's play, which the replay
 // runs through in well under a second.
@@ -20,6 +22,8 @@ struct SubmittedSession {
   // blank lines, line ends, typed texts and its shot and state lines are gone.
   std::string Script;
   std::int64_t GameMicros = 0;  // the game time it runs
+  // Each key of the plain script: its game time and where its line ends in Script.
+  std::vector<std::pair<std::int64_t, std::size_t>> KeyEnds;
 };
 
 // Why a session is refused: the HTTP status (400 unreadable, 422 readable but not taken) and a
@@ -34,3 +38,8 @@ struct SessionRefusal {
 // `# pathloom VERSION`.
 std::variant<SubmittedSession, SessionRefusal> ReadSubmittedSession(std::string_view text,
                                                                     std::string_view version);
+
+// The plain script up to the game time `micros`: its clock line and its key lines at or before
+// that time, with the waits between them. Two sessions whose prefixes up to the moment a name
+// was taken are the same played the same game up to it: that win is one entry.
+std::string_view ScriptUpTo(const SubmittedSession& session, std::int64_t micros);

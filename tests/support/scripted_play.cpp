@@ -9,6 +9,12 @@
 Script StartAPlay(int countdown, const std::vector<std::string>& listKeys) {
   Script s;
   s.Wait(1).Key("ENTER").Wait(0.3);
+  s.text += SetUpAPlay(countdown, listKeys).text;
+  return s;
+}
+
+Script SetUpAPlay(int countdown, const std::vector<std::string>& listKeys) {
+  Script s;
   for (const std::string& key : listKeys) s.Key(key);
   s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
   if (countdown > 10) s.Key("RIGHT", countdown - 10);

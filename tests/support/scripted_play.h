@@ -37,6 +37,9 @@ struct Script {
 // or the one the keys in the list move the cursor to.
 Script StartAPlay(int countdown = 10, const std::vector<std::string>& listKeys = {});
 
+// StartAPlay from the set-up on, as after a play the round returns to it.
+Script SetUpAPlay(int countdown = 10, const std::vector<std::string>& listKeys = {});
+
 using Board = std::array<std::array<int, 7>, 7>;  // [x][y], 1 to 6
 
 // The Board of a state file's lines.

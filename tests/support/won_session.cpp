@@ -56,6 +56,26 @@ WonSession MakeWonSession(const std::string& name) {
   return {found->Clock, found->Score, SessionHeader(found->Clock) + text};
 }
 
+TwoWins MakeTwoWinSession(const std::string& first, const std::string& second) {
+  TempFolder scratch;
+  const std::string boardFile = (scratch.path() / "board.txt").string();
+  // The probe of the second board replays the first win, shots and all: they go to the scratch.
+  const std::string shots = (scratch.path() / "won").string();
+  for (double clock = 43200; clock < 43200 + 40 * 13; clock += 13) {
+    Script s = StartAPlay(30);
+    const auto firstScore = WinThePlay(s, clock, boardFile, first.substr(0, 1), first.substr(1), shots);
+    if (!firstScore) continue;
+    const std::string sentFirst = Script(s).Wait(1).text;
+    s.text += SetUpAPlay(30).text;
+    const auto secondScore = WinThePlay(s, clock, boardFile, second.substr(0, 1), second.substr(1), shots);
+    if (!secondScore) continue;
+    return {clock, *firstScore, *secondScore, SessionHeader(clock) + sentFirst,
+            SessionHeader(clock) + s.Wait(1).text};
+  }
+  ADD_FAILURE() << "no start time gave two boards in a row with a route made by turning tiles";
+  return {};
+}
+
 std::string LostSessionTypingAName(double clock, const std::string& name) {
   Script lost = StartAPlay(10);
   lost.Key("UP").Key("SPACE").Key("UP").Key("SPACE").Key("LEFT").Key("SPACE").Key("x").Wait(4.0)

@@ -23,3 +23,18 @@ WonSession MakeWonSession(const std::string& name);
 
 // A session on the same clock that loses its play and then types `name` on the lose screen.
 std::string LostSessionTypingAName(double clock, const std::string& name);
+
+// A session of two won plays on one clock, as sent after the first win (ending a second after
+// its name) and again after the second (the same session played on).
+struct TwoWins {
+  double Clock = 0;
+  int FirstScore = 0;
+  int SecondScore = 0;
+  std::string First;
+  std::string Both;
+};
+
+// The first clock from 43200 on (in steps of 13 s) whose first two boards have a route made by
+// turning tiles, both won, under the names first and second (two to twelve characters each).
+// Fails the test when there is none.
+TwoWins MakeTwoWinSession(const std::string& first, const std::string& second);
