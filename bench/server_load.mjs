@@ -26,7 +26,8 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 
-import { BoardOf, RouteKeys } from "../tests/web/won_route.mjs";
+import { ParseState } from "../tests/web/replay.mjs";
+import { BoardOfState, WinningPlay } from "../tests/web/route.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -113,7 +114,7 @@ function BuildWinningSession(version, length, index) {
     const play = StartAPlay(session.Copy(), lost === 0, lead);
     const state = join(work, "probe.state");
     Headless(play.Text(version, [[play.time, `state ${state}`]]));
-    const route = RouteKeys(BoardOf(readFileSync(state, "utf8")));
+    const route = WinningPlay(BoardOfState(ParseState(readFileSync(state, "utf8"))));
     if (route === null) continue;
     play.Wait(thought);
     for (const key of route.keys) play.Key(key, 1, 0.25);
