@@ -405,6 +405,11 @@ TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
   EXPECT_EQ(index->status, 200);
   EXPECT_EQ(index->body, "<p>the game</p>");
   EXPECT_EQ(hall.client.Get("/pathloom.wasm")->get_header_value("Content-Type"), "application/wasm");
+  // The page learns from a HEAD of itself that this server keeps the hall of fame.
+  const auto head = hall.client.Head("/");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("X-Pathloom-Hall-Of-Fame"), "1");
   for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/web/../../secret.txt", "/..%2fsecret.txt"}) {
     const std::string answer = RawExchange(hall.server.Port(),
         {std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"});

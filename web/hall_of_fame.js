@@ -180,15 +180,32 @@ var HallOfFame = (function () {
 
   let dealAsked = null;
 
+  // Whether the page's server keeps a hall of fame: pathloom-server marks every file it serves
+  // with kMark, and a HEAD of the page itself succeeds on any server, so a static host is never
+  // asked for an API it does not have (its 404 would be an error on the console).
+  const kMark = "X-Pathloom-Hall-Of-Fame";
+  // Resolves to whether the page's server keeps a hall of fame; rejects when it cannot be
+  // reached in time.
+  async function KeepsHallOfFame() {
+    const response = await fetch(location.href, {
+      method: "HEAD", cache: "no-store", signal: AbortSignal.timeout(kDealWait),
+    });
+    return response.ok && response.headers.has(kMark);
+  }
+
   return {
     // Starts asking the page's server for its deal of the day, as the page opens.
     Open() {
-      dealAsked = Ask("api/deal", kDealWait).then(({ status: code, body }) => {
+      const started = performance.now();
+      dealAsked = KeepsHallOfFame().then(async (keeps) => {
+        // A server without a hall of fame: nothing to show.
+        if (!keeps) return null;
+        const left = Math.max(0, kDealWait - (performance.now() - started));
+        const { status: code, body } = await Ask("api/deal", left);
         if (code === 200 && IsDeal(body)) return body;
-        // Not found: a server without a hall of fame, and nothing to show.
-        if (code !== 404) ShowOffline();
+        ShowOffline();
         return null;
-      }, () => {
+      }).catch(() => {
         ShowOffline();
         return null;
       });

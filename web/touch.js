@@ -215,4 +215,6 @@
 
   window.addEventListener("resize", Arrange);
   Arrange();
+  // Placed, the page's buttons show (unseen before, so that they never visibly move).
+  corner.classList.add("placed");
 })();

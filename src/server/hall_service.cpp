@@ -131,7 +131,9 @@ void HallService::Impl::Route() {
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
     server.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
-    server.set_mount_point("/", *settings.Web);
+    // The mark tells the page that this server keeps the hall of fame (web/hall_of_fame.js
+    // reads it from a HEAD of the page), so the page never asks a static host for the API.
+    server.set_mount_point("/", *settings.Web, {{"X-Pathloom-Hall-Of-Fame", "1"}});
   }
 }
 

@@ -75,7 +75,7 @@ function FreePort() {
 }
 
 // Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers.
+// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
 async function StartServer(port) {
   const child = spawn(resolve(options.server), [
     "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
@@ -86,7 +86,7 @@ async function StartServer(port) {
   for (let i = 0; i < 100; ++i) {
     try {
       const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited };
+      if (response.ok) return { child, exited, port };
     } catch {
       // Not listening yet.
     }
@@ -342,13 +342,15 @@ async function CheckTheDeal(browser) {
   }
 }
 
-// A page from a static server (scripts/web.sh) shows no hall of fame and plays as before; when
-// the deal cannot be fetched at all, a quiet note says so and the game plays.
+// A page from a static server (scripts/web.sh) shows no hall of fame and plays as before, and
+// asks it for nothing it does not have (a 404 would be an error on the console); a page from
+// pathloom-server whose deal cannot be fetched at all shows a quiet note, and the game plays.
 async function CheckWithoutTheServer(browser) {
-  const server = await Serve(resolve(options.site), 0);
-  const address = `http://127.0.0.1:${server.address().port}/`;
-  try {
-    for (const unreachable of [false, true]) {
+  for (const unreachable of [false, true]) {
+    const server = unreachable ? await StartServer(await FreePort())
+      : await Serve(resolve(options.site), 0);
+    const port = unreachable ? server.port : server.address().port;
+    try {
       const page = await browser.openPage();
       const errors = [];
       browser.on("Runtime.consoleAPICalled", ({ type, args }, sessionId) => {
@@ -357,7 +359,15 @@ async function CheckWithoutTheServer(browser) {
       browser.on("Runtime.exceptionThrown", ({ exceptionDetails }, sessionId) => {
         if (sessionId === page.sessionId) errors.push(exceptionDetails.text);
       });
+      // The browser's own console lines: a failed request is one (the failed deal's is the
+      // point of the unreachable case).
+      browser.on("Log.entryAdded", ({ entry }, sessionId) => {
+        if (sessionId === page.sessionId && entry.level === "error" && !unreachable) {
+          errors.push(`${entry.text} ${entry.url ?? ""}`);
+        }
+      });
       await page.send("Runtime.enable");
+      await page.send("Log.enable");
       if (unreachable) {
         await page.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/*" }] });
         browser.on("Fetch.requestPaused", ({ requestId }, sessionId) => {
@@ -366,7 +376,7 @@ async function CheckWithoutTheServer(browser) {
           }
         });
       }
-      await page.send("Page.navigate", { url: address });
+      await page.send("Page.navigate", { url: `http://127.0.0.1:${port}/` });
       const what = unreachable ? "deal unreachable" : "static server";
       if (!(await WaitForQuiet(page, 1000, 20000))) Fail(`${what}: the menu never settled`);
       const state = await page.evaluate(kPanelState);
@@ -378,9 +388,10 @@ async function CheckWithoutTheServer(browser) {
           `whole page's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
       }
       await page.send("Page.close");
+    } finally {
+      if (unreachable) await StopServer(server);
+      else server.close();
     }
-  } finally {
-    server.close();
   }
 }
 

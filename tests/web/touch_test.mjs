@@ -227,13 +227,20 @@ async function Walk(browser, address, clock) {
   const page = await browser.openPage();
   for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
   await Emulate(page, kPortrait);
-  // Long-press menus as the page leaves them (the page's own handlers have run by then).
+  // Long-press menus as the page leaves them (the page's own handlers have run by then), and
+  // what moved on the page as it opened (the layout shifts, with what shifted).
   await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `window.pathloomMenus = [];
     window.addEventListener("contextmenu",
-      (event) => window.pathloomMenus.push(event.defaultPrevented));` });
+      (event) => window.pathloomMenus.push(event.defaultPrevented));
+    window.pathloomShifts = [];
+    new PerformanceObserver((list) => window.pathloomShifts.push(...list.getEntries().map(
+      (entry) => entry.sources.map((source) => source.node?.id || source.node?.nodeName))))
+      .observe({ type: "layout-shift", buffered: true });` });
   await page.send("Page.navigate", { url: `${address}?clock=${clock}` });
   if (!(await WaitForQuiet(page, 1000, 20000))) Fail("touch: the menu never settled");
   await CheckLayout(page, "portrait", "below");
+  const shifts = await page.evaluate("window.pathloomShifts");
+  if (shifts.length > 0) Fail(`touch: the page moved as it opened: ${JSON.stringify(shifts)}`);
 
   const shots = [];
   let routeTiles = 0;
