@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/files/markup_text.h"
 #include "server/deal.h"
 #include "server/digest.h"
 #include "server/hall_page.h"
@@ -347,7 +348,7 @@ TEST(HallOfFameSessions, BadInputIsRefusedAndOddNamesAreKeptAsTypedAndEscaped) {
   EXPECT_NE(page->body.find("<td>x&#39;);DROP--</td>"), std::string::npos) << page->body;
   EXPECT_NE(page->body.find("<td>&lt;i&gt;&quot;&#39;&lt;/i&gt;</td>"), std::string::npos) << page->body;
   EXPECT_EQ(page->body.find("<i>"), std::string::npos);
-  EXPECT_EQ(HtmlEscaped("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
+  EXPECT_EQ(MarkupEscaped("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
 }
 
 TEST(HallOfFameSessions, TheTableQueryIsChecked) {

@@ -1,24 +1,12 @@
 // The hall-of-fame page (see hall_page.h).
 #include "server/hall_page.h"
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
+#include "platform/files/markup_text.h"
 
 std::string HallPage(const std::string& deal, const std::vector<PlacedEntry>& entries) {
   const std::string title =
-      deal == "all" ? "PATHLOOM hall of fame: all time" : "PATHLOOM hall of fame: the deal of " + HtmlEscaped(deal);
+      deal == "all" ? "PATHLOOM hall of fame: all time"
+                    : "PATHLOOM hall of fame: the deal of " + MarkupEscaped(deal);
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -33,7 +21,7 @@ std::string HallPage(const std::string& deal, const std::vector<PlacedEntry>& en
     page += "<table>\n<tr><th class=\"n\">Place</th><th class=\"n\">Score</th><th>Name</th></tr>\n";
     for (const PlacedEntry& entry : entries) {
       page += "<tr><td class=\"n\">" + std::to_string(entry.Place) + "</td><td class=\"n\">" +
-              std::to_string(entry.Score) + "</td><td>" + HtmlEscaped(entry.Name) + "</td></tr>\n";
+              std::to_string(entry.Score) + "</td><td>" + MarkupEscaped(entry.Name) + "</td></tr>\n";
     }
     page += "</table>\n";
   }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files/markup_text.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {
@@ -72,20 +73,6 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
-// Text as it may stand in the SVG's text and attributes.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // A number for the SVG: at most two decimals, no trailing zeros.
 std::string Svg(double value) {
@@ -299,20 +286,20 @@ std::string FiguresChartSvg(const FiguresTable& table) {
     body += "<rect x=\"" + Svg(x) + "\" y=\"" + Svg(legendY) +
             "\" width=\"10\" height=\"10\" fill=\"" + legend[entry].second + "\"/>\n";
     body += "<text x=\"" + Svg(x + 14) + "\" y=\"" + Svg(legendY + 9) + "\">" +
-            Escaped(legend[entry].first) + "</text>\n";
+            MarkupEscaped(legend[entry].first) + "</text>\n";
   }
   int y = kLegendTop + kLegendLine * legendLines + 2;
   for (const std::string& unit : units) {
     const double top = ScaleTop(highest[unit]);
     body += "<text x=\"10\" y=\"" + Svg(y + 12) + "\" font-weight=\"bold\">" +
-            Escaped(PanelTitle(unit)) + "</text>\n";
+            MarkupEscaped(PanelTitle(unit)) + "</text>\n";
     y += 22;
     const int panelTop = y;
     for (const FigureRow* row : panelRows[unit]) {
       const std::vector<Bar> bars = RowBars(table, *row);
       const int barsHeight = static_cast<int>(bars.size()) * (kBarHeight + kBarGap);
       body += "<text x=\"" + Svg(kLabelRight) + "\" y=\"" + Svg(y + barsHeight / 2 + 4) +
-              "\" text-anchor=\"end\">" + Escaped(row->Phase) + "</text>\n";
+              "\" text-anchor=\"end\">" + MarkupEscaped(row->Phase) + "</text>\n";
       for (std::size_t i = 0; i < bars.size(); ++i) {
         const int barY = y + static_cast<int>(i) * (kBarHeight + kBarGap);
         if (!bars[i].Figure) continue;
@@ -328,7 +315,7 @@ std::string FiguresChartSvg(const FiguresTable& table) {
                   bars[i].Colours.RangeColour + "\"/>\n";
         }
         body += "<text x=\"" + Svg(kBarLeft + high + 4) + "\" y=\"" + Svg(barY + kBarHeight - 1) +
-                "\" font-size=\"9\">" + Escaped(bars[i].Text) + "</text>\n";
+                "\" font-size=\"9\">" + MarkupEscaped(bars[i].Text) + "</text>\n";
       }
       y += barsHeight + kRowGap;
     }
