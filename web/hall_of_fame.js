@@ -71,7 +71,6 @@ var HallOfFame = (function () {
   // The session as it stood when its latest won game took a name: what the button sends, the
   // same text however often a failed send is tried again.
   let offered = null;
-  let sent = false;           // whether the server has taken this visit's session
 
   // A deal answer as the server gives it: the date and a start clock within the day.
   function IsDeal(body) {
@@ -137,7 +136,6 @@ var HallOfFame = (function () {
         { method: "POST", body: offered, headers: { "Content-Type": "text/plain" } });
       if (code === 200 && body !== null && Array.isArray(body.entries)) {
         retry = false;
-        sent = true;
         sentPlaces = new Set(body.entries.map(({ place }) => place));
         SetStatus(body.entries.length === 0
           ? "The replay found no won game with a name in this session."
@@ -244,15 +242,9 @@ var HallOfFame = (function () {
     },
 
     // The session holds a new won game with a name: the panel offers to send it.
+    // The server keeps each won game once, by the session up to its name, so a longer session
+    // sent after a shorter one adds only its later games.
     Offer(score, name) {
-      // The server stores a session once, but a longer one again with every entry it holds: a
-      // session sent is not sent again with the games played after it.
-      if (sent) {
-        SetStatus(`${name}'s ${score} is not sent: this visit's session has been sent, and ` +
-          "sending it again would count its earlier games twice. Open the page again to play " +
-          "the deal anew for the hall of fame.");
-        return;
-      }
       try {
         offered = readSession();
       } catch (error) {

@@ -253,7 +253,7 @@ async function CheckLayout(page) {
 
 // The page from the server: the deal, the table beside the canvas, a won session sent while the
 // server is down (the game goes on, the button stays) and again when it is back, its place
-// shown; a second won game of the same visit not offered.
+// shown; a second won game of the same visit offered, and stored beside the first, not twice.
 async function CheckTheDeal(browser) {
   const port = await FreePort();
   const address = `http://127.0.0.1:${port}/`;
@@ -326,15 +326,20 @@ async function CheckTheDeal(browser) {
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
 
-    // Another won game of the same visit: its session holds the one sent, which would be
-    // stored again, so the page does not offer it.
+    // Another won game of the same visit: offered and sent with the whole session, it adds
+    // itself, and the game sent before stays one entry.
     const again = await WinAPlay(page, false);
-    const refused = await WaitForPanel(page, (state) => state.status.includes("is not sent"), 5000);
+    const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
+    await ClickElement(page, "hall-of-fame-send");
+    const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
+      25000);
     await Look(page, "page-deal-second-win");
     const after = await (await fetch(`${address}api/top?deal=${today}`)).json();
-    if (again === null || refused.send !== null || !refused.status.includes("is not sent") ||
-        after.entries.length !== 1) {
-      Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(refused)} and ` +
+    const scores = after.entries.map(({ score: points }) => points).sort((a, b) => b - a);
+    const expectedScores = [score, again].sort((a, b) => b - a);
+    if (again === null || offeredAgain.send === null || sentAgain.send !== null ||
+        JSON.stringify(scores) !== JSON.stringify(expectedScores)) {
+      Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(sentAgain)} and ` +
         `the server holds ${JSON.stringify(after.entries)}`);
     }
   } finally {
