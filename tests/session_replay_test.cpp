@@ -69,12 +69,14 @@ std::vector<Press> Session() {
 }
 
 // A window whose clock the test moves: it shows nothing, and its time passes only while the game
-// waits (to the wait's end) and by kLookCost at each look at its events, as the game's own work
-// takes time in a real window. Keys and the closing are queued as into SDL's event queue and
-// taken at the next look.
+// waits (to the wait's end), by kLookCost at each look at its events, as the game's own work
+// takes time in a real window, and by kBreathCost while its host runs, as a browser's page does
+// between the stretches of the start-up. Keys and the closing are queued as into SDL's event
+// queue and taken at the next look.
 class MovedClockWindow : public Backend {
  public:
   static constexpr double kLookCost = 0.000037;
+  static constexpr double kBreathCost = 0.0041;
   // A time of day that starts no timer tick, as a real window's start seldom does.
   static constexpr double kStart = 36000.0123;
 
@@ -93,12 +95,19 @@ class MovedClockWindow : public Backend {
     queued_.clear();
   }
   void LeaveGraphics() override {}
+  void Breathe() override {
+    now_ += kBreathCost;
+    ++breaths_;
+  }
 
   void QueueKeyPress(const std::string& keyText) { queued_.push_back(keyText); }
   void QueueClose() { closing_ = true; }
+  // How many times the host ran.
+  int Breaths() const { return breaths_; }
 
  private:
   double now_;
+  int breaths_ = 0;
   std::vector<std::string> queued_;
   bool closing_ = false;
 };
@@ -134,6 +143,7 @@ class Player : public Backend {
     window_.Wait(screen, until, wakeOnKey);
   }
   void LeaveGraphics() override { window_.LeaveGraphics(); }
+  void Breathe() override { window_.Breathe(); }
 
  private:
   void PlanNext(double after) {
@@ -270,6 +280,9 @@ void ExpectSessionReplayed(double start) {
   MovedClockWindow window(start);
   Recorded recorded;
   ASSERT_NO_FATAL_FAILURE(RecordAndReplay(window, Session(), recorded));
+  // The start-up let the window's host run, through the recorder, and its time passing there
+  // changed nothing the replay sees.
+  EXPECT_GT(window.Breaths(), 0);
   std::set<std::string> boards;
   bool walked = false;
   for (const std::string& state : recorded.states) {

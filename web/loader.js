@@ -37,13 +37,17 @@ var PathloomLoader = (function () {
     }
   }, true);
 
-  // The game's files, as the page names them (data-file) with their sizes in bytes (data-size).
+  // The game's files, as the page names them (data-file) with their sizes in bytes (data-size),
+  // among the files its head preloads (PathloomFilesRequested says when).
+  const gameFiles = document.getElementById("game-files").content;
+  const FileLink = (name) => gameFiles.querySelector(`link[data-file="${name}"]`);
+  const Address = (link) => new URL(link.getAttribute("href"), document.baseURI).href;
   const kParts = ["pathloom.wasm", "pathloom.data"].map((name) => {
-    const link = document.querySelector(`link[data-file="${name}"]`);
-    return { name, url: link.href, size: Number(link.dataset.size) || 0, received: 0 };
+    const link = FileLink(name);
+    return { name, url: Address(link), size: Number(link.dataset.size) || 0, received: 0 };
   });
   // The game's script, preloaded by the page and run once the assets are in.
-  const script = document.querySelector('link[data-file="pathloom.js"]').href;
+  const script = Address(FileLink("pathloom.js"));
 
   // How much of the game's files has come, on a line of its own below "Loading PATHLOOM…" (which
   // stays as it is, the page's first and largest text).
@@ -61,8 +65,10 @@ var PathloomLoader = (function () {
     if (!progress.isConnected) message.append(progress);
   }
 
-  // The body of a part as a stream that counts its bytes (after any decompression) as they come.
+  // The body of a part as a stream that counts its bytes (after any decompression) as they come:
+  // the page's preload of it, once that has begun.
   async function Fetch(part) {
+    await PathloomFilesRequested;
     let response;
     try {
       response = await fetch(part.url, { credentials: "same-origin" });
@@ -110,13 +116,10 @@ var PathloomLoader = (function () {
       .catch(Broken(wasm)));
     const assets = Fetch(data).then((body) => new Response(body).arrayBuffer()
       .catch(Broken(data)));
-    // Resolves once the page's own scripts (page.js, which makes Module) have run.
+    // Resolves once the page's own scripts (page.js, which makes Module) have run: this one
+    // runs deferred, as they do, before the document's DOMContentLoaded.
     const pageReady = new Promise((resolve) => {
-      if (document.readyState === "loading") {
-        document.addEventListener("DOMContentLoaded", resolve);
-      } else {
-        resolve();
-      }
+      document.addEventListener("DOMContentLoaded", resolve, { once: true });
     });
     // The game starts once its assets are in and the page's own scripts have run; it takes the
     // code compiled above when it is ready.

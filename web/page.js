@@ -93,6 +93,20 @@ var Module = (function () {
     });
   }
 
+  // A moment for the page between long stretches of the game's work: resolves in a task of its
+  // own, queued behind the page's waiting ones (input, drawing), so that no stretch holds the
+  // page up. Not a sleep: a test's or a deal's clock stands still, and no key is taken.
+  const breath = new MessageChannel();
+  let breathTaken = null;
+  breath.port1.onmessage = () => breathTaken();
+
+  function Breathe() {
+    return new Promise((resolve) => {
+      breathTaken = resolve;
+      breath.port2.postMessage(null);
+    });
+  }
+
   // A test's game time had a sleep ended now: as far as it has lasted, up to its end, and none
   // of it while the page is hidden (a change of visibility ends every sleep).
   function SleptTo({ wakeAt, since, startedHidden }) {
@@ -187,10 +201,13 @@ var Module = (function () {
   // Where the game's area sits: centred, or at the top of the page while the on-screen controls
   // take the room below it.
   let areaAtTop = false;
+  // Whether the page's scripts have set the page out (DOMContentLoaded): until then the canvas
+  // waits for its place, and a script that moves the area only says where it goes.
+  let setOut = false;
 
   function PlaceAreaAtTop(atTop) {
     areaAtTop = atTop;
-    DrawShown();
+    if (setOut) DrawShown();
   }
 
   // The largest 4:3 area of the page, centred (or at the top), in device pixels: of the page
@@ -223,20 +240,30 @@ var Module = (function () {
     element.style.height = area.height / area.ratio + "px";
   }
 
+  // The area the canvas and the text screen were last placed in: they are placed again only
+  // when it changes, so that a frame drawn costs the page no new layout.
+  let placedIn = "";
+
   function DrawShown() {
     const area = ShownArea();
-    if (shown.width !== area.width || shown.height !== area.height) {
-      shown.width = area.width;
-      shown.height = area.height;
+    const where = [area.x, area.y, area.width, area.height, area.ratio].join(" ");
+    if (where !== placedIn) {
+      placedIn = where;
+      if (shown.width !== area.width || shown.height !== area.height) {
+        shown.width = area.width;
+        shown.height = area.height;
+      }
+      if (sharp.width !== kWidth * area.factor) {
+        sharp.width = kWidth * area.factor;
+        sharp.height = kHeight * area.factor;
+      }
+      Place(shown, area);
+      Place(textScreen, area);
+      // Eighty columns of the text screen across the area (a monospace glyph is 0.6 em wide).
+      textScreen.style.fontSize = area.width / area.ratio / 80 / 0.6 + "px";
     }
-    if (sharp.width !== kWidth * area.factor) {
-      sharp.width = kWidth * area.factor;
-      sharp.height = kHeight * area.factor;
-    }
-    Place(shown, area);
-    Place(textScreen, area);
-    // Eighty columns of the text screen across the area (a monospace glyph is 0.6 em wide).
-    textScreen.style.fontSize = area.width / area.ratio / 80 / 0.6 + "px";
+    // Until the game's first frame, the canvas shows nothing but the page's black.
+    if (timing.firstFrameAt === null) return;
     sharpContext.imageSmoothingEnabled = false;
     sharpContext.drawImage(frame, 0, 0, sharp.width, sharp.height);
     shownContext.imageSmoothingEnabled = true;
@@ -248,9 +275,9 @@ var Module = (function () {
   function ShowFrame(bytes) {
     frameImage.data.set(bytes);
     frameContext.putImageData(frameImage, 0, 0);
-    DrawShown();
     const now = performance.now();
     if (timing.firstFrameAt === null) timing.firstFrameAt = now;
+    DrawShown();
     timing.lastFrameAt = now;
     timing.frames += 1;
     message.hidden = true;
@@ -294,6 +321,7 @@ var Module = (function () {
   // the touch controls included, so that nothing moves when the game draws; then it takes the
   // keyboard.
   document.addEventListener("DOMContentLoaded", () => {
+    setOut = true;
     DrawShown();
     shown.focus();
   });
@@ -328,7 +356,7 @@ var Module = (function () {
 
   return {
     pathloom: {
-      clock: Clock, takeKey: TakeKey, sleep: Sleep, showFrame: ShowFrame,
+      clock: Clock, takeKey: TakeKey, sleep: Sleep, breathe: Breathe, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
       queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop,

@@ -163,6 +163,10 @@
   const Span = (keys, key) => keys * key + (keys - 1) * kGap;
 
   function Arrange() {
+    // The page's size first, read before anything here changes the page's style, which would
+    // make the browser lay the page out once more to answer.
+    const width = window.innerWidth;
+    const height = window.innerHeight;
     const wanted = Wanted();
     controls.hidden = !wanted;
     toggle.setAttribute("aria-pressed", String(wanted));
@@ -174,8 +178,6 @@
       game.placeAreaAtTop(false);
       return;
     }
-    const width = window.innerWidth;
-    const height = window.innerHeight;
     const gameHeight = Math.min(height, width * 3 / 4);
     const gameWidth = gameHeight * 4 / 3;
     const roomBelow = height - gameHeight;

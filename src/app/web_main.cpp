@@ -46,6 +46,8 @@ void PlayAlone(WebBackend& backend) {
 int main() {
   const int status = RunToExitStatus("pathloom", [] {
     WebBackend backend;
+    // The runtime's set-up has just run in this same task: the page has its turn first.
+    backend.Breathe();
     if (AwaitPageDeal(kSessionFile)) {
       PlayTheDeal(backend);
     } else {

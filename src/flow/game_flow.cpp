@@ -38,19 +38,25 @@ void LoadKeptTopTen(Game& game) {
 }
 
 // Start-up's files and tables: the font, the tables, the kept top ten, the pictures and sprites.
-// None of it reads the clock or the random numbers.
+// None of it reads the clock or the random numbers. The host runs between the longer steps (a
+// browser's page stays responsive while the game's code is first compiled).
 void LoadFilesAndTables(Game& game) {
   LoadVectorFont(game, "HAETTEN");
+  LetHostRun(game);
   InitTables(game);
   LoadKeptTopTen(game);
+  LetHostRun(game);
   CheckScenarioPictures(game);
+  LetHostRun(game);
   LoadSprites(game);
+  LetHostRun(game);
 }
 
 // The rest of start-up: the title and the top ten, and a first Board wiped in.
 void ShowTheFirstBoard(Game& game) {
   ClearScreen(game);
   DrawTitleAndTopTen(game);
+  LetHostRun(game);
   NewBoard(game);
   BlindsWipe(game, 0);
   game.MenuChoice = 1;
@@ -72,6 +78,7 @@ void ShowTheFirstBoard(Game& game) {
 }  // namespace
 
 void StartUp(Game& game) {
+  LetHostRun(game);
   SelectGraphicsMode(game);
   SeedRandom(game, ClockSeconds(game));
   LoadFilesAndTables(game);

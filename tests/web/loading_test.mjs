@@ -149,7 +149,8 @@ async function CheckFailures(browser) {
 }
 
 // On a slow link the page says how much of the game's files has come; the wasm, the assets and
-// the game's script are each requested once, by the page's own markup (preloaded at once).
+// the game's script are each requested once, by the preloads of the page's own head (never by a
+// script that must itself be downloaded first).
 async function CheckProgress(browser) {
   const { server, address } = await ServeCopy("progress");
   const page = await browser.openPage();
@@ -157,7 +158,9 @@ async function CheckProgress(browser) {
     const requests = [];
     browser.on("Network.requestWillBeSent", ({ request, initiator }, sessionId) => {
       if (sessionId === page.sessionId) {
-        requests.push([new URL(request.url).pathname.slice(1), initiator.type]);
+        const from = initiator.stack?.callFrames[0]?.url;
+        requests.push([new URL(request.url).pathname.slice(1),
+          `${initiator.type} ${from ? new URL(from).pathname : ""}`]);
       }
     });
     for (const domain of ["Page", "Runtime", "Network"]) await page.send(`${domain}.enable`);
@@ -175,7 +178,7 @@ async function CheckProgress(browser) {
     await Screenshot(page, "loaded");
     for (const pattern of [/^pathloom\.\w+\.wasm$/, /^pathloom\.\w+\.data$/, /^pathloom\.\w+\.js$/]) {
       const made = requests.filter(([path]) => pattern.test(path));
-      if (made.length !== 1 || made[0][1] !== "parser") {
+      if (made.length !== 1 || made[0][1] !== "script /") {
         Fail(`preload: the requests for ${pattern} were ${JSON.stringify(made)}`);
       }
     }

@@ -30,6 +30,9 @@ EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey, double wakeAt)
   await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0, wakeAt);
 });
 
+// Resolves in a task after the page's own waiting ones (see Module.pathloom.breathe).
+EM_ASYNC_JS(void, PageBreathe, (), { await Module.pathloom.breathe(); });
+
 // The text under key as UTF-8 into buffer (size bytes, room for a closing zero); its length in
 // bytes, -1 when there is none, -2 when the storage cannot be used.
 EM_JS(int, PageStorageGet, (const char* key, char* buffer, int size), {
@@ -128,6 +131,8 @@ void WebBackend::Wait(ScreenServices& screen, double until, bool wakeOnKey) {
     PageSleep((wake - now) * 1000.0, wakeOnKey ? 1 : 0, wake);
   }
 }
+
+void WebBackend::Breathe() { PageBreathe(); }
 
 void WebBackend::LeaveGraphics() {
   if (leftGraphics_) return;

@@ -18,6 +18,8 @@ class WebBackend : public Backend {
   // to the canvas at each retrace at which it has changed.
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
   void Pump(ScreenServices& screen) override;
+  // Returns to the browser's event loop for one task of the page's, then goes on.
+  void Breathe() override;
   // The page puts the text screen in the canvas's place.
   void LeaveGraphics() override;
 

@@ -30,6 +30,11 @@ class Backend {
   // Delivers what is due at the present moment (keys, script lines) without letting time pass.
   virtual void Pump(ScreenServices& screen) = 0;
 
+  // Hands control to the host for a moment between long stretches of the game's work, so that a
+  // browser's page draws and answers meanwhile. Not a wait: no key is taken and no frame shown,
+  // and a clock that moves only while the game waits stands still. Most back ends need nothing.
+  virtual void Breathe() {}
+
   // The display leaves graphics for the text screen (the window closes).
   virtual void LeaveGraphics() = 0;
 };

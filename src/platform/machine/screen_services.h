@@ -124,6 +124,10 @@ inline bool SecondCharacterIs(const std::string& key, char code) {
   return key.size() >= 2 && key[1] == code;
 }
 
+// Lets the host run between long stretches of work (see Backend::Breathe); keys, frame and a
+// waiting clock are left as they are.
+inline void LetHostRun(ScreenServices& screen) { screen.backend->Breathe(); }
+
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
 // Computes the reading at back-end time `now` and keeps it for the rest of its tick.
 float ClockSecondsAt(ScreenServices& screen, double now);
