@@ -65,10 +65,15 @@ var PathloomLoader = (function () {
     if (!progress.isConnected) message.append(progress);
   }
 
+  // When the page's head has preloaded the game's files; where its script could not run (a
+  // content security policy that forbids inline scripts), this script fetches them itself.
+  const filesRequested = typeof PathloomFilesRequested === "object" ? PathloomFilesRequested :
+    Promise.resolve();
+
   // The body of a part as a stream that counts its bytes (after any decompression) as they come:
   // the page's preload of it, once that has begun.
   async function Fetch(part) {
-    await PathloomFilesRequested;
+    await filesRequested;
     let response;
     try {
       response = await fetch(part.url, { credentials: "same-origin" });

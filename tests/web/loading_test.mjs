@@ -188,6 +188,34 @@ async function CheckProgress(browser) {
   }
 }
 
+// A page under a content security policy that forbids inline scripts (its head's preloading
+// refused; WebAssembly allowed, as the game needs) still loads the game: the loader fetches the
+// files itself.
+async function CheckWithoutInlineScripts(browser) {
+  const { server, address } = await ServeCopy("no-inline-scripts", (folder) => {
+    const index = join(folder, "index.html");
+    const text = readFileSync(index, "utf8");
+    const policy = "script-src 'self' 'wasm-unsafe-eval'";
+    writeFileSync(index, text.replace("<head>",
+      `<head>\n<meta http-equiv="Content-Security-Policy" content="${policy}">`));
+    for (const suffix of [".gz", ".br"]) rmSync(index + suffix);
+  });
+  const page = await browser.openPage();
+  try {
+    for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
+    await page.send("Page.navigate", { url: address + kPage });
+    if (!(await WaitForQuiet(page, 500, 30000))) {
+      Fail("no inline scripts: the menu never came");
+    } else if (await page.evaluate("typeof PathloomFilesRequested") !== "undefined") {
+      Fail("no inline scripts: the head's script ran all the same");
+    }
+    await Screenshot(page, "no-inline-scripts");
+  } finally {
+    await page.send("Page.close");
+    Stop(server);
+  }
+}
+
 // What the server sends a request with these headers: status, headers and the body as it came.
 function Request(address, path, headers) {
   return new Promise((done, failed) => {
@@ -418,6 +446,7 @@ const browser = await LaunchBrowser(options.chromium);
 try {
   await CheckServing();
   await CheckProgress(browser);
+  await CheckWithoutInlineScripts(browser);
   await CheckTransfer(browser);
   await CheckFailures(browser);
   await CheckInstallAndOffline(browser);
