@@ -26,6 +26,16 @@ var PathloomLoader = (function () {
       "firewall), then reload the page."));
   }
 
+  // A part that did not arrive, or that the page's content security policy refused to run.
+  function PartFailed({ part, why, answered, policy }) {
+    if (!policy) {
+      FileFailed(part.name, why, answered);
+      return;
+    }
+    ShowFailure(`PATHLOOM stopped: the page's content security policy does not let ${part.name} ` +
+      "run. Tell whoever keeps the site: the policy's script-src needs 'wasm-unsafe-eval'.");
+  }
+
   // The file's own name in a URL (the content-hashed name the site serves it under).
   const FileName = (url) => decodeURIComponent(new URL(url, location.href).pathname
     .split("/").pop());
@@ -93,9 +103,13 @@ var PathloomLoader = (function () {
     }));
   }
 
-  // A body that breaks off (the connection lost halfway) or is not what the part should be.
+  // A body that breaks off (the connection lost halfway) or is not what the part should be, or
+  // code the page's content security policy does not let compile (each browser says so in its
+  // own words, all naming the policy or the source it lacks).
+  const kPolicyRefusal = /content security policy|\bCSP\b|unsafe-eval/i;
   const Broken = (part) => (error) => {
     const answered = error instanceof WebAssembly.CompileError;
+    if (answered && kPolicyRefusal.test(error.message)) throw { part, policy: true };
     throw { part, answered, why: answered ? "what arrived is not a WebAssembly module" :
       "the download broke off" };
   };
@@ -144,8 +158,8 @@ var PathloomLoader = (function () {
       const element = document.createElement("script");
       element.src = script;
       document.body.append(element);
-    }, ({ part, why, answered }) => FileFailed(part.name, why, answered));
-    compiled.catch(({ part, why, answered }) => FileFailed(part.name, why, answered));
+    }, PartFailed);
+    compiled.catch(PartFailed);
   }
 
   // After the first visit the service worker serves the whole site, one build's files together,

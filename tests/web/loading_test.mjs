@@ -91,6 +91,14 @@ async function ShownTexts(page) {
   }
 }
 
+// Puts a content security policy into the page's head, as a server's header would set it.
+function SetPolicy(folder, policy) {
+  const index = join(folder, "index.html");
+  writeFileSync(index, readFileSync(index, "utf8").replace("<head>",
+    `<head>\n<meta http-equiv="Content-Security-Policy" content="${policy}">`));
+  for (const suffix of [".gz", ".br"]) rmSync(index + suffix);
+}
+
 // Each way loading can fail, how it is brought about, and what the message must name.
 const kFailures = [
   { name: "wasm-missing", change: (folder) => Remove(folder, /^pathloom\.\w+\.wasm$/),
@@ -106,6 +114,8 @@ const kFailures = [
   { name: "page-script-missing", change: (folder) => Remove(folder, /^page\.\w+\.js$/),
     names: /page\.\w+\.js could not be loaded/ },
   { name: "loader-blocked", blocked: "*/loader.*.js", names: /loader\.js could not be loaded/ },
+  { name: "wasm-refused-by-policy", change: (folder) => SetPolicy(folder, "script-src 'self'"),
+    names: /content security policy does not let pathloom\.wasm run.*'wasm-unsafe-eval'/ },
   { name: "file-page", file: true, names: /opened as a file \(file:\/\/\).*over HTTP/ },
   { name: "no-webassembly", before: "delete globalThis.WebAssembly;",
     names: /cannot run WebAssembly/ },
@@ -192,14 +202,8 @@ async function CheckProgress(browser) {
 // refused; WebAssembly allowed, as the game needs) still loads the game: the loader fetches the
 // files itself.
 async function CheckWithoutInlineScripts(browser) {
-  const { server, address } = await ServeCopy("no-inline-scripts", (folder) => {
-    const index = join(folder, "index.html");
-    const text = readFileSync(index, "utf8");
-    const policy = "script-src 'self' 'wasm-unsafe-eval'";
-    writeFileSync(index, text.replace("<head>",
-      `<head>\n<meta http-equiv="Content-Security-Policy" content="${policy}">`));
-    for (const suffix of [".gz", ".br"]) rmSync(index + suffix);
-  });
+  const { server, address } = await ServeCopy("no-inline-scripts",
+    (folder) => SetPolicy(folder, "script-src 'self' 'wasm-unsafe-eval'"));
   const page = await browser.openPage();
   try {
     for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
