@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/files/asset_file.h"
 #include "platform/files/markup_text.h"
 #include "server/deal.h"
 #include "server/digest.h"
@@ -182,6 +183,23 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
   EXPECT_FALSE(missing.StartWorker());
   EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);
+}
+
+// A replay that keeps computing is stopped once its CPU time is spent, before its wall time,
+// and said to be over its limits: a program that spins stands for the runner (whose replays
+// are too cheap to spend a second of CPU within the game time a script may hold).
+TEST(Replay, AReplayIsStoppedWhenItsCpuTimeIsSpent) {
+  TempFolder folder;
+  const std::filesystem::path spinner = folder.path() / "spinner";
+  WriteWholeFile(spinner.string(), "#!/bin/sh\nwhile :; do :; done\n");
+  std::filesystem::permissions(spinner, std::filesystem::perms::owner_all);
+  ReplayLimits hungry;
+  hungry.CpuSeconds = 1;
+  hungry.WallSeconds = 60;
+  Replayer replayer(spinner.string(), kAssetFolder, hungry);
+  const ReplayOutcome spent = replayer.Replay("wait 1\n");
+  EXPECT_EQ(spent.Ending, ReplayOutcome::Kind::OverLimits) << spent.Message;
+  EXPECT_EQ(spent.Message, "the replay used up its CPU time");
 }
 
 // Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past
