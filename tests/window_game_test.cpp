@@ -2,7 +2,6 @@
 // how it names a recording it cannot make, a replay that leaves the top ten's file alone, and
 // the signals that end it its normal way.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,15 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "ordinary_user.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The user a test runs the game as when a refusal must come from the system's permissions,
-// which root passes by.
-constexpr uid_t kNobody = 65534;
 // How long a game that should end by itself, or show that it runs, is given before the test
 // gives up on it (only a broken game takes this long).
 constexpr auto kGiveUp = std::chrono::seconds(20);
@@ -42,20 +39,17 @@ std::string Slurp(const fs::path& path) {
 class WindowGame {
  public:
   WindowGame(const fs::path& folder, const std::vector<std::string>& arguments,
-             bool asNobody = false)
+             bool asOrdinaryUser = false)
       : err_(folder / "game-err.txt") {
     pid_ = fork();
     if (pid_ != 0) return;
-    // The child: the folder, the driver, standard error, the user; then the game.
+    // The child: the folder, the driver, standard error, the permissions; then the game.
     if (chdir(folder.c_str()) != 0) _exit(120);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int out = open("/dev/null", O_WRONLY);
     if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(121);
-    if (asNobody && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(122);
-    }
+    if (asOrdinaryUser && !DropPermissionOverridesForPrograms()) _exit(122);
     std::vector<char*> argv = {const_cast<char*>(PATHLOOM_WINDOW_GAME)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -150,7 +144,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
   const struct {
     const char* what;
     std::string record;
-    bool asNobody;  // the system's permissions refuse it (root passes by them)
+    bool asOrdinaryUser;  // the system's permissions refuse it (root passes by them)
     std::string reason;
   } cases[] = {
       {"a folder that does not exist", "nosuch/session.script", false, "No such file or directory"},
@@ -168,7 +162,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     fs::create_directories(folder.path() / "sub");
     fs::create_directories(folder.path() / "readonly");
     fs::permissions(folder.path() / "readonly", fs::perms(0555));
-    WindowGame game(folder.path(), {"--record", c.record}, c.asNobody);
+    WindowGame game(folder.path(), {"--record", c.record}, c.asOrdinaryUser);
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();

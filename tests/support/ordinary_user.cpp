@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -50,4 +51,13 @@ OrdinaryUserPermissions::~OrdinaryUserPermissions() {
   if (!Set(caps)) {
     ADD_FAILURE() << "cannot restore this thread's capabilities: " << std::strerror(errno);
   }
+}
+
+bool DropPermissionOverridesForPrograms() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    // Not in the bounding set (a user that is not root, mostly) is as good as taken out.
+    if (prctl(PR_CAPBSET_READ, capability) == 0) continue;
+    if (prctl(PR_CAPBSET_DROP, capability) != 0) return false;
+  }
+  return true;
 }

@@ -1,4 +1,5 @@
-// File permissions as an ordinary user meets them, for tests that also run as root.
+// File permissions as an ordinary user meets them, for tests that also run as root: in this
+// thread, or in a program the test starts.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,8 @@ class OrdinaryUserPermissions {
   std::uint32_t effective_ = 0;  // the lower word of the effective set before
   bool lowered_ = false;         // whether the set was changed, and is to be given back
 };
+
+// In a child forked to run a program: takes the capabilities that pass the permission bits out
+// of its bounding set, so that the program it then runs is refused what they refuse, also as
+// root. For a user that is not root there is nothing to take. False when the system refuses.
+bool DropPermissionOverridesForPrograms();
