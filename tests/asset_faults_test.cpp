@@ -263,11 +263,6 @@ std::vector<FaultCase> Cases() {
   };
 }
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Names the case in test reports instead of dumping its bytes.
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
@@ -280,9 +275,9 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   fs::copy(fs::path(PATHLOOM_SOURCE_DIR) / "assets", folder, fs::copy_options::recursive);
   const fs::path broken = folder / c.file;
   ASSERT_TRUE(fs::is_regular_file(broken)) << c.file << " is not among the assets";
-  const Replacement replacement = c.breakage(Contents(broken));
+  const Replacement replacement = c.breakage(FileBytes(broken));
   if (replacement.bytes) {
-    ASSERT_NE(*replacement.bytes, Contents(broken)) << "the case leaves " << c.file << " as it was";
+    ASSERT_NE(*replacement.bytes, FileBytes(broken)) << "the case leaves " << c.file << " as it was";
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << *replacement.bytes;
   } else {
     fs::remove(broken);

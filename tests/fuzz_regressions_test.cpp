@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -31,11 +33,6 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   return files;
 }
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs in a child process: a harness check that aborts, an escaping exception or a sanitizer
 // report (a leak is reported at exit) ends it with another status than 0.
 [[noreturn]] void FeedAndExit(const std::string& bytes) {
@@ -45,7 +42,7 @@ std::string Contents(const fs::path& path) {
 
 void ReplayEach(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) {
-    const std::string bytes = Contents(file);
+    const std::string bytes = FileBytes(file);
     EXPECT_EXIT(FeedAndExit(bytes), testing::ExitedWithCode(0), "")
         << file.lexically_relative(PATHLOOM_SOURCE_DIR).string() << " fails the "
         << PATHLOOM_FUZZ_HARNESS << " harness";

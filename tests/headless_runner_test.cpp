@@ -18,13 +18,6 @@ namespace {
 
 const std::string kAssets = PATHLOOM_SOURCE_DIR "/assets";
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs pathloom-headless in the asset folder with the given arguments, standard input from
 // a file when one is named; standard error goes to err.txt in scratch.
 HeadlessRun RunWithArguments(const TempFolder& scratch, const std::string& arguments,
@@ -36,8 +29,8 @@ HeadlessRun RunWithArguments(const TempFolder& scratch, const std::string& argum
   const int raw = std::system(command.c_str());
   HeadlessRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = Slurp(base + "/out.txt");
-  run.err = Slurp(base + "/err.txt");
+  run.out = FileBytes(base + "/out.txt");
+  run.err = FileBytes(base + "/err.txt");
   return run;
 }
 
@@ -68,7 +61,7 @@ TEST(HeadlessRunner, ShotIsTheIndexedScreenAndStateListsEveryFieldInOrder) {
       "MenuChoice"};
   for (int y = 1; y <= 6; ++y) expected.push_back("Board " + std::to_string(y));
   for (int i = 1; i <= 10; ++i) expected.push_back("Top " + std::to_string(i));
-  const std::vector<std::string> lines = Lines(Slurp(out.path() / "s.txt"));
+  const std::vector<std::string> lines = Lines(FileBytes(out.path() / "s.txt"));
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].rfind(expected[i] + " ", 0), 0u) << lines[i] << " for " << expected[i];
@@ -86,7 +79,7 @@ TEST(HeadlessRunner, SameScriptAndClockGiveTheSameGameFromAFileOrStandardInput) 
   const HeadlessRun fromInput =
       RunWithArguments(second, "--clock 1234.5 -", (second.path() / "run.script").string());
   ASSERT_EQ(fromInput.status, 0) << fromInput.err;
-  EXPECT_EQ(Slurp(first.path() / "s.txt"), Slurp(second.path() / "s.txt"));
+  EXPECT_EQ(FileBytes(first.path() / "s.txt"), FileBytes(second.path() / "s.txt"));
   EXPECT_EQ(ReadPng((first.path() / "x.png").string()).pixels,
             ReadPng((second.path() / "x.png").string()).pixels);
 }
@@ -101,7 +94,7 @@ TEST(HeadlessRunner, AScriptsClockLineStartsTheGameUnlessClockNamesAnother) {
   auto boardOf = [&](const std::string& arguments) {
     const HeadlessRun run = RunWithArguments(out, arguments);
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
-    const std::string state = Slurp(out.path() / "s.txt");
+    const std::string state = FileBytes(out.path() / "s.txt");
     return state.substr(state.find("Board 1"), state.find("Top 1") - state.find("Board 1"));
   };
   const std::string byClockLine = boardOf(clocked);

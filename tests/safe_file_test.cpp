@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs body in a child process and returns how it ended (the raw wait status).
 template <typename Body>
 int InChild(Body body) {
@@ -44,7 +39,7 @@ TEST(SafeFile, ReplacingWritesTheWholeFileAndLeavesNothingBeside) {
   TempFolder folder;
   ReplaceFileAtomically("data.txt", "first\n");
   ReplaceFileAtomically("data.txt", "second, longer\n");
-  EXPECT_EQ(Slurp("data.txt"), "second, longer\n");
+  EXPECT_EQ(FileBytes("data.txt"), "second, longer\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
   EXPECT_EQ(FatalMessage([] { ReplaceFileAtomically("missing/data.txt", "x"); })
                 .substr(0, 61),
@@ -59,18 +54,18 @@ TEST(SafeFile, AProgramKilledBetweenWritingAndRenamingLeavesTheOldFileWhole) {
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
-  EXPECT_EQ(Slurp("data.txt"), "old table\n");
+  EXPECT_EQ(FileBytes("data.txt"), "old table\n");
   // The new bytes reached their temporary file in full; a later save goes on as usual.
   int temporaries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     if (entry.path().filename().string().starts_with("data.txt.tmp-")) {
       ++temporaries;
-      EXPECT_EQ(Slurp(entry.path()), "new table\n");
+      EXPECT_EQ(FileBytes(entry.path()), "new table\n");
     }
   }
   EXPECT_EQ(temporaries, 1);
   ReplaceFileAtomically("data.txt", "newer table\n");
-  EXPECT_EQ(Slurp("data.txt"), "newer table\n");
+  EXPECT_EQ(FileBytes("data.txt"), "newer table\n");
 }
 
 TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOne) {
@@ -90,7 +85,7 @@ TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOn
   // Each save removes what the killed one before it left: one is left, the last.
   for (int i = 1; i <= 3; ++i) killedSave("killed " + std::to_string(i) + "\n");
   ASSERT_EQ(temporaries().size(), 1u);
-  EXPECT_EQ(Slurp(*temporaries().begin()), "killed 3\n");
+  EXPECT_EQ(FileBytes(*temporaries().begin()), "killed 3\n");
 
   // A save that is still running: stopped before its rename until told to go on.
   int go[2] = {};
@@ -109,7 +104,7 @@ TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOn
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   const std::set<std::string> runningOnly = temporaries();
   ASSERT_EQ(runningOnly.size(), 1u);
-  EXPECT_EQ(Slurp(*runningOnly.begin()), "running\n");
+  EXPECT_EQ(FileBytes(*runningOnly.begin()), "running\n");
 
   // Names of another pattern, or of another file, are no temporary files of this one's saves.
   const std::vector<std::string> others = {"data.txt.tmp-notes", "data.txt.tmp-ABC-EF",
@@ -117,14 +112,14 @@ TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOn
   for (const std::string& name : others) folder.Write(name, "keep\n");
   killedSave("killed 4\n");
   ReplaceFileAtomically("data.txt", "new table\n");
-  EXPECT_EQ(Slurp("data.txt"), "new table\n");
+  EXPECT_EQ(FileBytes("data.txt"), "new table\n");
   std::set<std::string> expected = runningOnly;
   for (const std::string& name : others) {
     if (name.starts_with("data.txt.tmp-")) expected.insert(name);
   }
   EXPECT_EQ(temporaries(), expected);
-  for (const std::string& name : others) EXPECT_EQ(Slurp(name), "keep\n") << name;
-  EXPECT_EQ(Slurp(*runningOnly.begin()), "running\n");
+  for (const std::string& name : others) EXPECT_EQ(FileBytes(name), "keep\n") << name;
+  EXPECT_EQ(FileBytes(*runningOnly.begin()), "running\n");
 
   // The running save ends as usual, replacing the table with its own.
   ASSERT_EQ(write(go[1], "g", 1), 1);
@@ -132,7 +127,7 @@ TEST(SafeFile, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNotThoseOfARunningOn
   waitpid(running, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Slurp("data.txt"), "running\n");
+  EXPECT_EQ(FileBytes("data.txt"), "running\n");
   for (int end : {go[0], go[1], ready[0], ready[1]}) close(end);
 }
 
@@ -149,12 +144,12 @@ TEST(SafeFile, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("synced"), {}), 2);
   ReplaceFileAtomically("data.txt", "newer table\n");
   EXPECT_EQ(std::filesystem::read_symlink("data.txt"), "synced/data.txt");
-  EXPECT_EQ(Slurp("synced/data.txt"), "newer table\n");
+  EXPECT_EQ(FileBytes("synced/data.txt"), "newer table\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("synced"), {}), 1);
   // Set aside beside it too, the link left to lead to the next save.
   EXPECT_EQ(SetFileAside("data.txt"), "synced/data.txt.damaged-1");
   EXPECT_TRUE(std::filesystem::is_symlink("data.txt"));
-  EXPECT_EQ(Slurp("synced/data.txt.damaged-1"), "newer table\n");
+  EXPECT_EQ(FileBytes("synced/data.txt.damaged-1"), "newer table\n");
   std::filesystem::create_symlink("data.txt", "loop.txt");
   std::filesystem::remove("data.txt");
   std::filesystem::create_symlink("loop.txt", "data.txt");
@@ -181,7 +176,7 @@ TEST(SafeFile, TwoProgramsSavingOneFileNeverLeaveItTorn) {
   int reads = 0;
   int status = 0;
   while (waitpid(writers[0], &status, WNOHANG) == 0) {
-    const std::string seen = Slurp("data.txt");
+    const std::string seen = FileBytes("data.txt");
     torn += seen != a && seen != b;
     ++reads;
   }
@@ -190,7 +185,7 @@ TEST(SafeFile, TwoProgramsSavingOneFileNeverLeaveItTorn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_GT(reads, 0);
   EXPECT_EQ(torn, 0);
-  const std::string last = Slurp("data.txt");
+  const std::string last = FileBytes("data.txt");
   EXPECT_TRUE(last == a || last == b);
 }
 
@@ -200,9 +195,9 @@ TEST(SafeFile, SettingAsideTakesTheFirstFreeNameAndReplacesNothing) {
   folder.Write("data.txt.damaged-1", "first");
   folder.Write("data.txt.damaged-3", "other");
   EXPECT_EQ(SetFileAside("data.txt"), "data.txt.damaged-2");
-  EXPECT_EQ(Slurp("data.txt.damaged-1"), "first");
-  EXPECT_EQ(Slurp("data.txt.damaged-2"), "third");
-  EXPECT_EQ(Slurp("data.txt.damaged-3"), "other");
+  EXPECT_EQ(FileBytes("data.txt.damaged-1"), "first");
+  EXPECT_EQ(FileBytes("data.txt.damaged-2"), "third");
+  EXPECT_EQ(FileBytes("data.txt.damaged-3"), "other");
   EXPECT_FALSE(std::filesystem::exists("data.txt"));
   EXPECT_EQ(FatalMessage([] { SetFileAside("data.txt"); }),
             "data.txt: cannot set it aside: No such file or directory");

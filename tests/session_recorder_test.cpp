@@ -24,11 +24,6 @@ namespace {
 // 66355058850.99999.
 constexpr double kClock = 66355.058851;
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The file's waits added up, in whole microseconds.
 std::int64_t WaitedMicros(const std::string& script) {
   std::istringstream lines(script);
@@ -57,7 +52,7 @@ TEST(SessionRecorder, StartsAtTheDealsClockFromTheWindowOrGivenAndToItsMicroseco
     auto recorder = start.given
                         ? std::make_unique<SessionRecorder>(window, RecordingFile(path.string()), *start.given)
                         : std::make_unique<SessionRecorder>(window, path.string());
-    EXPECT_NE(Slurp(path).find("\nclock 66355.058851\n"), std::string::npos) << Slurp(path);
+    EXPECT_NE(FileBytes(path).find("\nclock 66355.058851\n"), std::string::npos) << FileBytes(path);
     EXPECT_EQ(recorder->Now(), 66355058851 / 1e6);
   }
 }
@@ -73,16 +68,16 @@ TEST(SessionRecorder, ACheckpointEndsTheFileJustAfterWhatTheGameSawAndLaterKeysF
 
   recorder.Wait(*screen, kClock + 2.5, false);
   recorder.Checkpoint();
-  const std::string first = Slurp(path);
+  const std::string first = FileBytes(path);
   EXPECT_EQ(first.substr(first.find("\nclock ") + 1),
             "clock 66355.058851\n" + RecordingVersionLine() + "\nwait 2.500001\n");
   // Nothing more happened: a second checkpoint adds nothing.
   recorder.Checkpoint();
-  EXPECT_EQ(Slurp(path), first);
+  EXPECT_EQ(FileBytes(path), first);
 
   recorder.Wait(*screen, kClock + 4, false);
   recorder.Checkpoint();
-  const std::string second = Slurp(path);
+  const std::string second = FileBytes(path);
   ASSERT_TRUE(second.starts_with(first));
   const std::string added = second.substr(first.size());
   EXPECT_NE(added.find("\nkey a\nwait "), std::string::npos) << added;

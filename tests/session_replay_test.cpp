@@ -179,11 +179,6 @@ class Player : public Backend {
   int snapshots_ = 0;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The times of the key lines of a recorded script, in seconds of the time of day.
 std::vector<double> KeyTimes(const std::string& script) {
   std::istringstream lines(script);
@@ -258,17 +253,17 @@ void RecordAndReplay(Window& window, const std::vector<Press>& presses, Recorded
     snapshots = player.Snapshots();
   }
   ASSERT_EQ(snapshots, static_cast<int>(presses.size()) - 1);
-  recorded.script = Slurp(script);
+  recorded.script = FileBytes(script);
   const std::string command = "'" PATHLOOM_HEADLESS "' '" + script.string() + "' > '" +
                               (folder.path() / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(folder.path() / "out.txt");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileBytes(folder.path() / "out.txt");
   for (int i = 1; i <= snapshots; ++i) {
     const std::string name = std::to_string(i);
-    const std::string windowState = Slurp(inWindow / ("state" + name + ".txt"));
+    const std::string windowState = FileBytes(inWindow / ("state" + name + ".txt"));
     ASSERT_FALSE(windowState.empty()) << "snapshot " << i;
-    EXPECT_EQ(Slurp(replay / ("state" + name + ".txt")), windowState) << "snapshot " << i;
-    EXPECT_EQ(Slurp(replay / ("shot" + name + ".png")), Slurp(inWindow / ("shot" + name + ".png")))
+    EXPECT_EQ(FileBytes(replay / ("state" + name + ".txt")), windowState) << "snapshot " << i;
+    EXPECT_EQ(FileBytes(replay / ("shot" + name + ".png")), FileBytes(inWindow / ("shot" + name + ".png")))
         << "snapshot " << i;
     recorded.states.push_back(windowState);
   }
@@ -342,7 +337,7 @@ TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
     auto game = std::make_unique<Game>(recorder);
     EXPECT_THROW(RunGame(*game), ProgramExit);
   }
-  const std::string recorded = Slurp(script);
+  const std::string recorded = FileBytes(script);
   EXPECT_NE(recorded.find("# the game ended itself here\nwait 1.0"), std::string::npos) << recorded;
   // The line after the clock names the version that recorded the session.
   const std::size_t afterClock = recorded.find('\n', recorded.find("\nclock ") + 1) + 1;
@@ -353,8 +348,8 @@ TEST(SessionReplay, ASessionLeftThroughExitGameReplaysToTheFarewell) {
                               (folder.path() / "out.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_NE(Slurp(folder.path() / "out.txt").find("Thanx for playing this game!"), std::string::npos)
-      << Slurp(folder.path() / "out.txt");
+  EXPECT_NE(FileBytes(folder.path() / "out.txt").find("Thanx for playing this game!"), std::string::npos)
+      << FileBytes(folder.path() / "out.txt");
 }
 
 TEST(SessionReplay, AReplayInTheWindowStopsAtEscapeTwiceInARowAndNotAtOne) {
@@ -410,7 +405,7 @@ TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGam
       EXPECT_FALSE(fs::exists(script));
       continue;
     }
-    const std::string recorded = Slurp(script);
+    const std::string recorded = FileBytes(script);
     ASSERT_EQ(recorded.size(), c.kept) << recorded;
     EXPECT_TRUE(recorded.starts_with(header + "wait ")) << recorded;
     EXPECT_TRUE(recorded.ends_with("\nkey DOWN\n")) << recorded;
@@ -419,6 +414,6 @@ TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGam
                                 (folder.path() / "out.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Slurp(folder.path() / "out.txt"), "");
+    EXPECT_EQ(FileBytes(folder.path() / "out.txt"), "");
   }
 }

@@ -57,11 +57,6 @@ std::string Crlf(const std::string& text) {
   return crlf;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The store the programs keep the table of --scores FILE in.
 TopTenKeyedStore FileStore(const std::string& path, std::ostream& messages,
                            TopTenKeyedStore::Use use = TopTenKeyedStore::Use::ReadAndSave) {
@@ -178,7 +173,7 @@ TEST(FileStorage, NoFileGivesNothingAndASaveMakesIt) {
   table.TopScores[1] = 120;
   table.TopNames[1] = "Bo";
   store.Save(table);
-  EXPECT_EQ(Slurp("scores.txt"), TopTenText(table));
+  EXPECT_EQ(FileBytes("scores.txt"), TopTenText(table));
   const auto loaded = FileStore("scores.txt", messages).Load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->TopNames[1], "Bo");
@@ -198,12 +193,12 @@ TEST(FileStorage, ADamagedFileIsReportedSetAsideAndNeverWrittenOver) {
             "scores.txt: damaged, line 1: not a PATHLOOM top ten (the first line is not "
             "\"PATHLOOM top ten\"); starting from the placeholders\n"
             "scores.txt: the old file is kept as scores.txt.damaged-2\n");
-  EXPECT_EQ(Slurp("scores.txt.damaged-1"), "an older damaged file\n");
-  EXPECT_EQ(Slurp("scores.txt.damaged-2"), "not a table\n");
+  EXPECT_EQ(FileBytes("scores.txt.damaged-1"), "an older damaged file\n");
+  EXPECT_EQ(FileBytes("scores.txt.damaged-2"), "not a table\n");
   EXPECT_FALSE(std::filesystem::exists("scores.txt"));
   store.Save(Placeholders());
-  EXPECT_EQ(Slurp("scores.txt"), PlaceholderText());
-  EXPECT_EQ(Slurp("scores.txt.damaged-2"), "not a table\n");
+  EXPECT_EQ(FileBytes("scores.txt"), PlaceholderText());
+  EXPECT_EQ(FileBytes("scores.txt.damaged-2"), "not a table\n");
 }
 
 TEST(FileStorage, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
@@ -233,10 +228,10 @@ TEST(FileStorage, AFileTooLargeForATableIsSetAsideTooAndALinkToItStays) {
     EXPECT_EQ(messages.str(),
               "scores.txt: too large for a top ten (5000 bytes); starting from the placeholders\n"
               "scores.txt: the old file is kept as " + c.aside + "\n");
-    EXPECT_EQ(Slurp(c.aside), std::string(5000, 'x'));
+    EXPECT_EQ(FileBytes(c.aside), std::string(5000, 'x'));
     EXPECT_FALSE(std::filesystem::exists("scores.txt"));
     store.Save(Placeholders());
-    EXPECT_EQ(Slurp("scores.txt"), PlaceholderText());
+    EXPECT_EQ(FileBytes("scores.txt"), PlaceholderText());
     EXPECT_EQ(std::filesystem::is_symlink("scores.txt"), link);
   }
 }
@@ -257,7 +252,7 @@ std::string Inventory(const std::filesystem::path& folder) {
     inventory += name + " " + std::to_string(status.st_mode) + " " + std::to_string(status.st_ino) +
                  " " + std::to_string(status.st_size) + " ";
     if (S_ISLNK(status.st_mode)) inventory += std::filesystem::read_symlink(name).string();
-    if (S_ISREG(status.st_mode)) inventory += Slurp(name);
+    if (S_ISREG(status.st_mode)) inventory += FileBytes(name);
     inventory += "\n";
   }
   return inventory;
@@ -376,7 +371,7 @@ TEST(FileStorage, AFileBehindALinkIsReadAndSavedThereAndTheLinkStays) {
     after.TopNames[1] = "After";
     store.Save(after);
     EXPECT_EQ(messages.str(), "");
-    EXPECT_EQ(Slurp("synced/scores.txt"), TopTenText(after));
+    EXPECT_EQ(FileBytes("synced/scores.txt"), TopTenText(after));
     for (const auto& [name, target] : links) {
       ASSERT_TRUE(std::filesystem::is_symlink(name)) << name;
       EXPECT_EQ(std::filesystem::read_symlink(name).string(), target);
@@ -404,7 +399,7 @@ TEST(FileStorage, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
     store.Save(Placeholders());
   }
   std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
-  EXPECT_EQ(Slurp("locked/scores.txt"), "damaged\n");
+  EXPECT_EQ(FileBytes("locked/scores.txt"), "damaged\n");
   EXPECT_NE(messages.str().find("locked/scores.txt: cannot set it aside: Permission denied; "
                                 "the top ten of this run is not saved\n"),
             std::string::npos)
@@ -465,7 +460,7 @@ TEST(FileStorage, AReadOnlyStoreReadsTheTableAndNeverChangesTheFile) {
     EXPECT_EQ(messages.str(), c.message);
     EXPECT_EQ(std::filesystem::exists("scores.txt"), c.text.has_value());
     if (c.text) {
-      EXPECT_EQ(Slurp("scores.txt"), *c.text);
+      EXPECT_EQ(FileBytes("scores.txt"), *c.text);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), c.text ? 1 : 0);
   }

@@ -3,7 +3,6 @@
 
 #include "game/game.h"
 
-// -1 cannot go on, 1 exit reached, 0 the walk goes on.
 // Puts the character on cell (x, y), entered through side (l, r, u, d), at step 1 of the cell's
 // curve and notes the cell it leads to; adds 10 points for any tile but the exit.
 // -1 cannot go on, 1 exit reached, 0 the walk goes on.

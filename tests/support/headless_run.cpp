@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Reads the whole PNG from an open file; false when libpng refuses it. The file is closed by the
 // caller, once, whatever happens here.
 bool ReadPngFrom(FILE* file, PngImage& image) {
@@ -58,8 +51,8 @@ HeadlessRun RunInFolder(const std::string& folder, const std::string& commandLin
   HeadlessRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = Slurp(base + "/out.txt");
-  run.err = Slurp(base + "/err.txt");
+  run.out = FileBytes(base + "/out.txt");
+  run.err = FileBytes(base + "/err.txt");
   return run;
 }
 
@@ -107,7 +100,7 @@ void ExpectGameScreenshot(const PngImage& shot) {
 
 std::map<std::string, std::string> ReadState(const std::string& path) {
   std::map<std::string, std::string> state;
-  std::istringstream lines(Slurp(path));
+  std::istringstream lines(FileBytes(path));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);

@@ -1,28 +1,18 @@
 // Whole plays scripted for pathloom-headless (see scripted_play.h).
 #include "scripted_play.h"
 
+#include <array>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "headless_run.h"
 
-Script StartAPlay(int countdown, const std::vector<std::string>& listKeys) {
-  Script s;
-  s.Wait(1).Key("ENTER").Wait(0.3);
-  s.text += SetUpAPlay(countdown, listKeys).text;
-  return s;
-}
+namespace {
 
-Script SetUpAPlay(int countdown, const std::vector<std::string>& listKeys) {
-  Script s;
-  for (const std::string& key : listKeys) s.Key(key);
-  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
-  if (countdown > 10) s.Key("RIGHT", countdown - 10);
-  if (countdown < 10) s.Key("LEFT", 10 - countdown);
-  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
-  return s;
-}
+using Board = std::array<std::array<int, 7>, 7>;  // [x][y], 1 to 6
 
+// The Board of a state file's lines.
 Board BoardOf(const std::map<std::string, std::string>& state) {
   Board board{};
   for (int y = 1; y <= 6; ++y) {
@@ -32,6 +22,13 @@ Board BoardOf(const std::map<std::string, std::string>& state) {
   return board;
 }
 
+// One cell of a route and the code it must show.
+struct RouteCell {
+  int x, y, code;
+};
+
+// A route the player can make by turning tiles only: the cells after the start tile up to the
+// exit, each with the code it must show; nothing when there is none.
 std::optional<std::vector<RouteCell>> FindRoute(const Board& board) {
   struct Node {
     int x, y;
@@ -87,6 +84,7 @@ std::optional<std::vector<RouteCell>> FindRoute(const Board& board) {
   return std::nullopt;
 }
 
+// Presses of ENTER that turn a tile from one code to another.
 int TurnsBetween(int from, int to) {
   if (from == to || from == 3) return 0;
   if (from <= 2) return 1;
@@ -96,13 +94,32 @@ int TurnsBetween(int from, int to) {
   return static_cast<int>((b + 4 - a) % 4);
 }
 
+}  // namespace
+
+Script StartAPlay(int countdown, const std::vector<std::string>& listKeys) {
+  Script s;
+  s.Wait(1).Key("ENTER").Wait(0.3);
+  s.text += SetUpAPlay(countdown, listKeys).text;
+  return s;
+}
+
+Script SetUpAPlay(int countdown, const std::vector<std::string>& listKeys) {
+  Script s;
+  for (const std::string& key : listKeys) s.Key(key);
+  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.3);
+  if (countdown > 10) s.Key("RIGHT", countdown - 10);
+  if (countdown < 10) s.Key("LEFT", 10 - countdown);
+  s.Key("ENTER").Wait(0.3).Key("ENTER").Wait(0.5);
+  return s;
+}
+
 std::optional<int> ReachTheNameField(Script& s, double clock, const std::string& boardFile,
                                      const std::string& shots) {
   const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
   if (probe.status != 0) return std::nullopt;
-  const auto route = FindRoute(BoardOf(ReadState(boardFile)));
-  if (!route) return std::nullopt;
   const Board board = BoardOf(ReadState(boardFile));
+  const auto route = FindRoute(board);
+  if (!route) return std::nullopt;
   int cx = 3;
   int cy = 3;
   for (const RouteCell& cell : *route) {

@@ -2,8 +2,6 @@
 // play built from the dealt board (a route made by turning tiles only).
 #pragma once
 
-#include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,23 +37,6 @@ Script StartAPlay(int countdown = 10, const std::vector<std::string>& listKeys =
 
 // StartAPlay from the set-up on, as after a play the round returns to it.
 Script SetUpAPlay(int countdown = 10, const std::vector<std::string>& listKeys = {});
-
-using Board = std::array<std::array<int, 7>, 7>;  // [x][y], 1 to 6
-
-// The Board of a state file's lines.
-Board BoardOf(const std::map<std::string, std::string>& state);
-
-// One cell of a route and the code it must show.
-struct RouteCell {
-  int x, y, code;
-};
-
-// A route the player can make by turning tiles only: the cells after the start tile up to the
-// exit, each with the code it must show; nothing when there is none.
-std::optional<std::vector<RouteCell>> FindRoute(const Board& board);
-
-// Presses of ENTER that turn a tile from one code to another.
-int TurnsBetween(int from, int to);
 
 // Extends a script that has just started a play (countdown 30) with the keys that turn the
 // tiles of a route, X, a wait for the walk and ENTER on the win screen, up to the open name

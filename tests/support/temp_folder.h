@@ -1,4 +1,5 @@
-// A scratch working folder for tests that read files: made fresh, entered, removed afterwards.
+// A scratch working folder for tests that read files: made fresh, entered, removed afterwards;
+// and the whole of a file read back.
 #pragma once
 
 #include <filesystem>
@@ -19,3 +20,6 @@ class TempFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// The bytes of the file at path, all of them; empty when it cannot be opened.
+std::string FileBytes(const std::filesystem::path& path);
