@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,13 +25,6 @@ namespace fs = std::filesystem;
 // How long a game that should end by itself, or show that it runs, is given before the test
 // gives up on it (only a broken game takes this long).
 constexpr auto kGiveUp = std::chrono::seconds(20);
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The window game, started in a folder of its own with SDL's dummy driver; standard error goes
 // to a file beside it.
@@ -70,7 +62,7 @@ class WindowGame {
   bool WaitForText(const fs::path& file, const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + kGiveUp;
     while (std::chrono::steady_clock::now() < end) {
-      if (Slurp(file).find(text) != std::string::npos) return true;
+      if (FileBytes(file).find(text) != std::string::npos) return true;
       if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         finished_ = true;
         return false;
@@ -91,7 +83,7 @@ class WindowGame {
     if (!finished_) return -2;
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
-  std::string Err() const { return Slurp(err_); }
+  std::string Err() const { return FileBytes(err_); }
 
  private:
   fs::path err_;
@@ -130,7 +122,7 @@ TEST(WindowGame, ScoresAndRecordNamingOneFileAreRefusedBeforeAnythingIsOpened) {
     EXPECT_EQ(game.Err(), std::string("pathloom: --scores and --record both name ") + c.record +
                               "; the recording would write over the top ten: give it a file of "
                               "its own\n");
-    EXPECT_EQ(Slurp(folder.path() / "scores.txt"), "kept as it is\n");
+    EXPECT_EQ(FileBytes(folder.path() / "scores.txt"), "kept as it is\n");
     EXPECT_FALSE(fs::exists(folder.path() / "new.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "sub/new.txt"));
   }
@@ -167,7 +159,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
     EXPECT_EQ(game.Err(), path + ": cannot make the recording: " + c.reason + "\n");
-    EXPECT_EQ(Slurp(folder.path() / "old.script"), "wait 1\n");
+    EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }
 }
@@ -183,7 +175,7 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
   EXPECT_EQ(game.Err(), file +
                             ": damaged, line 2: the score is not a whole number of tens from 0 "
                             "to 99990; starting from the placeholders, the file left as it is\n");
-  EXPECT_EQ(Slurp(file), damaged);
+  EXPECT_EQ(FileBytes(file), damaged);
   EXPECT_FALSE(fs::exists(file + ".damaged-1"));
 }
 
@@ -197,10 +189,10 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
     game.Signal(signal);
     EXPECT_EQ(game.Finish(), 0) << game.Err();
     // The recording got its last wait, which ends its replay where the game ended.
-    std::istringstream lines(Slurp(script));
+    std::istringstream lines(FileBytes(script));
     std::vector<std::string> words;
     for (std::string line; std::getline(lines, line);)
       words.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "#", "wait"})) << Slurp(script);
+    EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "#", "wait"})) << FileBytes(script);
   }
 }
