@@ -121,16 +121,19 @@ void Run(const Options& options) {
     game->KeptTopTen = &scores.emplace(files, (start / *options.Scores).string(), kFileWords);
   }
   std::optional<EntryReportStore> report;
-  if (options.Entries) game->KeptTopTen = &ReportEntries(*game, backend, report);
+  if (options.Entries) {
+    // The entries are reported, and the script's shot and state lines write nothing.
+    game->KeptTopTen = &ReportEntries(*game, backend, report);
+  } else {
+    backend.SetActionHook([&game, &start](const ScriptEvent& event) {
+      if (event.Kind == ScriptEvent::EventKind::Shot) {
+        WriteScreenPng((start / event.Argument).string(), *game);
+      } else if (event.Kind == ScriptEvent::EventKind::State) {
+        WriteWholeFile((start / event.Argument).string(), DumpState(*game));
+      }
+    });
+  }
   backend.Schedule(events);
-  backend.SetActionHook([&game, &start, &options](const ScriptEvent& event) {
-    if (options.Entries) return;
-    if (event.Kind == ScriptEvent::EventKind::Shot) {
-      WriteScreenPng((start / event.Argument).string(), *game);
-    } else if (event.Kind == ScriptEvent::EventKind::State) {
-      WriteWholeFile((start / event.Argument).string(), DumpState(*game));
-    }
-  });
   RunGame(*game);
 }
 

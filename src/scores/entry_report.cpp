@@ -4,11 +4,11 @@
 #include <charconv>
 
 #include "platform/machine/rounding.h"
+#include "scores/top_ten_file.h"
 
 namespace {
 
 constexpr std::string_view kPrefix = "entry ";
-constexpr std::size_t kLongestName = 12;
 
 // A whole number of at most `most` digits, without leading zeros, at the start of text; the
 // text after it and one blank is left. Nothing when there is none.
@@ -24,12 +24,9 @@ std::optional<Number> TakeNumber(std::string_view& text, std::size_t most) {
   return value;
 }
 
+// A name the top ten could have taken: not empty, and as its saved table takes names.
 bool IsSoundName(std::string_view name) {
-  if (name.empty() || name.size() > kLongestName) return false;
-  for (char c : name) {
-    if (c < 32 || c > 126) return false;
-  }
-  return true;
+  return !name.empty() && name.size() <= kMaxSavedNameLength && HoldsOnlyNameBytes(name);
 }
 
 }  // namespace

@@ -63,14 +63,16 @@ void ReadPlace(std::string_view line, int place, TopTen& table) {
     Refuse(lineNumber,
            "the name is longer than " + std::to_string(kMaxSavedNameLength) + " characters");
   }
-  for (char c : name) {
-    if (c < 32 || c > 126) Refuse(lineNumber, "the name holds a byte outside 32 to 126");
-  }
+  if (!HoldsOnlyNameBytes(name)) Refuse(lineNumber, "the name holds a byte outside 32 to 126");
   table.TopScores[at] = static_cast<float>(*score);
   table.TopNames[at] = std::string(name);
 }
 
 }  // namespace
+
+bool HoldsOnlyNameBytes(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= 32 && c <= 126; });
+}
 
 std::string TopTenText(const TopTen& table) {
   std::string text(kTopTenHeading);

@@ -12,6 +12,8 @@ inline constexpr std::string_view kTopTenHeading = "PATHLOOM top ten";
 inline constexpr int kMaxSavedScore = 99990;
 // The longest name the saved table takes, the win screen's field's length.
 inline constexpr std::size_t kMaxSavedNameLength = 12;
+// Whether every byte of name is one a saved name may hold: 32 to 126.
+bool HoldsOnlyNameBytes(std::string_view name);
 
 // The table as text: the heading, then for places 1 to 10 "PLACE SCORE NAME" (the name is the
 // rest of the line), each line ending in a line feed.

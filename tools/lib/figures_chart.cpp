@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files/editor_lines.h"
 #include "platform/files/markup_text.h"
 #include "platform/machine/fatal_error.h"
 
@@ -189,12 +190,7 @@ std::optional<FigureRange> ReadFigureCell(std::string_view cell) {
 }
 
 FiguresTable ReadFiguresTable(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> lines = SplitEditorLines(text).Lines;
   std::size_t at = 0;
   while (at < lines.size() && Trim(lines[at]).substr(0, kFiguresTableStart.size()) !=
                                   kFiguresTableStart) {

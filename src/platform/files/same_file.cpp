@@ -6,24 +6,24 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files/safe_file.h"
+#include "platform/machine/fatal_error.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// Symbolic links deeper than this are left as they are (the system itself gives up sooner).
-constexpr int kMaxLinks = 40;
-
-// The path a name leads to: absolute, normalised, its links followed, also a last link to a
-// file that does not exist yet.
+// The path a name leads to: absolute, normalised, its links followed (LinkTarget), also a last
+// link to a file that does not exist yet; a loop of links, or a link that cannot be read, is
+// left as it is named.
 fs::path PathLedTo(const std::string& name) {
   std::error_code error;
   fs::path path = fs::absolute(name, error);
   if (error) return fs::path(name).lexically_normal();
-  for (int links = 0; links < kMaxLinks && fs::is_symlink(fs::symlink_status(path, error));
-       ++links) {
-    const fs::path target = fs::read_symlink(path, error);
-    if (error) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
+  try {
+    path = LinkTarget(path.string());
+  } catch (const FatalError&) {
+    // Left as it is named.
   }
   const fs::path canonical = fs::weakly_canonical(path, error);
   return error ? path.lexically_normal() : canonical;

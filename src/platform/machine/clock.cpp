@@ -43,10 +43,9 @@ float ClockSecondsAt(ScreenServices& screen, double now) {
   // Within the first two days (every run short of a day's length) the tick count grows with
   // the time, so the value holds from now up to the first time that shows a later count.
   if (now >= 0.0 && now < 2.0 * kSecondsPerDay) {
-    const double dayStart = now < kSecondsPerDay ? 0.0 : kSecondsPerDay;
-    const double dayEnd = dayStart + kSecondsPerDay;
-    double until = std::min(dayStart + (ticks + 1.0) * kSecondsPerTick, dayEnd);
-    // That sum may miss the first later time by a rounding: step to it exactly.
+    const double dayEnd = now < kSecondsPerDay ? kSecondsPerDay : 2.0 * kSecondsPerDay;
+    double until = NextClockTick(now);
+    // That tick's time may miss the first later time by a rounding: step to it exactly.
     while (true) {
       const double before = std::nextafter(until, 0.0);
       if (before <= now || TicksOfDay(before) <= ticks) break;

@@ -9,20 +9,19 @@
 #include "platform/session/paced_backend.h"
 #include "platform/session/recording_file.h"
 
-// Plays the window with the headless runner's virtual clock (see PacedBackend) and writes the
-// session as it goes: a comment, "clock S" with the time of day at start, the version line, and
-// each key typed in
-// the window as a key line at the virtual time the game gets it, with wait lines between. Every
-// line goes to the file when written, so a session that ends in a crash replays up to the moment
-// of its last key.
-// When the window is closed the file ends at that moment; when the game leaves graphics (EXIT
-// GAME) it ends a second later, after the game's own end. When the file cannot be written (a
-// full disk), messages are told why, the file keeps its whole lines and the game goes on
-// unrecorded.
 // The comment line a recording names the game version by, right after its clock line, as
 // `pathloom --version` prints it: "# pathloom 1.0".
 std::string RecordingVersionLine();
 
+// Plays the window with the headless runner's virtual clock (see PacedBackend) and writes the
+// session as it goes: a comment, "clock S" with the time of day at start, the version line, and
+// each key typed in the window as a key line at the virtual time the game gets it, with wait
+// lines between. Every line goes to the file when written, so a session that ends in a crash
+// replays up to the moment of its last key.
+// When the window is closed the file ends at that moment; when the game leaves graphics (EXIT
+// GAME) it ends a second later, after the game's own end. When the file cannot be written (a
+// full disk), messages are told why, the file keeps its whole lines and the game goes on
+// unrecorded.
 class SessionRecorder : public PacedBackend {
  public:
   // Starts at the window's time of day, in whole microseconds, writing to file.
