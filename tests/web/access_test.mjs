@@ -4,23 +4,13 @@
 //
 // node tests/web/access_test.mjs --site DIR --chromium PATH
 import { resolve } from "node:path";
-import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import { Sleep, WaitForQuiet } from "./page_input.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: { site: { type: "string" }, chromium: { type: "string", default: "chromium" } },
-});
-if (!options.site) throw new Error("access_test: --site is needed");
-
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
+const options = TestOptions("access_test", ["site"]);
 
 // Browsers without fullscreen for the page (Safari on the iPhone has neither call), and one
 // whose call throws at once: the button is hidden or does nothing, and nothing throws.
@@ -154,8 +144,4 @@ try {
   await browser.close();
   server.close();
 }
-if (failures.length > 0) {
-  console.error(`access test: ${failures.length} failures`);
-  process.exit(1);
-}
-console.log("access test: passed");
+Finish("access test");

@@ -5,7 +5,6 @@
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { parseArgs } from "node:util";
 import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
@@ -13,16 +12,9 @@ import { LaunchBrowser } from "./devtools.mjs";
 import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
+import { Fail, failures, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, headless: { type: "string" }, assets: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`browser_test: --${name} is needed`);
-}
+const options = TestOptions("browser_test", ["site", "headless", "assets", "out"]);
 const out = resolve(options.out);
 mkdirSync(out, { recursive: true });
 
@@ -77,13 +69,7 @@ const kSteps = [
   { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
 ];
 
-const failures = [];
 const figures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 async function Metrics(page) {
   const { metrics } = await page.send("Performance.getMetrics");
@@ -369,8 +355,4 @@ async function Run() {
 await Run();
 for (const [what, value] of figures) console.log(`${what}: ${value}`);
 writeFileSync(join(out, "figures.txt"), figures.map(([w, v]) => `${w}: ${v}\n`).join(""));
-if (failures.length > 0) {
-  console.error(`browser test: ${failures.length} failures (screens and the replay in ${out})`);
-  process.exit(1);
-}
-console.log(`browser test: passed (screens and the replay in ${out})`);
+Finish("browser test", ` (screens and the replay in ${out})`);

@@ -10,24 +10,16 @@ import { execFile, spawn } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
-import { parseArgs, promisify } from "node:util";
+import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { ParseState } from "./replay.mjs";
 import { BoardOfState, WinningPlay } from "./route.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, server: { type: "string" }, headless: { type: "string" },
-    assets: { type: "string" }, chromium: { type: "string", default: "chromium" },
-    out: { type: "string" },
-  },
-});
-for (const name of ["site", "server", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`hall_of_fame_test: --${name} is needed`);
-}
+const options = TestOptions("hall_of_fame_test", ["site", "server", "headless", "assets", "out"]);
 const out = resolve(options.out);
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
@@ -50,13 +42,6 @@ const kKeys = {
 };
 // A printable character as a keyboard layout types it: the event's key is the character.
 const Character = (character) => Key(character, "", character.charCodeAt(0), character);
-
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 async function Press(page, ...names) {
   for (const name of names) await PressKey(page, kKeys[name] ?? Character(name));
@@ -407,8 +392,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures.length > 0) {
-  console.error(`hall of fame test: ${failures.length} failures (pages and sessions in ${out})`);
-  process.exit(1);
-}
-console.log(`hall of fame test: passed (pages and sessions in ${out})`);
+Finish("hall of fame test", ` (pages and sessions in ${out})`);

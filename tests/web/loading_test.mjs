@@ -11,7 +11,6 @@ import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } f
 import { get } from "node:http";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { parseArgs } from "node:util";
 import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
@@ -19,16 +18,9 @@ import { LaunchBrowser } from "./devtools.mjs";
 import { Sleep, WaitForQuiet } from "./page_input.mjs";
 import { ReadFrame } from "./replay.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, page: { type: "string" }, parts: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "page", "parts", "out"]) {
-  if (!options[name]) throw new Error(`loading_test: --${name} is needed`);
-}
+const options = TestOptions("loading_test", ["site", "page", "parts", "out"]);
 const site = resolve(options.site);
 const out = resolve(options.out);
 rmSync(out, { recursive: true, force: true });
@@ -39,13 +31,6 @@ const kPage = "?clock=43200.037367";
 // The slow phone link: 1.6 Mbit/s down, 150 ms latency.
 const kSlowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
   uploadThroughput: 750e3 / 8 };
-
-// What failed, each reported as it happens.
-const failures = [];
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 // The site's file named like pattern (its content-hashed name).
 const SiteFile = (folder, pattern) => readdirSync(folder).find((name) => pattern.test(name));
@@ -458,8 +443,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures.length > 0) {
-  console.error(`loading test: ${failures.length} failures (pages in ${out})`);
-  process.exit(1);
-}
-console.log(`loading test: passed (pages in ${out})`);
+Finish("loading test", ` (pages in ${out})`);

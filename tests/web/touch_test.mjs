@@ -7,7 +7,6 @@
 // node tests/web/touch_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
@@ -16,25 +15,11 @@ import {
   HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference,
 } from "./replay.mjs";
 import { BoardOfState, FindRoute, RouteKeys } from "./route.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, headless: { type: "string" }, assets: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`touch_test: --${name} is needed`);
-}
+const options = TestOptions("touch_test", ["site", "headless", "assets", "out"]);
 const out = resolve(options.out);
 mkdirSync(out, { recursive: true });
-
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 // Phones and a tablet as DevTools emulates them, with touch.
 const Device = (width, height, deviceScaleFactor) => ({
@@ -388,8 +373,4 @@ async function Run() {
 }
 
 await Run();
-if (failures.length > 0) {
-  console.error(`touch test: ${failures.length} failures (screens and the replay in ${out})`);
-  process.exit(1);
-}
-console.log(`touch test: passed (screens and the replay in ${out})`);
+Finish("touch test", ` (screens and the replay in ${out})`);
