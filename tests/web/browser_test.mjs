@@ -9,7 +9,9 @@ import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
+import {
+  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
+} from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
 import { Fail, failures, Finish, TestOptions } from "./test_run.mjs";
@@ -24,11 +26,7 @@ const kStartClock = 43200.037367;
 
 // Keys as Chromium's input pipeline gets them from a keyboard.
 const kKeys = {
-  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
-  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
-  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
-  RIGHT: Key("ArrowRight", "ArrowRight", 39), x: Key("x", "KeyX", 88, "x"),
-  a: Key("a", "KeyA", 65, "a"), b: Key("b", "KeyB", 66, "b"),
+  ...kGameKeys, x: Key("x", "KeyX", 88, "x"), a: Key("a", "KeyA", 65, "a"), b: Key("b", "KeyB", 66, "b"),
   // AltGr+Q of a German layout: the character is the event's key, not its key code.
   ALTGR_Q: Key("@", "KeyQ", 81, "@"),
   // Left to the browser (Alt=1, Ctrl=2 in the protocol's modifiers).
@@ -135,14 +133,12 @@ async function CheckFocusAndFullscreen(page) {
   if (await page.evaluate("document.activeElement.id") !== "screen") {
     Fail("the canvas does not have the keyboard focus after loading");
   }
-  await ClickElement(page, "fullscreen");
+  await ClickElement(page, "#fullscreen");
   await Sleep(500);
   const [full, focus] = await page.evaluate(
     "[document.fullscreenElement !== null, document.activeElement.id]");
-  const look = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, "page-fullscreen.png"), Buffer.from(look.data, "base64"));
-  await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...kKeys.ALT_ENTER });
-  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...kKeys.ALT_ENTER });
+  await Screenshot(page, out, "page-fullscreen");
+  await PressKey(page, kKeys.ALT_ENTER);
   await Sleep(500);
   const back = await page.evaluate("document.fullscreenElement === null");
   if (!full || focus !== "screen" || !back) {
@@ -230,8 +226,7 @@ async function CheckKeptTopTen(browser, address) {
     if (!(await WaitForQuiet(page, 700, 20000))) Fail(`top ten ${name}: the menu never settled`);
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-top-ten-${name}.png`), frame.png);
-    const look = await page.send("Page.captureScreenshot", { format: "png" });
-    writeFileSync(join(out, `page-top-ten-${name}.png`), Buffer.from(look.data, "base64"));
+    await Screenshot(page, out, `page-top-ten-${name}`);
     const kept = await page.evaluate(
       `Object.fromEntries(${JSON.stringify(Object.keys(after))}.map((key) => ` +
       "[key, localStorage.getItem(key)]))");
@@ -289,8 +284,7 @@ async function Run() {
     if (gzipped >= 1024 * 1024) Fail(`the page loads ${gzipped} bytes gzipped, 1 MB or more`);
     const idle = await ScriptShare(page, 5);
     figures.push(["Script time idle in the menu", `${(100 * idle).toFixed(2)} %`]);
-    const look = await page.send("Page.captureScreenshot", { format: "png" });
-    writeFileSync(join(out, "page-menu.png"), Buffer.from(look.data, "base64"));
+    await Screenshot(page, out, "page-menu");
     await CheckFocusAndFullscreen(page);
 
     const shots = [];
@@ -302,8 +296,7 @@ async function Run() {
         await Sleep(3000);
         farewell = await page.evaluate("[document.getElementById('text').textContent, " +
           "document.getElementById('screen').hidden]");
-        const final = await page.send("Page.captureScreenshot", { format: "png" });
-        writeFileSync(join(out, "page-farewell.png"), Buffer.from(final.data, "base64"));
+        await Screenshot(page, out, "page-farewell");
         continue;
       }
       if (step.settle) {

@@ -15,7 +15,7 @@ import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./page_input.mjs";
+import { Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { ReadFrame } from "./replay.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 import { Fail, Finish, TestOptions } from "./test_run.mjs";
@@ -55,11 +55,6 @@ function Remove(folder, pattern) {
   const name = SiteFile(folder, pattern);
   for (const suffix of ["", ".gz", ".br"]) rmSync(join(folder, name + suffix), { force: true });
   return name;
-}
-
-async function Screenshot(page, name) {
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, `${name}.png`), Buffer.from(data, "base64"));
 }
 
 // The texts the page shows (laid out, so visible), read through a DOM snapshot, which works
@@ -129,7 +124,7 @@ async function CheckFailures(browser) {
         shown = await ShownTexts(page);
         if (shown.some((text) => text.startsWith("PATHLOOM stopped: "))) break;
       }
-      await Screenshot(page, `failure-${name}`);
+      await Screenshot(page, out, `failure-${name}`);
       const stopped = shown.filter((text) => text.startsWith("PATHLOOM stopped: "));
       if (stopped.length !== 1 || !names.test(stopped[0]) ||
           shown.some((text) => text.startsWith("Loading")) ||
@@ -167,10 +162,10 @@ async function CheckProgress(browser) {
       if (/^Loading PATHLOOM…\n[1-9]\d* of \d+ KB \(\d+ %\)$/.test(text)) progress = text;
       await Sleep(20);
     }
-    await Screenshot(page, "loading");
+    await Screenshot(page, out, "loading");
     if (progress === null) Fail("progress: the page never said how much had come");
     if (!(await WaitForQuiet(page, 500, 30000))) Fail("progress: the menu never came");
-    await Screenshot(page, "loaded");
+    await Screenshot(page, out, "loaded");
     for (const pattern of [/^pathloom\.\w+\.wasm$/, /^pathloom\.\w+\.data$/, /^pathloom\.\w+\.js$/]) {
       const made = requests.filter(([path]) => pattern.test(path));
       if (made.length !== 1 || made[0][1] !== "script /") {
@@ -198,7 +193,7 @@ async function CheckWithoutInlineScripts(browser) {
     } else if (await page.evaluate("typeof PathloomFilesRequested") !== "undefined") {
       Fail("no inline scripts: the head's script ran all the same");
     }
-    await Screenshot(page, "no-inline-scripts");
+    await Screenshot(page, out, "no-inline-scripts");
   } finally {
     await page.send("Page.close");
     Stop(server);
@@ -336,7 +331,7 @@ async function CheckInstallAndOffline(browser) {
     Stop(server);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 700, 20000))) Fail("offline: the reload never reached the menu");
-    await Screenshot(page, "offline-menu");
+    await Screenshot(page, out, "offline-menu");
     const offline = await ReadFrame(page);
     writeFileSync(join(out, "offline-menu-frame.png"), offline.png);
     const different = DifferentPixels(DecodePng(online.png), DecodePng(offline.png));

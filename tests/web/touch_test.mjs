@@ -10,7 +10,9 @@ import { join, resolve } from "node:path";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./page_input.mjs";
+import {
+  ClickElement, ElementCentre, Screenshot, Sleep, WaitForQuiet,
+} from "./page_input.mjs";
 import {
   HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference,
 } from "./replay.mjs";
@@ -84,15 +86,12 @@ async function Emulate(page, device) {
   await Sleep(200);
 }
 
-// The centre of a control, in the page's CSS pixels.
-function ControlCentre(page, label) {
-  return page.evaluate(`(({ x, y, width, height }) => [x + width / 2, y + height / 2])(` +
-    `document.querySelector('#controls [aria-label="${label}"]').getBoundingClientRect())`);
-}
+// The control named by its word.
+const Control = (label) => `#controls [aria-label="${label}"]`;
 
 // A finger on a control for holdMs, then lifted.
 async function Touch(page, label, holdMs = 40) {
-  const [x, y] = await ControlCentre(page, label);
+  const [x, y] = await ElementCentre(page, Control(label));
   await page.send("Input.dispatchTouchEvent",
     { type: "touchStart", touchPoints: [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
   await Sleep(holdMs);
@@ -159,8 +158,7 @@ async function CheckLayout(page, what, place) {
       scrollHeight: document.documentElement.scrollHeight,
       hidden: document.getElementById("controls").hidden };
   })()`);
-  const look = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, `page-touch-${what}.png`), Buffer.from(look.data, "base64"));
+  await Screenshot(page, out, `page-touch-${what}`);
   const { named, canvas, pad, actions, corner, width, height } = layout;
   const problems = [];
   named.forEach((tags, i) => {
@@ -333,16 +331,11 @@ async function CheckDesktopAndTablet(browser, address, clock) {
   const Hidden = () => page.evaluate("document.getElementById('controls').hidden");
   if (!(await Hidden())) Fail("desktop: the controls show without being asked for");
   const Click = async (selector) => {
-    const [x, y] = await page.evaluate(`(({ x, y, width, height }) => [x + width / 2, ` +
-      `y + height / 2])(document.querySelector('${selector}').getBoundingClientRect())`);
-    for (const type of ["mousePressed", "mouseReleased"]) {
-      await page.send("Input.dispatchMouseEvent",
-        { type, x, y, button: "left", clickCount: 1 });
-    }
+    await ClickElement(page, selector);
     await Sleep(100);
   };
   await Click("#show-controls");
-  await Click('#controls [aria-label="Down"]');
+  await Click(Control("Down"));
   const [keys, focus] = await page.evaluate("[Module.pathloom.keyLog.map(([, key]) => key), " +
     "document.activeElement.id]");
   if (await Hidden() || keys.join() !== "\0P" || focus !== "screen") {
@@ -355,7 +348,6 @@ async function CheckDesktopAndTablet(browser, address, clock) {
   await Click("#show-controls");
   if (!(await Hidden())) Fail("desktop: the controls do not hide again");
   await page.send("Page.close");
-
 }
 
 async function Run() {
