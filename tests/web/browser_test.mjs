@@ -13,16 +13,14 @@ import {
   ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
 } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
-import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
+import {
+  HeadlessScript, kLiveScore, kStartClock, ReadFrame, RunHeadless, ScreenDifference,
+} from "./replay.mjs";
 import { Fail, failures, Finish, TestOptions } from "./test_run.mjs";
 
 const options = TestOptions("browser_test", ["site", "headless", "assets", "out"]);
 const out = resolve(options.out);
 mkdirSync(out, { recursive: true });
-
-// The start clock both runs share: just after a timer tick, so that the few milliseconds the
-// browser spends starting up fall in the same tick as the headless runner's instant.
-const kStartClock = 43200.037367;
 
 // Keys as Chromium's input pipeline gets them from a keyboard.
 const kKeys = {

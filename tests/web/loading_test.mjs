@@ -16,7 +16,7 @@ import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import { Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
-import { ReadFrame } from "./replay.mjs";
+import { kStartClock, ReadFrame } from "./replay.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
@@ -26,8 +26,8 @@ const out = resolve(options.out);
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
-// The page's start clock, as the browser test gives it: the same menu at every load.
-const kPage = "?clock=43200.037367";
+// The page at the browser tests' start clock: the same menu at every load.
+const kPage = `?clock=${kStartClock}`;
 // The slow phone link: 1.6 Mbit/s down, 150 ms latency.
 const kSlowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
   uploadThroughput: 750e3 / 8 };

@@ -14,7 +14,7 @@ import {
   ClickElement, ElementCentre, Screenshot, Sleep, WaitForQuiet,
 } from "./page_input.mjs";
 import {
-  HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference,
+  HeadlessScript, kLiveScore, kStartClock, ReadFrame, ReadState, RunHeadless, ScreenDifference,
 } from "./replay.mjs";
 import { BoardOfState, FindRoute, RouteKeys } from "./route.mjs";
 import { Fail, Finish, TestOptions } from "./test_run.mjs";
@@ -76,9 +76,8 @@ const kWalk = [
     except: kLiveScore },
 ];
 
-// How long the held arrow is held; the start clock both runs share.
+// How long the held arrow is held.
 const kHoldMs = 1500;
-const kStartClock = 43200.037367;
 
 async function Emulate(page, device) {
   await page.send("Emulation.setDeviceMetricsOverride", device);
