@@ -4,23 +4,13 @@
 //
 // node tests/web/access_test.mjs --site DIR --chromium PATH
 import { resolve } from "node:path";
-import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./page_input.mjs";
+import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: { site: { type: "string" }, chromium: { type: "string", default: "chromium" } },
-});
-if (!options.site) throw new Error("access_test: --site is needed");
-
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
+const options = TestOptions("access_test", ["site"]);
 
 // Browsers without fullscreen for the page (Safari on the iPhone has neither call), and one
 // whose call throws at once: the button is hidden or does nothing, and nothing throws.
@@ -34,6 +24,9 @@ const kFullscreenCases = [
     "Element.prototype.requestFullscreen = () => { throw new TypeError('refused'); };" },
 ];
 
+// Alt+Enter, the page's other way into fullscreen.
+const kAltEnter = Key("Enter", "Enter", 13, undefined, 1);
+
 async function CheckFullscreenFallback(browser, address) {
   for (const { name, shown, source } of kFullscreenCases) {
     const page = await browser.openPage();
@@ -46,16 +39,8 @@ async function CheckFullscreenFallback(browser, address) {
     await page.send("Page.navigate", { url: address });
     if (!(await WaitForQuiet(page, 500, 20000))) Fail(`fullscreen ${name}: no menu`);
     const hidden = await page.evaluate("document.getElementById('fullscreen').hidden");
-    if (!hidden) {
-      const [x, y] = await page.evaluate("(({ x, y, width, height }) => [x + width / 2, " +
-        "y + height / 2])(document.getElementById('fullscreen').getBoundingClientRect())");
-      for (const type of ["mousePressed", "mouseReleased"]) {
-        await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
-      }
-    }
-    const altEnter = { key: "Enter", code: "Enter", windowsVirtualKeyCode: 13, modifiers: 1 };
-    await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...altEnter });
-    await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...altEnter });
+    if (!hidden) await ClickElement(page, "#fullscreen");
+    await PressKey(page, kAltEnter);
     await Sleep(300);
     const full = await page.evaluate("document.fullscreenElement !== null");
     if (hidden === shown || full || thrown.length > 0) {
@@ -154,8 +139,4 @@ try {
   await browser.close();
   server.close();
 }
-if (failures.length > 0) {
-  console.error(`access test: ${failures.length} failures`);
-  process.exit(1);
-}
-console.log("access test: passed");
+Finish("access test");

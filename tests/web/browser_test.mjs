@@ -5,38 +5,26 @@
 // node tests/web/browser_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { parseArgs } from "node:util";
 import { gzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
+import {
+  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
+} from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
-import { HeadlessScript, kLiveScore, ReadFrame, RunHeadless, ScreenDifference } from "./replay.mjs";
+import {
+  HeadlessScript, kLiveScore, kStartClock, ReadFrame, RunHeadless, ScreenDifference,
+} from "./replay.mjs";
+import { Fail, failures, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, headless: { type: "string" }, assets: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`browser_test: --${name} is needed`);
-}
+const options = TestOptions("browser_test", ["site", "headless", "assets", "out"]);
 const out = resolve(options.out);
 mkdirSync(out, { recursive: true });
 
-// The start clock both runs share: just after a timer tick, so that the few milliseconds the
-// browser spends starting up fall in the same tick as the headless runner's instant.
-const kStartClock = 43200.037367;
-
 // Keys as Chromium's input pipeline gets them from a keyboard.
 const kKeys = {
-  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
-  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
-  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
-  RIGHT: Key("ArrowRight", "ArrowRight", 39), x: Key("x", "KeyX", 88, "x"),
-  a: Key("a", "KeyA", 65, "a"), b: Key("b", "KeyB", 66, "b"),
+  ...kGameKeys, x: Key("x", "KeyX", 88, "x"), a: Key("a", "KeyA", 65, "a"), b: Key("b", "KeyB", 66, "b"),
   // AltGr+Q of a German layout: the character is the event's key, not its key code.
   ALTGR_Q: Key("@", "KeyQ", 81, "@"),
   // Left to the browser (Alt=1, Ctrl=2 in the protocol's modifiers).
@@ -77,13 +65,7 @@ const kSteps = [
   { name: "farewell", keys: ["UP", "ENTER"], farewell: true },
 ];
 
-const failures = [];
 const figures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 async function Metrics(page) {
   const { metrics } = await page.send("Performance.getMetrics");
@@ -149,14 +131,12 @@ async function CheckFocusAndFullscreen(page) {
   if (await page.evaluate("document.activeElement.id") !== "screen") {
     Fail("the canvas does not have the keyboard focus after loading");
   }
-  await ClickElement(page, "fullscreen");
+  await ClickElement(page, "#fullscreen");
   await Sleep(500);
   const [full, focus] = await page.evaluate(
     "[document.fullscreenElement !== null, document.activeElement.id]");
-  const look = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, "page-fullscreen.png"), Buffer.from(look.data, "base64"));
-  await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...kKeys.ALT_ENTER });
-  await page.send("Input.dispatchKeyEvent", { type: "keyUp", ...kKeys.ALT_ENTER });
+  await Screenshot(page, out, "page-fullscreen");
+  await PressKey(page, kKeys.ALT_ENTER);
   await Sleep(500);
   const back = await page.evaluate("document.fullscreenElement === null");
   if (!full || focus !== "screen" || !back) {
@@ -244,8 +224,7 @@ async function CheckKeptTopTen(browser, address) {
     if (!(await WaitForQuiet(page, 700, 20000))) Fail(`top ten ${name}: the menu never settled`);
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-top-ten-${name}.png`), frame.png);
-    const look = await page.send("Page.captureScreenshot", { format: "png" });
-    writeFileSync(join(out, `page-top-ten-${name}.png`), Buffer.from(look.data, "base64"));
+    await Screenshot(page, out, `page-top-ten-${name}`);
     const kept = await page.evaluate(
       `Object.fromEntries(${JSON.stringify(Object.keys(after))}.map((key) => ` +
       "[key, localStorage.getItem(key)]))");
@@ -303,8 +282,7 @@ async function Run() {
     if (gzipped >= 1024 * 1024) Fail(`the page loads ${gzipped} bytes gzipped, 1 MB or more`);
     const idle = await ScriptShare(page, 5);
     figures.push(["Script time idle in the menu", `${(100 * idle).toFixed(2)} %`]);
-    const look = await page.send("Page.captureScreenshot", { format: "png" });
-    writeFileSync(join(out, "page-menu.png"), Buffer.from(look.data, "base64"));
+    await Screenshot(page, out, "page-menu");
     await CheckFocusAndFullscreen(page);
 
     const shots = [];
@@ -316,8 +294,7 @@ async function Run() {
         await Sleep(3000);
         farewell = await page.evaluate("[document.getElementById('text').textContent, " +
           "document.getElementById('screen').hidden]");
-        const final = await page.send("Page.captureScreenshot", { format: "png" });
-        writeFileSync(join(out, "page-farewell.png"), Buffer.from(final.data, "base64"));
+        await Screenshot(page, out, "page-farewell");
         continue;
       }
       if (step.settle) {
@@ -369,8 +346,4 @@ async function Run() {
 await Run();
 for (const [what, value] of figures) console.log(`${what}: ${value}`);
 writeFileSync(join(out, "figures.txt"), figures.map(([w, v]) => `${w}: ${v}\n`).join(""));
-if (failures.length > 0) {
-  console.error(`browser test: ${failures.length} failures (screens and the replay in ${out})`);
-  process.exit(1);
-}
-console.log(`browser test: passed (screens and the replay in ${out})`);
+Finish("browser test", ` (screens and the replay in ${out})`);

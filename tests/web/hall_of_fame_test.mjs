@@ -10,24 +10,18 @@ import { execFile, spawn } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
-import { parseArgs, promisify } from "node:util";
+import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { ClickElement, Key, PressKey, Sleep, WaitForQuiet } from "./page_input.mjs";
+import {
+  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
+} from "./page_input.mjs";
 import { ParseState } from "./replay.mjs";
 import { BoardOfState, WinningPlay } from "./route.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, server: { type: "string" }, headless: { type: "string" },
-    assets: { type: "string" }, chromium: { type: "string", default: "chromium" },
-    out: { type: "string" },
-  },
-});
-for (const name of ["site", "server", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`hall_of_fame_test: --${name} is needed`);
-}
+const options = TestOptions("hall_of_fame_test", ["site", "server", "headless", "assets", "out"]);
 const out = resolve(options.out);
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
@@ -42,24 +36,11 @@ const kParallel = 4;   // replays run at once
 
 const RunFile = promisify(execFile);
 
-const kKeys = {
-  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
-  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
-  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
-  RIGHT: Key("ArrowRight", "ArrowRight", 39),
-};
 // A printable character as a keyboard layout types it: the event's key is the character.
 const Character = (character) => Key(character, "", character.charCodeAt(0), character);
 
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
-
 async function Press(page, ...names) {
-  for (const name of names) await PressKey(page, kKeys[name] ?? Character(name));
+  for (const name of names) await PressKey(page, kGameKeys[name] ?? Character(name));
 }
 
 // A port no one listens on now.
@@ -100,11 +81,6 @@ async function StartServer(port) {
 async function StopServer({ child, exited }) {
   child.kill("SIGTERM");
   await exited;
-}
-
-async function Look(page, name) {
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, `${name}.png`), Buffer.from(data, "base64"));
 }
 
 // The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
@@ -238,7 +214,7 @@ async function CheckLayout(page) {
     const [canvas, panel] = await page.evaluate("['screen', 'hall-of-fame'].map((id) => " +
       "(({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
       "document.getElementById(id).getBoundingClientRect()))");
-    await Look(page, `page-layout-${width}x${height}`);
+    await Screenshot(page, out, `page-layout-${width}x${height}`);
     const apart = canvas.right <= panel.left || panel.right <= canvas.left ||
         canvas.bottom <= panel.top || panel.bottom <= canvas.top;
     const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
@@ -272,7 +248,7 @@ async function CheckTheDeal(browser) {
     if (clockLine !== `clock ${kDealClock.toFixed(6)}`) {
       Fail(`deal: the recording starts with ${JSON.stringify(clockLine)}`);
     }
-    await Look(page, "page-deal-menu");
+    await Screenshot(page, out, "page-deal-menu");
     await CheckLayout(page);
 
     const score = await WinAPlay(page, true);
@@ -285,14 +261,14 @@ async function CheckTheDeal(browser) {
       Fail(`deal: after the win the page offers ${JSON.stringify(offered.send)}`);
       return;
     }
-    await Look(page, "page-deal-offer");
+    await Screenshot(page, out, "page-deal-offer");
 
     await StopServer(server);
     server = null;
-    await ClickElement(page, "hall-of-fame-send");
+    await ClickElement(page, "#hall-of-fame-send");
     const unreachable = await WaitForPanel(page,
       (state) => state.status.includes("cannot be reached"), 25000);
-    await Look(page, "page-deal-unreachable");
+    await Screenshot(page, out, "page-deal-unreachable");
     // The game goes on: once back in the set-up's scenario list, a key moves its choice.
     if (!(await WaitForQuiet(page, 700, 10000))) Fail("deal: the win screen never settled");
     const framesBefore = await page.evaluate("Module.pathloom.timing.frames");
@@ -307,9 +283,9 @@ async function CheckTheDeal(browser) {
     }
 
     server = await StartServer(port);
-    await ClickElement(page, "hall-of-fame-send");
+    await ClickElement(page, "#hall-of-fame-send");
     const sent = await WaitForPanel(page, (state) => state.status.includes("took place"), 25000);
-    await Look(page, "page-deal-sent");
+    await Screenshot(page, out, "page-deal-sent");
     const expected = `${kName}: ${score} took place 1 of the deal of ${today}.`;
     const top = await (await fetch(`${address}api/top?deal=${today}`)).json();
     if (sent.status !== expected || sent.send !== null) {
@@ -330,10 +306,10 @@ async function CheckTheDeal(browser) {
     // itself, and the game sent before stays one entry.
     const again = await WinAPlay(page, false);
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
-    await ClickElement(page, "hall-of-fame-send");
+    await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
       25000);
-    await Look(page, "page-deal-second-win");
+    await Screenshot(page, out, "page-deal-second-win");
     const after = await (await fetch(`${address}api/top?deal=${today}`)).json();
     const scores = after.entries.map(({ score: points }) => points).sort((a, b) => b - a);
     const expectedScores = [score, again].sort((a, b) => b - a);
@@ -387,7 +363,7 @@ async function CheckWithoutTheServer(browser) {
       const state = await page.evaluate(kPanelState);
       const canvas = await page.evaluate("document.getElementById('screen')" +
         ".getBoundingClientRect().width === Math.min(innerWidth, Math.floor(innerHeight * 4 / 3))");
-      await Look(page, unreachable ? "page-deal-unreachable-at-start" : "page-static");
+      await Screenshot(page, out, unreachable ? "page-deal-unreachable-at-start" : "page-static");
       if (state.shown || state.offline !== unreachable || !canvas || errors.length > 0) {
         Fail(`${what}: the page shows ${JSON.stringify(state)}, ${canvas ? "" : "not "}the ` +
           `whole page's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
@@ -407,8 +383,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures.length > 0) {
-  console.error(`hall of fame test: ${failures.length} failures (pages and sessions in ${out})`);
-  process.exit(1);
-}
-console.log(`hall of fame test: passed (pages and sessions in ${out})`);
+Finish("hall of fame test", ` (pages and sessions in ${out})`);

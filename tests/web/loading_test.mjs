@@ -11,70 +11,61 @@ import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } f
 import { get } from "node:http";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { parseArgs } from "node:util";
 import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./page_input.mjs";
-import { ReadFrame } from "./replay.mjs";
+import { Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
+import { kStartClock, ReadFrame } from "./replay.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, page: { type: "string" }, parts: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "page", "parts", "out"]) {
-  if (!options[name]) throw new Error(`loading_test: --${name} is needed`);
-}
+const options = TestOptions("loading_test", ["site", "page", "parts", "out"]);
 const site = resolve(options.site);
 const out = resolve(options.out);
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
-// The page's start clock, as the browser test gives it: the same menu at every load.
-const kPage = "?clock=43200.037367";
+// The page at the browser tests' start clock: the same menu at every load.
+const kPage = `?clock=${kStartClock}`;
 // The slow phone link: 1.6 Mbit/s down, 150 ms latency.
 const kSlowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
   uploadThroughput: 750e3 / 8 };
 
-// What failed, each reported as it happens.
-const failures = [];
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
-
 // The site's file named like pattern (its content-hashed name).
 const SiteFile = (folder, pattern) => readdirSync(folder).find((name) => pattern.test(name));
 
-// A copy of the site with changes made by change(folder), served on a port of its own (and so a
-// new origin, with no service worker from another case); resolves to the server and its address.
-async function ServeCopy(name, change = () => {}) {
-  const folder = join(out, name);
-  cpSync(site, folder, { recursive: true });
-  change(folder);
-  const server = await Serve(folder, 0);
-  return { server, folder, address: `http://127.0.0.1:${server.address().port}/` };
-}
-
+// Stops a server at once, its open connections too.
 function Stop(server) {
   server.close();
   server.closeAllConnections();
 }
+
+// Runs check(page, copy) in a new tab on a copy of the site with changes made by change(folder),
+// served on a port of its own (and so a new origin, with no service worker from another case);
+// copy holds the server, the copy's folder and its address. The tab and the server go after.
+async function OnCopy(browser, name, change, check) {
+  const folder = join(out, name);
+  cpSync(site, folder, { recursive: true });
+  change(folder);
+  const server = await Serve(folder, 0);
+  const page = await browser.openPage();
+  try {
+    await check(page, { server, folder, address: `http://127.0.0.1:${server.address().port}/` });
+  } finally {
+    await page.send("Page.close");
+    Stop(server);
+  }
+}
+
+// The site as it is built.
+const kAsBuilt = () => {};
 
 // Removes a file of the site with its compressed copies: the server answers 404 for it.
 function Remove(folder, pattern) {
   const name = SiteFile(folder, pattern);
   for (const suffix of ["", ".gz", ".br"]) rmSync(join(folder, name + suffix), { force: true });
   return name;
-}
-
-async function Screenshot(page, name) {
-  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, `${name}.png`), Buffer.from(data, "base64"));
 }
 
 // The texts the page shows (laid out, so visible), read through a DOM snapshot, which works
@@ -129,10 +120,9 @@ const kButtons = ["Fullscreen", "Touch controls"];
 
 // Every failure shows "PATHLOOM stopped:" and what failed in the failure display, within 2 s.
 async function CheckFailures(browser) {
-  for (const { name, change, blocked, file, before, noScript, alone, names } of kFailures) {
-    const { server, folder, address } = await ServeCopy(`failure-${name}`, change);
-    const page = await browser.openPage();
-    try {
+  for (const { name, change = kAsBuilt, blocked, file, before, noScript, alone, names }
+    of kFailures) {
+    await OnCopy(browser, `failure-${name}`, change, async (page, { folder, address }) => {
       for (const domain of ["Page", "Network"]) await page.send(`${domain}.enable`);
       if (blocked) await page.send("Network.setBlockedURLs", { urls: [blocked] });
       if (before) await page.send("Page.addScriptToEvaluateOnNewDocument", { source: before });
@@ -144,17 +134,14 @@ async function CheckFailures(browser) {
         shown = await ShownTexts(page);
         if (shown.some((text) => text.startsWith("PATHLOOM stopped: "))) break;
       }
-      await Screenshot(page, `failure-${name}`);
+      await Screenshot(page, out, `failure-${name}`);
       const stopped = shown.filter((text) => text.startsWith("PATHLOOM stopped: "));
       if (stopped.length !== 1 || !names.test(stopped[0]) ||
           shown.some((text) => text.startsWith("Loading")) ||
           (alone && shown.some((text) => kButtons.includes(text)))) {
         Fail(`${name}: within 2 s the page showed ${JSON.stringify(shown)}`);
       }
-    } finally {
-      await page.send("Page.close");
-      Stop(server);
-    }
+    });
   }
 }
 
@@ -162,9 +149,7 @@ async function CheckFailures(browser) {
 // the game's script are each requested once, by the preloads of the page's own head (never by a
 // script that must itself be downloaded first).
 async function CheckProgress(browser) {
-  const { server, address } = await ServeCopy("progress");
-  const page = await browser.openPage();
-  try {
+  await OnCopy(browser, "progress", kAsBuilt, async (page, { address }) => {
     const requests = [];
     browser.on("Network.requestWillBeSent", ({ request, initiator }, sessionId) => {
       if (sessionId === page.sessionId) {
@@ -182,30 +167,25 @@ async function CheckProgress(browser) {
       if (/^Loading PATHLOOM…\n[1-9]\d* of \d+ KB \(\d+ %\)$/.test(text)) progress = text;
       await Sleep(20);
     }
-    await Screenshot(page, "loading");
+    await Screenshot(page, out, "loading");
     if (progress === null) Fail("progress: the page never said how much had come");
     if (!(await WaitForQuiet(page, 500, 30000))) Fail("progress: the menu never came");
-    await Screenshot(page, "loaded");
+    await Screenshot(page, out, "loaded");
     for (const pattern of [/^pathloom\.\w+\.wasm$/, /^pathloom\.\w+\.data$/, /^pathloom\.\w+\.js$/]) {
       const made = requests.filter(([path]) => pattern.test(path));
       if (made.length !== 1 || made[0][1] !== "script /") {
         Fail(`preload: the requests for ${pattern} were ${JSON.stringify(made)}`);
       }
     }
-  } finally {
-    await page.send("Page.close");
-    Stop(server);
-  }
+  });
 }
 
 // A page under a content security policy that forbids inline scripts (its head's preloading
 // refused; WebAssembly allowed, as the game needs) still loads the game: the loader fetches the
 // files itself.
 async function CheckWithoutInlineScripts(browser) {
-  const { server, address } = await ServeCopy("no-inline-scripts",
-    (folder) => SetPolicy(folder, "script-src 'self' 'wasm-unsafe-eval'"));
-  const page = await browser.openPage();
-  try {
+  const policy = (folder) => SetPolicy(folder, "script-src 'self' 'wasm-unsafe-eval'");
+  await OnCopy(browser, "no-inline-scripts", policy, async (page, { address }) => {
     for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 500, 30000))) {
@@ -213,11 +193,8 @@ async function CheckWithoutInlineScripts(browser) {
     } else if (await page.evaluate("typeof PathloomFilesRequested") !== "undefined") {
       Fail("no inline scripts: the head's script ran all the same");
     }
-    await Screenshot(page, "no-inline-scripts");
-  } finally {
-    await page.send("Page.close");
-    Stop(server);
-  }
+    await Screenshot(page, out, "no-inline-scripts");
+  });
 }
 
 // What the server sends a request with these headers: status, headers and the body as it came.
@@ -269,9 +246,7 @@ async function CheckServing() {
 // The page's files come compressed, and a repeat visit past the service worker revalidates the
 // page (304) and takes the rest from the browser's cache: under 20 KB on the wire.
 async function CheckTransfer(browser) {
-  const { server, address } = await ServeCopy("transfer");
-  const page = await browser.openPage();
-  try {
+  await OnCopy(browser, "transfer", kAsBuilt, async (page, { server, address }) => {
     // The status of every answer the server gives, by path.
     const answers = [];
     server.on("request", (request, response) => response.once("finish",
@@ -313,10 +288,7 @@ async function CheckTransfer(browser) {
       Fail(`transfer: the server answered the page with ${JSON.stringify(index)}, the repeat ` +
         `visit took ${repeatBytes} bytes`);
     }
-  } finally {
-    await page.send("Page.close");
-    Stop(server);
-  }
+  });
 }
 
 // Waits (10 s at most) for the page's service worker to be active; the names of the caches it
@@ -329,9 +301,7 @@ async function ServiceWorkerReady(page) {
 // After a first visit Chromium finds the site installable; with the server gone, a reload comes
 // from the service worker and reaches the same menu as online.
 async function CheckInstallAndOffline(browser) {
-  const { server, address } = await ServeCopy("offline");
-  const page = await browser.openPage();
-  try {
+  await OnCopy(browser, "offline", kAsBuilt, async (page, { server, address }) => {
     for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 700, 20000))) Fail("offline: the menu never came online");
@@ -351,15 +321,12 @@ async function CheckInstallAndOffline(browser) {
     Stop(server);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 700, 20000))) Fail("offline: the reload never reached the menu");
-    await Screenshot(page, "offline-menu");
+    await Screenshot(page, out, "offline-menu");
     const offline = await ReadFrame(page);
     writeFileSync(join(out, "offline-menu-frame.png"), offline.png);
     const different = DifferentPixels(DecodePng(online.png), DecodePng(offline.png));
     if (different !== 0) Fail(`offline: the menu differs from the online one by ${different} pixels`);
-  } finally {
-    await page.send("Page.close");
-    Stop(server);
-  }
+  });
 }
 
 // Has the browser look for a new service worker now and waits (10 s at most) for the one it
@@ -397,9 +364,7 @@ async function CheckNewBuild(browser) {
     "<title>PATHLOOM, second build</title>"));
   execFileSync(process.execPath, [new URL("../../scripts/web_site.mjs", import.meta.url).pathname,
     "--page", page2, "--parts", resolve(options.parts), "--out", second], { stdio: "ignore" });
-  const { server, folder, address } = await ServeCopy("new-build");
-  const page = await browser.openPage();
-  try {
+  await OnCopy(browser, "new-build", kAsBuilt, async (page, { folder, address }) => {
     for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
     await page.send("Page.navigate", { url: address + kPage });
     if (!(await WaitForQuiet(page, 500, 20000))) Fail("new build: the first never came");
@@ -440,10 +405,7 @@ async function CheckNewBuild(browser) {
         `caches ${caches} after ${firstCache}, files not of the second build ` +
         JSON.stringify(foreign));
     }
-  } finally {
-    await page.send("Page.close");
-    Stop(server);
-  }
+  });
 }
 
 const browser = await LaunchBrowser(options.chromium);
@@ -458,8 +420,4 @@ try {
 } finally {
   await browser.close();
 }
-if (failures.length > 0) {
-  console.error(`loading test: ${failures.length} failures (pages in ${out})`);
-  process.exit(1);
-}
-console.log(`loading test: passed (pages in ${out})`);
+Finish("loading test", ` (pages in ${out})`);

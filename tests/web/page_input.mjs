@@ -1,5 +1,7 @@
 // Driving the game's page in Chromium as a player does: keys as a keyboard sends them, clicks on
-// the page's buttons, and waiting for the canvas to settle.
+// the page's buttons, waiting for the canvas to settle, and screenshots of what the page shows.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 export const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -7,6 +9,14 @@ export const Sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // modifiers).
 export const Key = (key, code, keyCode, text = undefined, modifiers = 0) =>
   ({ key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
+
+// The keys the game is played with, as a keyboard sends them, by the headless runner's names.
+export const kGameKeys = {
+  ENTER: Key("Enter", "Enter", 13, "\r"), ESC: Key("Escape", "Escape", 27),
+  SPACE: Key(" ", "Space", 32, " "), UP: Key("ArrowUp", "ArrowUp", 38),
+  DOWN: Key("ArrowDown", "ArrowDown", 40), LEFT: Key("ArrowLeft", "ArrowLeft", 37),
+  RIGHT: Key("ArrowRight", "ArrowRight", 39),
+};
 
 // Presses and releases one key made by Key.
 export async function PressKey(page, { text, ...key }) {
@@ -16,11 +26,15 @@ export async function PressKey(page, { text, ...key }) {
   await Sleep(30);
 }
 
-// Clicks the middle of the page's element of that id with the mouse's left button.
-export async function ClickElement(page, id) {
-  const [x, y] = await page.evaluate(
-    "(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
-    `document.getElementById(${JSON.stringify(id)}).getBoundingClientRect())`);
+// The middle of the page's first element the CSS selector matches, in the page's CSS pixels.
+export function ElementCentre(page, selector) {
+  return page.evaluate("(({ x, y, width, height }) => [x + width / 2, y + height / 2])(" +
+    `document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect())`);
+}
+
+// Clicks the middle of the page's element the CSS selector names with the mouse's left button.
+export async function ClickElement(page, selector) {
+  const [x, y] = await ElementCentre(page, selector);
   for (const type of ["mousePressed", "mouseReleased"]) {
     await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
   }
@@ -43,4 +57,10 @@ export async function WaitForQuiet(page, quietMs, limitMs) {
     await Sleep(50);
   }
   return false;
+}
+
+// Saves what the page shows now as folder/NAME.png.
+export async function Screenshot(page, folder, name) {
+  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(data, "base64"));
 }

@@ -6,6 +6,11 @@ import { join, resolve } from "node:path";
 
 import { DecodePng, DifferentPixels } from "./png.mjs";
 
+// The start clock the page (its ?clock=) and the runner share: just after a timer tick, so that
+// the few milliseconds the browser spends starting up fall in the same tick as the headless
+// runner's instant.
+export const kStartClock = 43200.037367;
+
 // The headless runner's names of the game's key texts.
 const kKeyNames = {
   "\r": "ENTER", "\x1b": "ESC", " ": "SPACE", "\b": "BACKSPACE", "\t": "TAB",

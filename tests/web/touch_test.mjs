@@ -7,34 +7,21 @@
 // node tests/web/touch_test.mjs --site DIR --headless PATH --assets DIR --chromium PATH --out DIR
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { parseArgs } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { Sleep, WaitForQuiet } from "./page_input.mjs";
 import {
-  HeadlessScript, kLiveScore, ReadFrame, ReadState, RunHeadless, ScreenDifference,
+  ClickElement, ElementCentre, Screenshot, Sleep, WaitForQuiet,
+} from "./page_input.mjs";
+import {
+  HeadlessScript, kLiveScore, kStartClock, ReadFrame, ReadState, RunHeadless, ScreenDifference,
 } from "./replay.mjs";
 import { BoardOfState, FindRoute, RouteKeys } from "./route.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
-const { values: options } = parseArgs({
-  options: {
-    site: { type: "string" }, headless: { type: "string" }, assets: { type: "string" },
-    chromium: { type: "string", default: "chromium" }, out: { type: "string" },
-  },
-});
-for (const name of ["site", "headless", "assets", "out"]) {
-  if (!options[name]) throw new Error(`touch_test: --${name} is needed`);
-}
+const options = TestOptions("touch_test", ["site", "headless", "assets", "out"]);
 const out = resolve(options.out);
 mkdirSync(out, { recursive: true });
-
-const failures = [];
-
-function Fail(message) {
-  failures.push(message);
-  console.error(`FAIL ${message}`);
-}
 
 // Phones and a tablet as DevTools emulates them, with touch.
 const Device = (width, height, deviceScaleFactor) => ({
@@ -89,9 +76,8 @@ const kWalk = [
     except: kLiveScore },
 ];
 
-// How long the held arrow is held; the start clock both runs share.
+// How long the held arrow is held.
 const kHoldMs = 1500;
-const kStartClock = 43200.037367;
 
 async function Emulate(page, device) {
   await page.send("Emulation.setDeviceMetricsOverride", device);
@@ -99,15 +85,12 @@ async function Emulate(page, device) {
   await Sleep(200);
 }
 
-// The centre of a control, in the page's CSS pixels.
-function ControlCentre(page, label) {
-  return page.evaluate(`(({ x, y, width, height }) => [x + width / 2, y + height / 2])(` +
-    `document.querySelector('#controls [aria-label="${label}"]').getBoundingClientRect())`);
-}
+// The control named by its word.
+const Control = (label) => `#controls [aria-label="${label}"]`;
 
 // A finger on a control for holdMs, then lifted.
 async function Touch(page, label, holdMs = 40) {
-  const [x, y] = await ControlCentre(page, label);
+  const [x, y] = await ElementCentre(page, Control(label));
   await page.send("Input.dispatchTouchEvent",
     { type: "touchStart", touchPoints: [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
   await Sleep(holdMs);
@@ -174,8 +157,7 @@ async function CheckLayout(page, what, place) {
       scrollHeight: document.documentElement.scrollHeight,
       hidden: document.getElementById("controls").hidden };
   })()`);
-  const look = await page.send("Page.captureScreenshot", { format: "png" });
-  writeFileSync(join(out, `page-touch-${what}.png`), Buffer.from(look.data, "base64"));
+  await Screenshot(page, out, `page-touch-${what}`);
   const { named, canvas, pad, actions, corner, width, height } = layout;
   const problems = [];
   named.forEach((tags, i) => {
@@ -348,16 +330,11 @@ async function CheckDesktopAndTablet(browser, address, clock) {
   const Hidden = () => page.evaluate("document.getElementById('controls').hidden");
   if (!(await Hidden())) Fail("desktop: the controls show without being asked for");
   const Click = async (selector) => {
-    const [x, y] = await page.evaluate(`(({ x, y, width, height }) => [x + width / 2, ` +
-      `y + height / 2])(document.querySelector('${selector}').getBoundingClientRect())`);
-    for (const type of ["mousePressed", "mouseReleased"]) {
-      await page.send("Input.dispatchMouseEvent",
-        { type, x, y, button: "left", clickCount: 1 });
-    }
+    await ClickElement(page, selector);
     await Sleep(100);
   };
   await Click("#show-controls");
-  await Click('#controls [aria-label="Down"]');
+  await Click(Control("Down"));
   const [keys, focus] = await page.evaluate("[Module.pathloom.keyLog.map(([, key]) => key), " +
     "document.activeElement.id]");
   if (await Hidden() || keys.join() !== "\0P" || focus !== "screen") {
@@ -370,7 +347,6 @@ async function CheckDesktopAndTablet(browser, address, clock) {
   await Click("#show-controls");
   if (!(await Hidden())) Fail("desktop: the controls do not hide again");
   await page.send("Page.close");
-
 }
 
 async function Run() {
@@ -388,8 +364,4 @@ async function Run() {
 }
 
 await Run();
-if (failures.length > 0) {
-  console.error(`touch test: ${failures.length} failures (screens and the replay in ${out})`);
-  process.exit(1);
-}
-console.log(`touch test: passed (screens and the replay in ${out})`);
+Finish("touch test", ` (screens and the replay in ${out})`);
