@@ -221,12 +221,14 @@ var HallOfFame = (function () {
     },
 
     // Lays the panel out on a page of that size (CSS pixels); the strip it takes at the page's
-    // right or bottom.
-    LayOut(width, height) {
+    // right or bottom. Below the game it takes what the game leaves, or with touchControls only
+    // its least, so that the touch controls have the room between.
+    LayOut(width, height, touchControls) {
       if (panel.hidden) return { right: 0, bottom: 0 };
       const landscape = width >= height;
       const right = landscape ? Math.min(kPanelWidth, width / 2) : 0;
-      const bottom = landscape ? 0 : Math.max(kPanelHeight, height - width * 3 / 4);
+      const bottom = landscape ? 0 :
+        touchControls ? kPanelHeight : Math.max(kPanelHeight, height - width * 3 / 4);
       // The page lays the game out at every frame it draws; the panel's style changes only
       // with the page's size.
       const key = `${right} ${bottom}`;

@@ -210,14 +210,24 @@ var Module = (function () {
     if (setOut) DrawShown();
   }
 
-  // The largest 4:3 area of the page, centred (or at the top), in device pixels: of the page
-  // less the strip the hall of fame's panel takes at its right or bottom, when it shows one.
+  // The part of the page the game and the page's own controls share, in CSS pixels: all of it
+  // less the strip the hall of fame's panel takes at its right or bottom (right and bottom),
+  // when it shows one. With touchControls, a panel below leaves room under the game for them.
+  function Room(touchControls) {
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const panel = hallOfFame !== null ? hallOfFame.LayOut(width, height, touchControls)
+                                      : { right: 0, bottom: 0 };
+    return { width: width - panel.right, height: height - panel.bottom, ...panel };
+  }
+
+  // The largest 4:3 area of the page's room, centred (or at the top, the touch controls below
+  // it), in device pixels.
   function ShownArea() {
     const ratio = window.devicePixelRatio || 1;
-    const panel = hallOfFame !== null ? hallOfFame.LayOut(window.innerWidth, window.innerHeight)
-                                      : { right: 0, bottom: 0 };
-    const outputWidth = Math.floor((window.innerWidth - panel.right) * ratio);
-    const outputHeight = Math.floor((window.innerHeight - panel.bottom) * ratio);
+    const room = Room(areaAtTop);
+    const outputWidth = Math.floor(room.width * ratio);
+    const outputHeight = Math.floor(room.height * ratio);
     let width = outputWidth;
     let height = outputHeight;
     if (width * 3 > height * 4) {
@@ -359,7 +369,7 @@ var Module = (function () {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, breathe: Breathe, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
       queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
-      placeAreaAtTop: PlaceAreaAtTop,
+      placeAreaAtTop: PlaceAreaAtTop, room: Room,
       awaitDeal: AwaitDeal, ended: Ended,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },

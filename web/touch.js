@@ -163,15 +163,17 @@
   const Span = (keys, key) => keys * key + (keys - 1) * kGap;
 
   function Arrange() {
-    // The page's size first, read before anything here changes the page's style, which would
-    // make the browser lay the page out once more to answer.
-    const width = window.innerWidth;
-    const height = window.innerHeight;
     const wanted = Wanted();
+    // The part of the page the game and these controls share (all but the hall of fame's
+    // panel, where the page shows one), read before anything here changes the page's style,
+    // which would make the browser lay the page out once more to answer.
+    const { width, height, right, bottom } = game.room(wanted);
     controls.hidden = !wanted;
     toggle.setAttribute("aria-pressed", String(wanted));
     corner.classList.remove("row");
     corner.style.top = "";
+    // The page's buttons keep to that part's top right corner, clear of the panel.
+    corner.style.marginRight = right + "px";
     if (!wanted) {
       Release();
       if (document.activeElement === typing) shown.focus();
@@ -192,6 +194,8 @@
     const key = Clamp(Math.floor(fitted >= kSmallest ? fitted : Math.min(width, height) / 14),
         kSmallest, kLargest);
     const columns = below ? 3 : 2;
+    controls.style.right = right + "px";
+    controls.style.bottom = bottom + "px";
     controls.style.setProperty("--key", key + "px");
     controls.style.setProperty("--gap", kGap + "px");
     controls.style.setProperty("--columns", String(columns));

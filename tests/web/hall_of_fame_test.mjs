@@ -204,25 +204,37 @@ async function WinAPlay(page, fromMenu) {
   return null;
 }
 
-// The panel and the canvas share no pixel, and the canvas keeps its 4:3 shape, in a landscape
-// and a portrait page.
+// The panel shares no pixel with the canvas, the page's buttons or the touch controls, and the
+// canvas keeps its 4:3 shape, in landscape and portrait pages of a desktop and of a phone.
 async function CheckLayout(page) {
-  for (const [width, height] of [[1024, 768], [600, 900]]) {
+  // A desktop's page in landscape and in portrait, and a phone's, where the touch controls show.
+  for (const [width, height, touch] of [[1024, 768, false], [600, 900, false], [412, 823, true],
+    [823, 412, true]]) {
     await page.send("Emulation.setDeviceMetricsOverride",
-      { width, height, deviceScaleFactor: 1, mobile: false });
+      { width, height, deviceScaleFactor: 1, mobile: touch });
+    await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
     await Sleep(300);
-    const [canvas, panel] = await page.evaluate("['screen', 'hall-of-fame'].map((id) => " +
-      "(({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
-      "document.getElementById(id).getBoundingClientRect()))");
+    const [panel, canvas, ...buttons] = await page.evaluate("[document.getElementById(" +
+      "'hall-of-fame'), document.getElementById('screen'), ...document.querySelectorAll(" +
+      "'#corner button, #controls button')].filter((element) => element.offsetParent !== null)" +
+      ".map((element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
+      "element.getBoundingClientRect()))");
     await Screenshot(page, out, `page-layout-${width}x${height}`);
-    const apart = canvas.right <= panel.left || panel.right <= canvas.left ||
-        canvas.bottom <= panel.top || panel.bottom <= canvas.top;
+    const Apart = (box) => box.right <= panel.left || panel.right <= box.left ||
+        box.bottom <= panel.top || panel.bottom <= box.top;
     const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
-    if (!apart || Math.abs(shape - 4 / 3) > 0.01) {
+    if (!Apart(canvas) || Math.abs(shape - 4 / 3) > 0.01) {
       Fail(`layout ${width}x${height}: the canvas ${JSON.stringify(canvas)} and the panel ` +
         `${JSON.stringify(panel)}`);
     }
+    // The page's buttons, and the touch controls where they show, all clear of the panel.
+    const covered = buttons.filter((box) => !Apart(box));
+    if (buttons.length !== (touch ? 12 : 2) || covered.length > 0) {
+      Fail(`layout ${width}x${height}: ${buttons.length} buttons shown, under the panel ` +
+        `${JSON.stringify(covered)} (the panel ${JSON.stringify(panel)})`);
+    }
   }
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
   await page.send("Emulation.clearDeviceMetricsOverride");
   await Sleep(300);
 }
