@@ -13,22 +13,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "headless_run.h"
+#include "platform/files/asset_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -69,7 +61,7 @@ ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::s
   close(out[0]);
   const std::size_t at = line.find("http://127.0.0.1:");
   if (at == std::string::npos) {
-    ADD_FAILURE() << "the server did not start: " << line << Slurp(errors_);
+    ADD_FAILURE() << "the server did not start: " << line << ReadWholeFile(errors_).value_or("");
     return;
   }
   port_ = std::stoi(line.substr(at + 17));
@@ -93,7 +85,7 @@ void ServerProcess::Kill() {
   pid_ = -1;
 }
 
-std::string ServerProcess::Errors() const { return Slurp(errors_); }
+std::string ServerProcess::Errors() const { return ReadWholeFile(errors_).value_or(""); }
 
 ServerRun RunServerCommand(const std::string& folder, const std::string& arguments) {
   const HeadlessRun run = RunInFolder(folder, "'" PATHLOOM_SERVER "' " + arguments);
