@@ -100,9 +100,9 @@ std::optional<int> ReachTheNameField(Script& s, double clock, const std::string&
                                      const std::string& shots) {
   const HeadlessRun probe = RunHeadless(Script(s).State(boardFile).text, clock);
   if (probe.status != 0) return std::nullopt;
-  const auto route = FindRoute(BoardOf(ReadState(boardFile)));
-  if (!route) return std::nullopt;
   const Board board = BoardOf(ReadState(boardFile));
+  const auto route = FindRoute(board);
+  if (!route) return std::nullopt;
   int cx = 3;
   int cy = 3;
   for (const RouteCell& cell : *route) {
