@@ -171,45 +171,37 @@ function Send(address, text) {
   });
 }
 
-// The CPU seconds the process and its waited-for children have used.
-// The CPU seconds the process and its descendants took: its own and its ended children's, and
-// those of its children still running (the replay worker, whose own count holds its ended
-// replays).
-function CpuSeconds(pid) {
-  const TreeTicks = (id) => {
-    let ticks = 0;
-    try {
-      const fields = readFileSync(`/proc/${id}/stat`, "utf8").split(") ")[1].split(" ");
-      ticks += [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
-      for (const task of readdirSync(`/proc/${id}/task`)) {
-        for (const child of readFileSync(`/proc/${id}/task/${task}/children`, "utf8").split(" ")) {
-          if (child.trim() !== "") ticks += TreeTicks(Number(child));
-        }
-      }
-    } catch {
-      // The process ended while it was read.
-    }
-    return ticks;
-  };
-  return TreeTicks(pid) / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-}
-
-// The resident memory (bytes) of the process and all its descendants now.
-function TreeResident(pid) {
-  let bytes = 0;
+// The sum of valueOf(id) over the process and all its descendants now, each found through the
+// children of its threads.
+function TreeSum(pid, valueOf) {
+  let sum = 0;
   try {
-    const status = readFileSync(`/proc/${pid}/status`, "utf8");
-    bytes += 1024 * Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+    sum += valueOf(pid);
     for (const task of readdirSync(`/proc/${pid}/task`)) {
       for (const child of readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(" ")) {
-        if (child.trim() !== "") bytes += TreeResident(Number(child));
+        if (child.trim() !== "") sum += TreeSum(Number(child), valueOf);
       }
     }
   } catch {
     // The process ended while it was read.
   }
-  return bytes;
+  return sum;
 }
+
+// The CPU seconds the process and its descendants took: its own and its ended children's, and
+// those of its children still running (the replay worker, whose own count holds its ended
+// replays).
+function CpuSeconds(pid) {
+  const ticks = TreeSum(pid, (id) => {
+    const fields = readFileSync(`/proc/${id}/stat`, "utf8").split(") ")[1].split(" ");
+    return [11, 12, 13, 14].reduce((sum, i) => sum + Number(fields[i]), 0);
+  });
+  return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+}
+
+// The resident memory (bytes) of the process and all its descendants now.
+const TreeResident = (pid) => TreeSum(pid, (id) => 1024 *
+  Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${id}/status`, "utf8"))?.[1] ?? 0));
 
 const Percentile = (sorted, p) =>
   sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];

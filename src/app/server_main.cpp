@@ -166,6 +166,15 @@ std::string HeadlessBeside() {
   return headless.string();
 }
 
+// The signals that stop the server: Ctrl+C and a polite kill.
+sigset_t StopSignals() {
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  return stopping;
+}
+
 void List(HallOfFame& store, const std::string& deal) {
   if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
@@ -193,11 +202,7 @@ void Serve(HallOfFame& store, const Options& options) {
                      std::to_string(options.Port));
   }
   // Ctrl+C and a polite kill stop the service after the requests in hand.
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
-  std::thread stopper([&service, stopping] {
+  std::thread stopper([&service, stopping = StopSignals()] {
     int signal = 0;
     sigwait(&stopping, &signal);
     service.Stop();
@@ -220,10 +225,7 @@ int main(int argc, char** argv) {
   // The replay's pipes must not end the server when a replay ends early; the stop signals are
   // waited for by one thread, so every thread started later leaves them to it.
   signal(SIGPIPE, SIG_IGN);
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
+  const sigset_t stopping = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   return RunToExitStatus("pathloom-server", [&options] {
     std::unique_ptr<HallOfFame> store;

@@ -227,7 +227,7 @@ void HallService::Impl::Verify(const std::string& body, httplib::Response& res) 
 }
 
 void HallService::Impl::Top(const httplib::Request& req, httplib::Response& res, bool page) {
-  const std::string today = DealOn(settings.Calendar, std::time(nullptr)).Date;
+  const std::string today = UtcDate(std::time(nullptr));
   const auto read = ReadTopQuery(Parameter(req, "deal"), Parameter(req, "n"), today);
   if (const auto* message = std::get_if<std::string>(&read)) {
     Refuse(res, 400, *message);

@@ -2,6 +2,9 @@
 // Parameters are written $1, $2, ... (PostgreSQL's form, which SQLite reads too).
 #pragma once
 
+// Whether a session whose hash is $1 is stored: a row, or none.
+inline constexpr char kSessionKnownSql[] = "SELECT 1 FROM sessions WHERE hash = $1";
+
 // The entries of the wins of the session whose hash is $1 (those stored with an earlier session
 // too), in the order played, each with its place in its deal's table: one more than the entries
 // ahead of it (a higher score, or the same score stored earlier).

@@ -71,7 +71,7 @@ std::vector<PlacedEntry> RankedRows(const Result& result) {
 }
 
 std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
-  const Result known = Run(connection, "SELECT 1 FROM sessions WHERE hash = $1", {hash});
+  const Result known = Run(connection, kSessionKnownSql, {hash});
   if (known.Rows() == 0) return std::nullopt;
   const Result rows = Run(connection, kEntriesOfSessionSql, {hash});
   std::vector<PlacedEntry> entries = RankedRows(rows);

@@ -135,7 +135,7 @@ void SqliteHallOfFame::Migrate() {
 }
 
 std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOfLocked(const std::string& hash) {
-  Statement known(db_, "SELECT 1 FROM sessions WHERE hash = $1");
+  Statement known(db_, kSessionKnownSql);
   if (!known.Bind(1, hash).Step()) return std::nullopt;
   Statement rows(db_, kEntriesOfSessionSql);
   rows.Bind(1, hash);

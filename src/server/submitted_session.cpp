@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/editor_lines.h"
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/session/headless_script.h"
@@ -13,21 +14,6 @@ namespace {
 
 constexpr double kMicrosPerSecond = 1000000.0;
 constexpr std::string_view kVersionPrefix = "# pathloom ";
-
-// The lines of a text as the script reader splits them: a byte-order mark skipped, "\r\n" or
-// "\n" ending each.
-std::vector<std::string_view> Lines(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::int64_t MicrosOf(double seconds) {
   return static_cast<std::int64_t>(std::llround(seconds * kMicrosPerSecond));
@@ -48,7 +34,9 @@ std::variant<SubmittedSession, SessionRefusal> ReadSubmittedSession(std::string_
   if (events.empty() || events.front().Kind != ScriptEvent::EventKind::Clock) {
     return Unreadable("the session does not start with its clock line");
   }
-  const std::vector<std::string_view> lines = Lines(text);
+  // The lines as the script reader split them, so that the clock event's line number finds the
+  // line after it.
+  const std::vector<std::string_view> lines = SplitEditorLines(text).Lines;
   const auto clockLine = static_cast<std::size_t>(events.front().Line);
   if (clockLine >= lines.size() || !lines[clockLine].starts_with(kVersionPrefix)) {
     return Unreadable("the line after the clock line does not name the game version (" +
