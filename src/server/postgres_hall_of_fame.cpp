@@ -146,6 +146,9 @@ void PostgresHallOfFame::Migrate() {
   WithConnection<bool>([](pg_conn* connection) {
     Run(connection, "BEGIN");
     Run(connection, kMigrationLock);
+    // A table kept from an earlier start is no news: without this PostgreSQL says so in a
+    // notice, which the client library prints on standard error at every start.
+    Run(connection, "SET LOCAL client_min_messages = warning");
     Run(connection, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const std::int64_t version =
         Run(connection, "SELECT COALESCE(MAX(version), 0) FROM schema_version").Integer(0, 0);
