@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -59,8 +57,5 @@ std::string PostgresCluster::Query(const std::string& sql) const {
   const std::string out = (folder_.path() / "query.txt").string();
   const std::string command = kBin + "psql -X -A -t -q '" + Uri() + "' -c \"" + sql + "\" > '" + out + "' 2>&1";
   if (std::system(command.c_str()) != 0) ADD_FAILURE() << "psql failed: " << sql;
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FileBytes(out);
 }
