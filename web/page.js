@@ -201,13 +201,16 @@ var Module = (function () {
   // Where the game's area sits: centred, or at the top of the page while the on-screen controls
   // take the room below it.
   let areaAtTop = false;
-  // Whether the page's scripts have set the page out (DOMContentLoaded): until then the canvas
-  // waits for its place, and a script that moves the area only says where it goes.
-  let setOut = false;
+  // The area the canvas and the text screen were last placed in, "" before their first place:
+  // they are placed again only when it changes, so that a frame drawn costs the page no new
+  // layout.
+  let placedIn = "";
 
+  // Until the canvas has its first place (once the page's scripts have set the page out), a
+  // script that moves the area only says where it goes.
   function PlaceAreaAtTop(atTop) {
     areaAtTop = atTop;
-    if (setOut) DrawShown();
+    if (placedIn !== "") DrawShown();
   }
 
   // The part of the page the game and the page's own controls share, in CSS pixels: all of it
@@ -249,10 +252,6 @@ var Module = (function () {
     element.style.width = area.width / area.ratio + "px";
     element.style.height = area.height / area.ratio + "px";
   }
-
-  // The area the canvas and the text screen were last placed in: they are placed again only
-  // when it changes, so that a frame drawn costs the page no new layout.
-  let placedIn = "";
 
   function DrawShown() {
     const area = ShownArea();
@@ -331,7 +330,6 @@ var Module = (function () {
   // the touch controls included, so that nothing moves when the game draws; then it takes the
   // keyboard.
   document.addEventListener("DOMContentLoaded", () => {
-    setOut = true;
     DrawShown();
     shown.focus();
   });
