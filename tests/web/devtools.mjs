@@ -5,8 +5,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 // Starts Chromium with --remote-debugging-pipe: it reads commands from its descriptor 3 and
-// writes answers and events to its descriptor 4, each message JSON ended by a NUL byte.
-export async function LaunchBrowser(executable, { width = 1024, height = 768 } = {}) {
+// writes answers and events to its descriptor 4, each message JSON ended by a NUL byte; more
+// are further command-line switches.
+export async function LaunchBrowser(executable, { width = 1024, height = 768, more = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "pathloom-chromium-"));
   const args = [
     "--headless=new", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
@@ -14,7 +15,7 @@ export async function LaunchBrowser(executable, { width = 1024, height = 768 } =
     "--disable-extensions", "--disable-background-networking", "--disable-sync",
     "--disable-component-update", "--mute-audio", "--disable-gpu",
     // Containers often give /dev/shm only 64 MB, too little for Chromium's shared memory.
-    "--disable-dev-shm-usage", "about:blank",
+    "--disable-dev-shm-usage", ...more, "about:blank",
   ];
   // Chromium's sandbox cannot start for root (CI containers run as root).
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");

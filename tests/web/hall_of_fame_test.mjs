@@ -6,19 +6,14 @@
 //
 // node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
 //   --chromium PATH --out DIR
-import { execFile, spawn } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
+import { kAttempts, kPanelState, Press, WaitForPanel, WinAPlay } from "./deal_play.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import {
-  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
-} from "./page_input.mjs";
-import { ParseState } from "./replay.mjs";
-import { BoardOfState, WinningPlay } from "./route.mjs";
+import { FreePort, StartHallServer, StopHallServer } from "./hall_server.mjs";
+import { ClickElement, Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
 const options = TestOptions("hall_of_fame_test", ["site", "server", "headless", "assets", "out"]);
@@ -31,178 +26,16 @@ mkdirSync(out, { recursive: true });
 const kDealClock = 66355.058851;
 // A name with the page's markup in it: the table must show it as text.
 const kName = "<i>Ada</i>";
-const kAttempts = 12;  // plays started until one board has a route made by turning tiles
-const kParallel = 4;   // replays run at once
+// How the test plays the deal.
+const kPlay = { headless: options.headless, assets: options.assets, out, dealClock: kDealClock,
+  name: kName };
 
-const RunFile = promisify(execFile);
-
-// A printable character as a keyboard layout types it: the event's key is the character.
-const Character = (character) => Key(character, "", character.charCodeAt(0), character);
-
-async function Press(page, ...names) {
-  for (const name of names) await PressKey(page, kGameKeys[name] ?? Character(name));
-}
-
-// A port no one listens on now.
-function FreePort() {
-  return new Promise((done, failed) => {
-    const probe = createServer();
-    probe.once("error", failed);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
-// Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
-async function StartServer(port) {
-  const child = spawn(resolve(options.server), [
-    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
-    "--web", resolve(options.site), "--deal-clock", String(kDealClock),
-    "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", "inherit"] });
-  const exited = new Promise((done) => child.once("exit", done));
-  for (let i = 0; i < 100; ++i) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited, port };
-    } catch {
-      // Not listening yet.
-    }
-    if (child.exitCode !== null) break;
-    await Sleep(100);
-  }
-  child.kill("SIGKILL");
-  throw new Error("pathloom-server did not start");
-}
-
-async function StopServer({ child, exited }) {
-  child.kill("SIGTERM");
-  await exited;
-}
-
-// The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
-// the send button.
-const kPanelState = `(() => {
-  const panel = document.getElementById("hall-of-fame");
-  const button = document.getElementById("hall-of-fame-send");
-  const table = document.getElementById("hall-of-fame-table");
-  return {
-    shown: panel !== null && !panel.hidden,
-    deal: document.getElementById("hall-of-fame-deal")?.textContent ?? null,
-    status: document.getElementById("hall-of-fame-status")?.textContent ?? "",
-    offline: document.getElementById("hall-of-fame-offline") !== null,
-    send: button !== null && !button.hidden ? button.textContent : null,
-    rows: table === null ? []
-      : [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
-    markup: table === null ? "" : table.innerHTML,
-    focus: document.activeElement?.id ?? null,
-  };
-})()`;
-
-// Waits until the panel's state passes the check (at most limitMs); the last state seen.
-async function WaitForPanel(page, check, limitMs) {
-  const started = Date.now();
-  let state = await page.evaluate(kPanelState);
-  while (!check(state) && Date.now() - started < limitMs) {
-    await Sleep(100);
-    state = await page.evaluate(kPanelState);
-  }
-  return state;
-}
-
-// The game's state at the end of the session recorded so far and half a second more, from
-// pathloom-headless replaying it: the recording is exact, so this is the page's game.
-async function StateOfSession(session, name) {
-  const script = join(out, `${name}.script`);
-  const stateFile = join(out, `${name}.state`);
-  writeFileSync(script, `${session}wait 0.5\nstate ${stateFile}\n`);
-  await RunFile(resolve(options.headless), ["--data", resolve(options.assets), script]);
-  return readFileSync(stateFile, "utf8");
-}
-
-// The game time a recording has reached: its waits added up (seconds after its start).
-const RecordedTime = (session) => session.split("\n").map((line) => /^wait (\S+)$/.exec(line))
-  .reduce((sum, wait) => sum + (wait ? Number(wait[1]) : 0), 0);
-
-// On the set-up's last screen, presses the ENTER that starts the play at a game time whose board
-// has a route made by turning tiles. The board is dealt from the clock's tick when the play
-// starts, so the recording, replayed with that ENTER at each of many times a little ahead,
-// shows which times deal such a board; the key goes in the middle of the longest stretch of
-// them. Without one, or when the probing took too long, the key goes at once.
-async function StartAtARoute(page) {
-  const kStep = 0.011;
-  const kProbes = 200;
-  const kLead = 4;  // seconds ahead of now that the probed stretch begins
-  const session = await page.evaluate("HallOfFame.Session()");
-  const recorded = RecordedTime(session);
-  const now = await page.evaluate("Module.pathloom.clock()") - kDealClock;
-  const first = now + kLead;
-  const routes = [];
-  for (let i = 0; i < kProbes; i += kParallel) {
-    routes.push(...await Promise.all(Array.from({ length: kParallel }, async (_, j) => {
-      const wait = (first + (i + j) * kStep - recorded).toFixed(6);
-      const state = await StateOfSession(`${session}wait ${wait}\nkey ENTER\n`, `probe-${j}`);
-      return WinningPlay(BoardOfState(ParseState(state))) !== null;
-    })));
-  }
-  let best = { start: 0, length: 0 };
-  for (let i = 0, start = 0; i <= routes.length; ++i) {
-    if (i < routes.length && routes[i]) continue;
-    if (i - start > best.length) best = { start, length: i - start };
-    start = i + 1;
-  }
-  const target = first + (best.start + best.length / 2) * kStep;
-  for (let left; best.length >= 5 && (left = target - (await page.evaluate(
-    "Module.pathloom.clock()") - kDealClock)) > 0.002;) {
-    await Sleep(Math.max(1, Math.min(100, (left - 0.002) * 1000)));
-  }
-  await Press(page, "ENTER");
-}
-
-// From the menu, or from the scenario list with fromMenu false, to a play with a countdown of
-// 30 seconds (the setting stops at 30).
-async function StartAPlay(page, fromMenu) {
-  if (fromMenu) await Press(page, "ENTER");
-  await Sleep(300);
-  await Press(page, "ENTER");
-  await Sleep(300);
-  await Press(page, "ENTER");
-  await Sleep(300);
-  for (let i = 0; i < 20; ++i) await Press(page, "RIGHT");
-  await Press(page, "ENTER");
-  await Sleep(300);
-  await StartAtARoute(page);
-  await Sleep(1000);
-}
-
-// From the menu, or from the scenario list with fromMenu false, plays until a dealt board has
-// a route made by turning tiles, then wins it and enters the name; the score the walk earns, or
-// null when no board of the attempts had a route.
-async function WinAPlay(page, fromMenu) {
-  await StartAPlay(page, fromMenu);
-  for (let attempt = 1; attempt <= kAttempts; ++attempt) {
-    const session = await page.evaluate("HallOfFame.Session()");
-    const state = await StateOfSession(session, `board-${attempt}`);
-    const route = WinningPlay(BoardOfState(ParseState(state)));
-    if (route !== null) {
-      await Press(page, ...route.keys, "x");
-      await Sleep(1660 * route.tiles + 2000);
-      await Press(page, "ENTER");
-      await Sleep(2500);
-      await Press(page, ...kName, "ENTER");
-      return route.score;
-    }
-    // The empty cell brought beside the start tile: the walk is lost after its first tile.
-    await Press(page, "UP", "SPACE", "UP", "SPACE", "LEFT", "SPACE", "x");
-    await Sleep(5000);
-    await Press(page, "ESC");
-    await StartAPlay(page, false);
-  }
-  return null;
-}
+// Starts pathloom-server on the port (a free one when 0), with the browser build, a database in
+// the test's folder and the deal's clock fixed; resolves once it answers.
+const StartServer = (port) => StartHallServer(options.server, [
+  "--database", join(out, "hall-of-fame.sqlite"), "--web", resolve(options.site),
+  "--deal-clock", String(kDealClock), "--data", resolve(options.assets),
+], port);
 
 // The panel shares no pixel with the canvas, the page's buttons or the touch controls, and the
 // canvas keeps its 4:3 shape, in landscape and portrait pages of a desktop and of a phone.
@@ -263,7 +96,7 @@ async function CheckTheDeal(browser) {
     await Screenshot(page, out, "page-deal-menu");
     await CheckLayout(page);
 
-    const score = await WinAPlay(page, true);
+    const score = await WinAPlay(page, true, kPlay);
     if (score === null) {
       Fail(`deal: none of ${kAttempts} boards had a route made by turning tiles`);
       return;
@@ -275,7 +108,7 @@ async function CheckTheDeal(browser) {
     }
     await Screenshot(page, out, "page-deal-offer");
 
-    await StopServer(server);
+    await StopHallServer(server);
     server = null;
     await ClickElement(page, "#hall-of-fame-send");
     const unreachable = await WaitForPanel(page,
@@ -316,7 +149,7 @@ async function CheckTheDeal(browser) {
 
     // Another won game of the same visit: offered and sent with the whole session, it adds
     // itself, and the game sent before stays one entry.
-    const again = await WinAPlay(page, false);
+    const again = await WinAPlay(page, false, kPlay);
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
@@ -331,7 +164,7 @@ async function CheckTheDeal(browser) {
         `the server holds ${JSON.stringify(after.entries)}`);
     }
   } finally {
-    if (server !== null) await StopServer(server);
+    if (server !== null) await StopHallServer(server);
   }
 }
 
@@ -340,7 +173,7 @@ async function CheckTheDeal(browser) {
 // pathloom-server whose deal cannot be fetched at all shows a quiet note, and the game plays.
 async function CheckWithoutTheServer(browser) {
   for (const unreachable of [false, true]) {
-    const server = unreachable ? await StartServer(await FreePort())
+    const server = unreachable ? await StartServer(0)
       : await Serve(resolve(options.site), 0);
     const port = unreachable ? server.port : server.address().port;
     try {
@@ -382,7 +215,7 @@ async function CheckWithoutTheServer(browser) {
       }
       await page.send("Page.close");
     } finally {
-      if (unreachable) await StopServer(server);
+      if (unreachable) await StopHallServer(server);
       else server.close();
     }
   }

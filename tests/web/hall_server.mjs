@@ -1,0 +1,52 @@
+// pathloom-server processes for the browser tests and the benchmarks: started on a free port of
+// 127.0.0.1, waited for until they answer, and stopped.
+import { execFileSync, spawn } from "node:child_process";
+import { createServer } from "node:net";
+import { resolve } from "node:path";
+
+import { Sleep } from "./page_input.mjs";
+
+// A port no one listens on now.
+export function FreePort() {
+  return new Promise((done, failed) => {
+    const probe = createServer();
+    probe.once("error", failed);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+// Starts the server program with its options on 127.0.0.1:port (a free one when port is 0),
+// prefixed by the command given (["taskset", "-c", "0,1"]); resolves once GET /api/deal
+// answers, to { child, exited, port }.
+export async function StartHallServer(program, serverOptions, port = 0, prefix = []) {
+  const listen = port || await FreePort();
+  const command = [...prefix, resolve(program), "--listen", `127.0.0.1:${listen}`,
+    ...serverOptions];
+  const child = spawn(command[0], command.slice(1), { stdio: ["ignore", "ignore", "inherit"] });
+  const exited = new Promise((done) => child.once("exit", done));
+  for (let i = 0; i < 100; ++i) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${listen}/api/deal`);
+      if (response.ok) return { child, exited, port: listen };
+    } catch {
+      // Not listening yet.
+    }
+    if (child.exitCode !== null) break;
+    await Sleep(100);
+  }
+  child.kill("SIGKILL");
+  throw new Error(`pathloom-server did not start: ${command.join(" ")}`);
+}
+
+// Stops a server started by StartHallServer with the signal (SIGTERM, or SIGKILL for a crash).
+export async function StopHallServer({ child, exited }, signal = "SIGTERM") {
+  child.kill(signal);
+  await exited;
+}
+
+// Whether the server program knows --trusted-proxy (believing X-Forwarded-For from a proxy).
+export const KnowsTrustedProxy = (program) =>
+  execFileSync(resolve(program), ["--help"], { encoding: "utf8" }).includes("--trusted-proxy");
