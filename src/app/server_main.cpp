@@ -1,5 +1,6 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
 #include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ const ProgramUsage kUsage = {
     "pathloom-server",
     std::string(
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
-        "[--data DIR] [--rate-limit N] [--request-timeout S] [--list DEAL|all | --remove-entry ID]\n"
+        "[--data DIR] [--rate-limit N] [--request-timeout S] [--trusted-proxy ADDR[/BITS]]...\n"
+        "       [--max-connections N] [--connections-per-address N] [--list DEAL|all | --remove-entry ID]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
         "  --web DIR           serve the browser version's files from DIR at /\n"
@@ -39,12 +41,18 @@ const ProgramUsage kUsage = {
         "  --rate-limit N      sessions one address may send a minute, 0 for no limit\n"
         "                      (default 20)\n"
         "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
+        "  --trusted-proxy A   believe X-Forwarded-For from this address or network (CIDR),\n"
+        "                      or comma list of them; repeatable\n"
+        "  --max-connections N connections open at once (default 16384)\n"
+        "  --connections-per-address N\n"
+        "                      connections one address may hold open (default 32)\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
         "  --remove-entry ID   remove an entry from the database and stop\n") +
         kDataOptionUsage};
 
 constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
 constexpr int kMostListed = 1000000;
+constexpr int kSpareDescriptors = 256;  // kept for the database, the replays and the files served
 
 struct Options {
   std::string Host = "127.0.0.1";
@@ -79,7 +87,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
   const auto line = ParseCommandLine(
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
-                  {"--list", true}, {"--remove-entry", true}});
+                  {"--trusted-proxy", true}, {"--max-connections", true},
+                  {"--connections-per-address", true}, {"--list", true}, {"--remove-entry", true}});
   if (!line || !line->Operands.empty()) return std::nullopt;
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
@@ -114,6 +123,22 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
     const auto value = WholeNumber(*timeout, 1, 3600);
     if (!value) return Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
     options.Settings.RequestSeconds = static_cast<double>(*value);
+  }
+  // --trusted-proxy may be given several times, each counting.
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--trusted-proxy" && !options.Settings.Proxies.Add(arguments[i + 1])) {
+      return Wrong("--trusted-proxy", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
+    }
+  }
+  if (const auto most = OptionValue(*line, "--max-connections")) {
+    const auto value = WholeNumber(*most, 1, 1000000);
+    if (!value) return Wrong("--max-connections", *most, "a whole number from 1 to 1000000");
+    options.Settings.MaxConnections = static_cast<int>(*value);
+  }
+  if (const auto each = OptionValue(*line, "--connections-per-address")) {
+    const auto value = WholeNumber(*each, 1, 1000000);
+    if (!value) return Wrong("--connections-per-address", *each, "a whole number from 1 to 1000000");
+    options.Settings.ConnectionsPerAddress = static_cast<int>(*value);
   }
   options.List = OptionValue(*line, "--list");
   if (const auto remove = OptionValue(*line, "--remove-entry")) {
@@ -158,6 +183,18 @@ int UsableCores() {
   return std::max(1, CPU_COUNT(&cores));
 }
 
+// Raises the descriptor limit to its hard limit, and returns how many connections it leaves
+// room for besides the descriptors the server needs for the rest, at most `wanted`.
+int ConnectionsWithin(int wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const auto room = static_cast<long long>(limit.rlim_cur) - kSpareDescriptors;
+  return static_cast<int>(std::max(1LL, std::min<long long>(wanted, room)));
+}
+
 // pathloom-headless beside this program.
 std::string HeadlessBeside() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -195,6 +232,7 @@ void Serve(HallOfFame& store, const Options& options) {
   }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
+  settings.MaxConnections = ConnectionsWithin(settings.MaxConnections);
   HallService service(store, replayer, settings);
   const auto port = service.Bind(options.Host, options.Port);
   if (!port) {

@@ -1,8 +1,6 @@
 // The hall of fame over HTTP (see hall_service.h).
 #include "server/hall_service.h"
 
-#include <sys/socket.h>
-
 #include <ctime>
 #include <iostream>
 
@@ -10,17 +8,16 @@
 
 #include "server/digest.h"
 #include "server/hall_page.h"
-#include "server/limited_server.h"
+#include "server/http_server.h"
 #include "server/rate_limit.h"
 #include "server/submitted_session.h"
 #include "server/top_query.h"
+#include "server/url_text.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMostSessionBytes = 256 * 1024;
-constexpr std::size_t kMostHeaderBytes = 16 * 1024;
 constexpr double kReplayPatience = 10;  // seconds a session waits for a replay slot
 
 json EntriesJson(const std::vector<PlacedEntry>& entries) {
@@ -31,32 +28,27 @@ json EntriesJson(const std::vector<PlacedEntry>& entries) {
   return list;
 }
 
-void Answer(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
+void Answer(HttpReply& res, int status, const json& body) {
+  res.Status = status;
+  res.Headers.emplace_back("Cache-Control", "no-store");
+  res.ContentType = "application/json";
+  res.Body = body.dump();
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& message) {
+void Refuse(HttpReply& res, int status, const std::string& message) {
   Answer(res, status, json{{"error", message}});
 }
 
-std::optional<std::string> Parameter(const httplib::Request& req, const char* name) {
-  if (!req.has_param(name)) return std::nullopt;
-  return req.get_param_value(name);
-}
-
-// The usual reason of an error status the handlers did not word themselves.
-std::string ReasonOf(int status) {
-  switch (status) {
-    case 400: return "the request cannot be read";
-    case 404: return "no such page";
-    case 405: return "that method is not served here";
-    case 408: return "the request did not arrive in time";
-    case 413: return "the request is larger than 256 KB";
-    case 414: return "the address is too long";
-    default: return "the request failed";
-  }
+// The HTTP layer's settings from the service's.
+HttpSettings LayerSettings(const HallSettings& settings) {
+  HttpSettings layer;
+  layer.RequestSeconds = settings.RequestSeconds;
+  layer.Web = settings.Web;
+  layer.ReplayThreads = settings.Threads;
+  layer.MaxConnections = settings.MaxConnections;
+  layer.ConnectionsPerAddress = settings.ConnectionsPerAddress;
+  layer.Proxies = settings.Proxies;
+  return layer;
 }
 
 }  // namespace
@@ -66,108 +58,51 @@ struct HallService::Impl {
       : store(storeToUse),
         replayer(replayerToUse),
         settings(std::move(settingsToUse)),
-        server(settings.RequestSeconds),
         rate(settings.RateLimitPerMinute),
-        slots(settings.ReplaysAtOnce, settings.ReplaysWaiting) {}
+        slots(settings.ReplaysAtOnce, settings.ReplaysWaiting),
+        server(LayerSettings(settings), Routes()) {}
 
-  void Route();
-  void Deal(httplib::Response& res);
-  void Sessions(const httplib::Request& req, httplib::Response& res,
-                const httplib::ContentReader& reader);
-  void Verify(const std::string& body, httplib::Response& res);
-  void Top(const httplib::Request& req, httplib::Response& res, bool page);
+  std::vector<Route> Routes();
+  void Deal(HttpReply& res);
+  void Sessions(const HttpRequest& req, HttpReply& res);
+  void Verify(const std::string& body, HttpReply& res);
+  void Top(const HttpRequest& req, HttpReply& res, bool page);
 
   HallOfFame& store;
   const Replayer& replayer;
   HallSettings settings;
-  LimitedServer server;
   RateLimit rate;
   ReplaySlots slots;
+  HttpServer server;
 };
 
-void HallService::Impl::Route() {
-  server.new_task_queue = [this] { return new httplib::ThreadPool(static_cast<std::size_t>(settings.Threads)); };
-  server.set_payload_max_length(kMostSessionBytes);
-  // cpp-httplib would share the port with any other program of the same user that binds it
-  // (SO_REUSEPORT), each taking part of the requests; the hall of fame takes its port alone, and
-  // only a restart may take it again at once.
-  server.set_socket_options([](socket_t sock) {
-    const int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  // An answer goes out as its headers, then its body: with Nagle's delay the body would wait for
-  // the client to acknowledge the headers, which a client delays by up to 40 ms.
-  server.set_tcp_nodelay(true);
-  server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    std::size_t bytes = 0;
-    for (const auto& [name, value] : req.headers) bytes += name.size() + value.size() + 4;
-    if (bytes <= kMostHeaderBytes) return httplib::Server::HandlerResponse::Unhandled;
-    Refuse(res, 431, "the request's headers are larger than 16 KB");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        LimitedServer::CloseAfterThisRequest();
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        Refuse(res, res.status, ReasonOf(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Refuse(res, 500, "the server failed");
-  });
-  server.Get("/api/deal", [this](const httplib::Request&, httplib::Response& res) { Deal(res); });
-  server.Post("/api/sessions", [this](const httplib::Request& req, httplib::Response& res,
-                                      const httplib::ContentReader& reader) {
-    Sessions(req, res, reader);
-  });
-  server.Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) {
-    Top(req, res, false);
-  });
-  server.Get("/hall-of-fame", [this](const httplib::Request& req, httplib::Response& res) {
-    Top(req, res, true);
-  });
-  if (settings.Web) {
-    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-    server.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
-    // The mark tells the page that this server keeps the hall of fame (web/hall_of_fame.js
-    // reads it from a HEAD of the page), so the page never asks a static host for the API.
-    server.set_mount_point("/", *settings.Web, {{"X-Pathloom-Hall-Of-Fame", "1"}});
-  }
+// The deal is computed on the I/O thread; the tables are read on the quick workers, the
+// sessions replayed on their own: a table never waits behind a replay.
+std::vector<Route> HallService::Impl::Routes() {
+  return {
+      {"GET", "/api/deal", RouteWork::Inline, [this](const HttpRequest&, HttpReply& res) { Deal(res); }},
+      {"POST", "/api/sessions", RouteWork::Replay,
+       [this](const HttpRequest& req, HttpReply& res) { Sessions(req, res); }},
+      {"GET", "/api/top", RouteWork::Quick, [this](const HttpRequest& req, HttpReply& res) { Top(req, res, false); }},
+      {"GET", "/hall-of-fame", RouteWork::Quick,
+       [this](const HttpRequest& req, HttpReply& res) { Top(req, res, true); }},
+  };
 }
 
-void HallService::Impl::Deal(httplib::Response& res) {
+void HallService::Impl::Deal(HttpReply& res) {
   const ::Deal today = DealOn(settings.Calendar, std::time(nullptr));
   Answer(res, 200, json{{"deal", today.Date}, {"clock", static_cast<double>(today.ClockMicros) / 1e6}});
 }
 
-void HallService::Impl::Sessions(const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
-  if (!rate.Take(req.remote_addr)) {
+void HallService::Impl::Sessions(const HttpRequest& req, HttpReply& res) {
+  if (!rate.Take(req.Client)) {
     Refuse(res, 429, "too many sessions from one address; send it again in a minute");
     return;
   }
-  std::string body;
-  bool tooLarge = false;
-  const bool read = reader([&](const char* data, std::size_t length) {
-    tooLarge = body.size() + length > kMostSessionBytes;
-    if (!tooLarge) body.append(data, length);
-    return !tooLarge;
-  });
-  if (tooLarge || res.status == 413) {
-    Refuse(res, 413, "the session is larger than 256 KB");
-  } else if (LimitedServer::RequestTimedOut()) {
-    Refuse(res, 408, "the session did not arrive within " +
-                         std::to_string(static_cast<int>(settings.RequestSeconds)) + " seconds");
-  } else if (!read) {
-    Refuse(res, 400, "the session did not arrive whole");
-  } else {
-    Verify(body, res);
-  }
+  Verify(req.Body, res);
 }
 
-void HallService::Impl::Verify(const std::string& body, httplib::Response& res) {
+void HallService::Impl::Verify(const std::string& body, HttpReply& res) {
   const auto read = ReadSubmittedSession(body, settings.Version);
   if (const auto* refusal = std::get_if<SessionRefusal>(&read)) {
     Refuse(res, refusal->Status, refusal->Message);
@@ -226,9 +161,9 @@ void HallService::Impl::Verify(const std::string& body, httplib::Response& res) 
   }
 }
 
-void HallService::Impl::Top(const httplib::Request& req, httplib::Response& res, bool page) {
+void HallService::Impl::Top(const HttpRequest& req, HttpReply& res, bool page) {
   const std::string today = UtcDate(std::time(nullptr));
-  const auto read = ReadTopQuery(Parameter(req, "deal"), Parameter(req, "n"), today);
+  const auto read = ReadTopQuery(QueryValue(req.Query, "deal"), QueryValue(req.Query, "n"), today);
   if (const auto* message = std::get_if<std::string>(&read)) {
     Refuse(res, 400, *message);
     return;
@@ -238,9 +173,10 @@ void HallService::Impl::Top(const httplib::Request& req, httplib::Response& res,
     const std::vector<PlacedEntry> entries = store.Top(query.Deal, query.Count);
     const std::string deal = query.Deal.value_or("all");
     if (page) {
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(HallPage(deal, entries), "text/html; charset=utf-8");
+      res.Headers = {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},
+                     {"Cache-Control", "no-store"}};
+      res.ContentType = "text/html; charset=utf-8";
+      res.Body = HallPage(deal, entries);
     } else {
       Answer(res, 200, json{{"deal", deal}, {"entries", EntriesJson(entries)}});
     }
@@ -251,22 +187,12 @@ void HallService::Impl::Top(const httplib::Request& req, httplib::Response& res,
 }
 
 HallService::HallService(HallOfFame& store, const Replayer& replayer, HallSettings settings)
-    : impl_(std::make_unique<Impl>(store, replayer, std::move(settings))) {
-  impl_->Route();
-}
+    : impl_(std::make_unique<Impl>(store, replayer, std::move(settings))) {}
 
 HallService::~HallService() = default;
 
-std::optional<int> HallService::Bind(const std::string& host, int port) {
-  if (port == 0) {
-    const int bound = impl_->server.bind_to_any_port(host);
-    if (bound <= 0) return std::nullopt;
-    return bound;
-  }
-  if (!impl_->server.bind_to_port(host, port)) return std::nullopt;
-  return port;
-}
+std::optional<int> HallService::Bind(const std::string& host, int port) { return impl_->server.Bind(host, port); }
 
-void HallService::Serve() { impl_->server.listen_after_bind(); }
+void HallService::Serve() { impl_->server.Serve(); }
 
-void HallService::Stop() { impl_->server.stop(); }
+void HallService::Stop() { impl_->server.Stop(); }
