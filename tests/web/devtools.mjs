@@ -86,13 +86,19 @@ class Browser {
     });
   }
 
-  // A new tab, attached: its commands go through page.send.
-  async openPage() {
-    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+  // A new tab, attached: its commands go through page.send. An isolated one has a browser
+  // context of its own (as a first-time visitor: no cache, no service worker, no storage),
+  // which page.close() ends with it.
+  async openPage(isolated = false) {
+    const { browserContextId } = isolated ? await this.send("Target.createBrowserContext") : {};
+    const { targetId } = await this.send("Target.createTarget",
+      { url: "about:blank", browserContextId });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     return {
       targetId,
       sessionId,
+      close: () => isolated ? this.send("Target.disposeBrowserContext", { browserContextId })
+        : this.send("Target.closeTarget", { targetId }),
       send: (method, params) => this.send(method, params, sessionId),
       // The value of a JavaScript expression in the page (promises awaited).
       evaluate: async (expression) => {
