@@ -10,17 +10,19 @@ import { join } from "node:path";
 const kBin = "/usr/lib/postgresql/15/bin/";
 const kPort = 5432;  // names the socket file only: no TCP port is opened
 
-// Runs a PostgreSQL program as the cluster's owner; what it printed.
-function RunAsOwner(program, args) {
-  const asRoot = process.getuid() === 0;
-  return execFileSync(asRoot ? "runuser" : kBin + program,
-    asRoot ? ["-u", "nobody", "--", kBin + program, ...args] : args,
+// Runs a PostgreSQL program as the cluster's owner, under the command prefix (taskset); what it
+// printed.
+function RunAsOwner(program, args, prefix = []) {
+  const command = [...prefix, ...(process.getuid() === 0 ? ["runuser", "-u", "nobody", "--"] : []),
+    kBin + program, ...args];
+  return execFileSync(command[0], command.slice(1),
     { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 60000 });
 }
 
-// Makes and starts a cluster (settings: more postgres -c NAME=VALUE pairs); resolves to
-// { uri, folder, Query(sql), Postmaster(), Stop() }.
-export function StartPostgres(settings = {}) {
+// Makes and starts a cluster (settings: more postgres -c NAME=VALUE pairs; prefix: a command
+// the server runs under, as ["taskset", "-c", "14"]); returns { uri, folder, UriOf(database),
+// Query(sql, database), Postmaster(), Stop() }.
+export function StartPostgres(settings = {}, prefix = []) {
   const folder = mkdtempSync(join(tmpdir(), "pathloom-postgres-"));
   if (process.getuid() === 0) chownSync(folder, 65534, 65534);
   const data = join(folder, "data");
@@ -30,7 +32,7 @@ export function StartPostgres(settings = {}) {
     const options = [`-k '${folder}'`, "-c listen_addresses=''", `-p ${kPort}`,
       ...Object.entries(settings).map(([name, value]) => `-c ${name}=${value}`)].join(" ");
     RunAsOwner("pg_ctl", ["-D", data, "-w", "-t", "20", "-l", join(folder, "server-log.txt"),
-      "-o", options, "start"]);
+      "-o", options, "start"], prefix);
   } catch (error) {
     rmSync(folder, { recursive: true, force: true });
     throw new Error(`PostgreSQL did not start: ${error.stderr ?? error.message}`);
@@ -38,8 +40,11 @@ export function StartPostgres(settings = {}) {
   return {
     uri,
     folder,
-    // What psql prints for one query, unaligned and without headings.
-    Query: (sql) => execFileSync(kBin + "psql", ["-X", "-A", "-t", "-q", uri, "-c", sql],
+    // The URI of another database of the cluster.
+    UriOf: (database) => uri.replace("/postgres?", `/${database}?`),
+    // What psql prints for one query in the database, unaligned and without headings.
+    Query: (sql, database = "postgres") => execFileSync(kBin + "psql",
+      ["-X", "-A", "-t", "-q", uri.replace("/postgres?", `/${database}?`), "-c", sql],
       { encoding: "utf8", timeout: 30000 }),
     // The process id of the cluster's postmaster, the parent of all its processes.
     Postmaster: () => Number(readFileSync(join(data, "postmaster.pid"), "utf8").split("\n")[0]),
