@@ -129,10 +129,12 @@ HttpServer::HttpServer(HttpSettings settings, std::vector<Route> routes)
 HttpServer::~HttpServer() = default;
 
 std::optional<int> HttpServer::Bind(const std::string& host, int port) {
+  // A host name (such as localhost) is resolved to its first address.
   error_code error;
-  const auto address = asio::ip::make_address(host, error);
-  if (error) return std::nullopt;
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  tcp::resolver resolver(impl_->io);
+  const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, error);
+  if (error || found.empty()) return std::nullopt;
+  const tcp::endpoint endpoint = found.begin()->endpoint();
   tcp::acceptor& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), error);
   // The port is taken alone (no SO_REUSEPORT, which would let another program of the same user
