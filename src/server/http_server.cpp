@@ -2,6 +2,7 @@
 // threads; each connection is served in http_connection.cpp.
 #include "server/http_server.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <boost/asio/io_context.hpp>
@@ -10,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,6 +24,8 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);  // after running out of descriptors
+constexpr auto kTrimEvery = std::chrono::seconds(2);
+constexpr int kTrimAfter = 1000;  // connections closed since the most open, before memory is given back
 
 // The address of a connection's peer as the server names it (IPv4 mapped into IPv6 as IPv4).
 std::string PeerOf(const tcp::socket& socket) {
@@ -53,7 +57,7 @@ void TurnAway(tcp::socket& socket, int status, const char* reason) {
 
 struct HttpServer::Impl {
   Impl(HttpSettings settings, std::vector<Route> routes)
-      : acceptor(asio::make_strand(io)), pause(acceptor.get_executor()),
+      : acceptor(asio::make_strand(io)), pause(acceptor.get_executor()), trim(acceptor.get_executor()),
         shared(std::make_shared<HttpShared>(std::move(settings), std::move(routes))) {}
   ~Impl() {
     // The workers end while the I/O context they answer through still stands.
@@ -63,10 +67,13 @@ struct HttpServer::Impl {
 
   void Accept();
   void Admit(tcp::socket socket);
+  void Trim();
 
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer pause;
+  asio::steady_timer trim;
+  int mostOpen = 0;  // the most connections open since memory was last given back
   std::shared_ptr<HttpShared> shared;
 };
 
@@ -83,6 +90,21 @@ void HttpServer::Impl::Accept() {
     }
     Admit(std::move(socket));
     Accept();
+  });
+}
+
+void HttpServer::Impl::Trim() {
+  // Once a flood of connections has gone, the memory it took goes back to the system, which
+  // the allocator would otherwise keep for later.
+  const int open = shared->Counts.Open();
+  mostOpen = std::max(mostOpen, open);
+  if (mostOpen - open >= kTrimAfter) {
+    malloc_trim(0);
+    mostOpen = open;
+  }
+  trim.expires_after(kTrimEvery);
+  trim.async_wait([this](const error_code& error) {
+    if (!error) Trim();
   });
 }
 
@@ -107,10 +129,12 @@ HttpServer::HttpServer(HttpSettings settings, std::vector<Route> routes)
 HttpServer::~HttpServer() = default;
 
 std::optional<int> HttpServer::Bind(const std::string& host, int port) {
+  // A host name (such as localhost) is resolved to its first address.
   error_code error;
-  const auto address = asio::ip::make_address(host, error);
-  if (error) return std::nullopt;
-  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  tcp::resolver resolver(impl_->io);
+  const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, error);
+  if (error || found.empty()) return std::nullopt;
+  const tcp::endpoint endpoint = found.begin()->endpoint();
   tcp::acceptor& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), error);
   // The port is taken alone (no SO_REUSEPORT, which would let another program of the same user
@@ -127,6 +151,7 @@ std::optional<int> HttpServer::Bind(const std::string& host, int port) {
 
 void HttpServer::Serve() {
   impl_->Accept();
+  impl_->Trim();
   std::vector<std::thread> others;
   for (int i = 1; i < impl_->shared->Settings.IoThreads; ++i) others.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
@@ -137,6 +162,7 @@ void HttpServer::Stop() {
   asio::post(impl_->acceptor.get_executor(), [this] {
     error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->trim.cancel();
     impl_->io.stop();
   });
 }
