@@ -53,7 +53,7 @@ const serverCores = (i) => cores.slice(2 * i, 2 * i + 2).join(",");
 const others = cores.slice(2 * most).join(",");
 const work = mkdtempSync(join(tmpdir(), "pathloom-scaling-"));
 
-// Sends one session through nginx; resolves to its status.
+// Sends one session through nginx from a client's own agent; resolves to its status.
 function Send(address, agent, text) {
   return new Promise((done) => {
     const sent = request(`${address}api/sessions`, { method: "POST", agent,
@@ -75,8 +75,11 @@ async function Run(count, postgres, tls, bases, next) {
   const trusted = KnowsTrustedProxy(options.server) ? ["--trusted-proxy", "127.0.0.1"] : [];
   const servers = [];
   let nginx = null;
-  const agent = new Agent({ keepAlive: true, maxSockets: count * kClientsPerServer,
-    ca: readFileSync(tls.ca) });
+  // Each client is a player of its own, from an address of its own (127.0.0.2 and up), which
+  // nginx hands on to the servers: the servers share their work out between addresses.
+  const agents = Array.from({ length: count * kClientsPerServer }, (_, c) => new Agent({
+    keepAlive: true, maxSockets: 1, ca: readFileSync(tls.ca), localAddress: `127.0.${
+      Math.floor((c + 2) / 256)}.${(c + 2) % 256}` }));
   try {
     // A database of its own for each run, so that none meets a table the runs before filled.
     postgres.Query(`CREATE DATABASE scaling_${count}`);
@@ -89,14 +92,14 @@ async function Run(count, postgres, tls, bases, next) {
     nginx = await StartNginx({ folder: join(work, `nginx-${count}`), site: join(work, "site"),
       servers: servers.map(({ port }) => `127.0.0.1:${port}`), tls, workers: 2,
       prefix: ["taskset", "-c", others] });
-    for (let i = 0; i < 4 * count; ++i) await Send(nginx.address, agent, next());
+    for (const agent of agents.slice(0, 4 * count)) await Send(nginx.address, agent, next());
     const statuses = new Map();
     const serverPids = servers.map(({ child }) => child.pid);
     const before = { servers: CpuOf(serverPids), postgres: CpuOf([postgres.Postmaster()]),
       nginx: CpuOf([nginx.child.pid]), clients: process.cpuUsage() };
     const started = performance.now();
     const until = started + kSeconds * 1000;
-    await Promise.all(Array.from({ length: count * kClientsPerServer }, async () => {
+    await Promise.all(agents.map(async (agent) => {
       while (performance.now() < until) {
         const status = await Send(nginx.address, agent, next());
         statuses.set(status, (statuses.get(status) ?? 0) + 1);
@@ -104,6 +107,10 @@ async function Run(count, postgres, tls, bases, next) {
     }));
     const wall = (performance.now() - started) / 1000;
     const clients = process.cpuUsage(before.clients);
+    if (statuses.size > 1) {
+      const errors = readFileSync(join(work, `nginx-${count}`, "error.log"), "utf8").split("\n");
+      console.log(`nginx's errors (${errors.length - 1} lines), the first: ${errors[0]}`);
+    }
     return {
       count, wall, verified: statuses.get(200) ?? 0, statuses: Object.fromEntries(statuses),
       servers: CpuOf(serverPids) - before.servers,
@@ -112,7 +119,7 @@ async function Run(count, postgres, tls, bases, next) {
       clients: (clients.user + clients.system) / 1e6,
     };
   } finally {
-    agent.destroy();
+    for (const agent of agents) agent.destroy();
     if (nginx !== null) await nginx.Stop();
     for (const server of servers) await StopHallServer(server);
   }
@@ -131,9 +138,9 @@ try {
     `${counts.map((count) => Array.from({ length: count }, (_, i) => serverCores(i)).join(" "))
       .at(-1)}; nginx (2 workers), PostgreSQL and the clients on ${others}`);
   console.log("| Servers (cores) | Sessions verified a second | Against N x one server | " +
-    "Servers' CPU (cores) | PostgreSQL's CPU (cores; ms a session) | nginx's CPU (cores) | " +
-    "Clients' CPU (cores) | Answers |");
-  console.log("|---|---|---|---|---|---|---|---|");
+    "Servers' CPU (cores) | Verified per CPU second of the servers | PostgreSQL's CPU " +
+    "(cores; ms a session) | nginx's CPU (cores) | Clients' CPU (cores) | Answers |");
+  console.log("|---|---|---|---|---|---|---|---|---|");
   let one = null;
   for (const count of counts) {
     const run = await Run(count, postgres, tls, bases, next);
@@ -141,7 +148,8 @@ try {
     one ??= rate / count;
     const Cores = (seconds) => (seconds / run.wall).toFixed(2);
     console.log(`| ${count} (${2 * count}) | ${rate.toFixed(0)} | ` +
-      `${(rate / (count * one)).toFixed(2)} | ${Cores(run.servers)} | ${Cores(run.postgres)}; ` +
+      `${(rate / (count * one)).toFixed(2)} | ${Cores(run.servers)} | ` +
+      `${(run.verified / run.servers).toFixed(0)} | ${Cores(run.postgres)}; ` +
       `${(1000 * run.postgres / Math.max(1, run.verified)).toFixed(2)} | ${Cores(run.nginx)} | ` +
       `${Cores(run.clients)} | ${JSON.stringify(run.statuses)} |`);
   }
