@@ -34,3 +34,14 @@ export function CpuSeconds(pid) {
 // The resident memory (bytes) of the process and all its descendants now.
 export const TreeResident = (pid) => TreeSum(pid, (id) => 1024 *
   Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${id}/status`, "utf8"))?.[1] ?? 0));
+
+// The seconds each of the cores named spent busy so far (any program's work: everything but
+// idle and waiting for the disk), from /proc/stat, added up.
+export function BusySeconds(cores) {
+  const wanted = new Set(cores.map((core) => `cpu${core}`));
+  const ticks = readFileSync("/proc/stat", "utf8").split("\n")
+    .map((line) => line.split(/\s+/)).filter(([name]) => wanted.has(name))
+    .reduce((sum, [, ...fields]) => sum + fields.slice(0, 8).map(Number)
+      .reduce((all, value, i) => all + (i === 3 || i === 4 ? 0 : value), 0), 0);
+  return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+}

@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 
-import { CpuSeconds } from "./process_tree.mjs";
+import { BusySeconds, CpuSeconds } from "./process_tree.mjs";
 import { KnowsTrustedProxy, StartHallServer, StopHallServer } from "../tests/web/hall_server.mjs";
 import { StartNginx } from "../tests/web/nginx.mjs";
 import { StartPostgres } from "../tests/web/postgres_cluster.mjs";
@@ -95,7 +95,9 @@ async function Run(count, postgres, tls, bases, next) {
     for (const agent of agents.slice(0, 4 * count)) await Send(nginx.address, agent, next());
     const statuses = new Map();
     const serverPids = servers.map(({ child }) => child.pid);
+    const used = cores.slice(0, 2 * count);
     const before = { servers: CpuOf(serverPids), postgres: CpuOf([postgres.Postmaster()]),
+      busy: BusySeconds(used),
       nginx: CpuOf([nginx.child.pid]), clients: process.cpuUsage() };
     const started = performance.now();
     const until = started + kSeconds * 1000;
@@ -113,7 +115,7 @@ async function Run(count, postgres, tls, bases, next) {
     }
     return {
       count, wall, verified: statuses.get(200) ?? 0, statuses: Object.fromEntries(statuses),
-      servers: CpuOf(serverPids) - before.servers,
+      servers: CpuOf(serverPids) - before.servers, busy: BusySeconds(used) - before.busy,
       postgres: CpuOf([postgres.Postmaster()]) - before.postgres,
       nginx: CpuOf([nginx.child.pid]) - before.nginx,
       clients: (clients.user + clients.system) / 1e6,
@@ -138,9 +140,10 @@ try {
     `${counts.map((count) => Array.from({ length: count }, (_, i) => serverCores(i)).join(" "))
       .at(-1)}; nginx (2 workers), PostgreSQL and the clients on ${others}`);
   console.log("| Servers (cores) | Sessions verified a second | Against N x one server | " +
-    "Servers' CPU (cores) | Verified per CPU second of the servers | PostgreSQL's CPU " +
+    "Servers' CPU (cores) | Their cores busy with any program (cores) | " +
+    "Verified per CPU second of the servers | PostgreSQL's CPU " +
     "(cores; ms a session) | nginx's CPU (cores) | Clients' CPU (cores) | Answers |");
-  console.log("|---|---|---|---|---|---|---|---|---|");
+  console.log("|---|---|---|---|---|---|---|---|---|---|");
   let one = null;
   for (const count of counts) {
     const run = await Run(count, postgres, tls, bases, next);
@@ -148,7 +151,7 @@ try {
     one ??= rate / count;
     const Cores = (seconds) => (seconds / run.wall).toFixed(2);
     console.log(`| ${count} (${2 * count}) | ${rate.toFixed(0)} | ` +
-      `${(rate / (count * one)).toFixed(2)} | ${Cores(run.servers)} | ` +
+      `${(rate / (count * one)).toFixed(2)} | ${Cores(run.servers)} | ${Cores(run.busy)} | ` +
       `${(run.verified / run.servers).toFixed(0)} | ${Cores(run.postgres)}; ` +
       `${(1000 * run.postgres / Math.max(1, run.verified)).toFixed(2)} | ${Cores(run.nginx)} | ` +
       `${Cores(run.clients)} | ${JSON.stringify(run.statuses)} |`);
@@ -162,6 +165,12 @@ try {
     `${((size - empty) / 1048576).toFixed(1)} MB over an empty one's ` +
     `(${((size - empty) / Math.max(1, sessions)).toFixed(0)} bytes a session, its entry and ` +
     "indexes included)");
+  const tables = postgres.Query("SELECT relname || ' ' || pg_total_relation_size(relid) FROM " +
+    "pg_statio_user_tables ORDER BY 1", database).trim().split("\n").map((line) => {
+    const [name, bytes] = line.split(" ");
+    return `${name} ${(Number(bytes) / Math.max(1, sessions)).toFixed(0)}`;
+  });
+  console.log(`Bytes a session by table (indexes included): ${tables.join(", ")}`);
 } finally {
   postgres.Stop();
   rmSync(work, { recursive: true, force: true });
