@@ -32,6 +32,8 @@ constexpr std::size_t kMostBodyBytes = 256 * 1024;
 constexpr std::size_t kMostBufferedBytes = 32 * 1024;  // of a request not yet parsed
 constexpr std::size_t kMostDrainedBytes = 1 << 20;
 constexpr std::size_t kFileStep = 1 << 20;             // the most one sendfile call sends
+constexpr std::size_t kMostQuickWaiting = 1024;        // table queries waiting for a worker, in all
+constexpr std::size_t kMostReplaysWaiting = 1024;      // sessions waiting for a worker, in all
 
 // Where the bytes a closing connection still receives go; never read.
 char discarded[4096];
@@ -388,8 +390,12 @@ HttpShared::HttpShared(HttpSettings settingsToUse, std::vector<Route> routesToUs
     : Settings(std::move(settingsToUse)),
       Routes(std::move(routesToUse)),
       Counts(Settings.MaxConnections, Settings.ConnectionsPerAddress),
-      Quick(std::make_unique<FairWorkers>(Settings.QuickThreads, 256, 8)),
-      Replays(std::make_unique<FairWorkers>(Settings.ReplayThreads, 64, 16)) {
+      // A connection has one request in hand at most, so an address waits with as many as it
+      // has connections; the replays' own waiting room (ReplaySlots) says when they are busy.
+      Quick(std::make_unique<FairWorkers>(Settings.QuickThreads, kMostQuickWaiting,
+                                          static_cast<std::size_t>(Settings.ConnectionsPerAddress))),
+      Replays(std::make_unique<FairWorkers>(Settings.ReplayThreads, kMostReplaysWaiting,
+                                            static_cast<std::size_t>(Settings.ConnectionsPerAddress))) {
   if (Settings.Web) Web.emplace(*Settings.Web);
 }
 
