@@ -48,7 +48,13 @@ function PutFile(folder, name, bytes) {
 
 // The steps of putting the build in from into the folder to, in order: each { what, name, Run }.
 function DeploySteps(from, to) {
-  const names = readdirSync(from).filter((name) => !name.startsWith("."));
+  const entries = readdirSync(from, { withFileTypes: true })
+    .filter(({ name }) => !name.startsWith("."));
+  const folder = entries.find((entry) => !entry.isFile());
+  if (folder) {
+    throw new Error(`deploy_web: ${join(from, folder.name)} is not a file: a build holds files only`);
+  }
+  const names = entries.map(({ name }) => name);
   const group = (name) => kHashed.test(name) ? 0 : kLast.includes(Plain(name)) ?
     2 + kLast.indexOf(Plain(name)) : 1;
   // Within a group a file's compressed copies go before it, so that a plain name present means
