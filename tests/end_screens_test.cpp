@@ -3,10 +3,14 @@
 
 #include <set>
 
+#include "fatal_message.h"
 #include "picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "play_fixture.h"
 #include "raster.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_file.h"
+#include "scores/top_ten_keyed_store.h"
 #include "screens/lose_screen.h"
 #include "screens/win_screen.h"
 #include "temp_folder.h"
@@ -71,20 +75,43 @@ struct EndScreenFixture : PlayFixture {
 
 }  // namespace
 
-TEST(LoseScreen, LossAnimationLeavesTheScreenAsItFoundIt) {
-  for (float x : {100.0f, 5.0f}) {
+// The two frames in turn, ten in all, over the 30x30 square round the point (its corner kept on
+// the screen), and at the end the screen as it was.
+TEST(LoseScreen, LossAnimationShowsItsFramesInTurnAndLeavesTheScreenAsItFoundIt) {
+  const struct { float x, y; int centreX, centreY; } cases[] = {
+      {100, 100, 100, 100}, {100, 8, 100, 15}, {5, 8, 15, 15}};  // near the edges clamped to 0
+  for (const auto& c : cases) {
     EndScreenFixture f;
-    for (SpriteBlock* frame : {&f.game.sprites.LossImage[1], &f.game.sprites.LossImage[2]}) {
-      frame->Width = frame->Height = 30;
-      frame->Pixels.assign(900, 77);
-    }
-    for (SpriteBlock* mask : {&f.game.sprites.LossMask[1], &f.game.sprites.LossMask[2]}) {
-      mask->Width = mask->Height = 30;
-      mask->Pixels.assign(900, 0);
+    for (std::size_t frame = 1; frame <= 2; ++frame) {
+      SpriteBlock& image = f.game.sprites.LossImage[frame];
+      SpriteBlock& mask = f.game.sprites.LossMask[frame];
+      image.Width = image.Height = mask.Width = mask.Height = 30;
+      image.Pixels.assign(900, static_cast<std::uint8_t>(76 + frame));
+      mask.Pixels.assign(900, 0);
     }
     DrawLine(f.game, 0, 0, 319, 199, 9, LineKind::Box);
     const auto before = f.game.Frame;
-    PlayLossAnimation(f.game, x, 8);  // near the edges the corner is clamped to 0
+    std::vector<int> shown;  // the square's colour, each change once
+    bool whole = true;       // every frame covers exactly the square
+    f.backend.SetActionHook([&](const ScriptEvent&) {
+      const int colour = PixelAt(f.game, c.centreX, c.centreY);
+      if (colour == 0) return;
+      if (shown.empty() || shown.back() != colour) shown.push_back(colour);
+      const int left = c.centreX - 15;
+      const int top = c.centreY - 15;
+      for (int y = top - 1; y <= top + 30; ++y) {
+        for (int x = left - 1; x <= left + 30; ++x) {
+          if (x < 0 || y < 0) continue;
+          const bool inside = x >= left && x < left + 30 && y >= top && y < top + 30;
+          const int expected = inside ? colour : before[static_cast<std::size_t>(y * kScreenWidth + x)];
+          if (PixelAt(f.game, x, y) != expected) whole = false;
+        }
+      }
+    });
+    ObserveEvery10ms(f.backend, {}, 0, 5);
+    PlayLossAnimation(f.game, c.x, c.y);
+    EXPECT_EQ(shown, (std::vector<int>{77, 78, 77, 78, 77, 78, 77, 78, 77, 78})) << c.x << "," << c.y;
+    EXPECT_TRUE(whole) << c.x << "," << c.y;
     EXPECT_EQ(f.game.Frame, before);
   }
 }
@@ -192,4 +219,32 @@ TEST(WinScreen, ANewBestScoreTakesANameThatMustNotBeBlank) {
   EXPECT_EQ(table.TopNames[2], "Name A");
   EXPECT_EQ(table.TopScores[10], 10);  // the old tenth is gone
   EXPECT_EQ(table.TopNames[10], "Name I");
+}
+
+// The win picture checked at start-up may still change while the game runs: the win screen
+// then stops the game, but only after the entry the play earned is saved, under the name typed
+// so far (PLAYER before the field opens).
+TEST(WinScreen, AWinPictureBrokenSinceStartUpStopsTheGameOnlyAfterTheEntryIsSaved) {
+  const struct { const char* what; const char* picture; const char* message; } cases[] = {
+      {"removed", nullptr, "pic/youwin.txt: file not found"},
+      {"cut short", "<DTXT>+\n20,20\nc5r19\n", "pic/youwin.txt: input past end of file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndScreenFixture f;
+    std::filesystem::remove(f.folder.path() / "pic/youwin.txt");
+    if (c.picture != nullptr) f.folder.Write("pic/youwin.txt", c.picture);
+    FileStorage storage;
+    TopTenKeyedStore store(storage, "scores.txt", kFileWords);
+    f.game.KeptTopTen = &store;
+    f.game.EditText = "earlier text";
+    f.game.play.Score = 100;
+    const std::string message = FatalMessage([&] { ShowWinScreen(f.game); });
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    const TopTen saved = ParseTopTenText(FileBytes(f.folder.path() / "scores.txt"));
+    EXPECT_EQ(saved.TopScores[1], 100);
+    EXPECT_EQ(saved.TopNames[1], "PLAYER");
+    EXPECT_EQ(saved.TopScores[2], 90);
+    EXPECT_EQ(saved.TopNames[2], "Name A");
+  }
 }
