@@ -4,6 +4,7 @@
 #include <set>
 
 #include "fatal_message.h"
+#include "game/top_ten_entry.h"
 #include "picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "play_fixture.h"

@@ -6,6 +6,7 @@
 
 #include "game/character.h"
 #include "game/shown_pictures.h"
+#include "game/top_ten_entry.h"
 #include "scores/top_ten_store.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
@@ -81,30 +82,18 @@ std::string AskName(Game& game) {
   return name;
 }
 
-}  // namespace
 
-int TopTenEntryPosition(const TopTen& table, float score) {
-  for (int i = 1; i <= 10; ++i) {
-    if (table.TopScores[static_cast<std::size_t>(i)] < score) return i;
-  }
-  return 0;
-}
-
-namespace {
-
-// Keeps the table where it outlives the run, when it does.
-void SaveTopTen(Game& game) {
-  if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(game.topTen);
-}
-
-// Puts score into the table at pos, moving the rows below down one and dropping the old
-// tenth; the row keeps its old name until the player's is known.
-void InsertScore(TopTen& table, int pos, float score) {
-  for (int j = 10; j >= pos + 1; --j) {
-    table.TopScores[static_cast<std::size_t>(j)] = table.TopScores[static_cast<std::size_t>(j - 1)];
-    table.TopNames[static_cast<std::size_t>(j)] = table.TopNames[static_cast<std::size_t>(j - 1)];
-  }
-  table.TopScores[static_cast<std::size_t>(pos)] = score;
+// Keeps the table where it outlives the run, when it does. The table becomes what is kept,
+// with the entries another program saved meanwhile; the window's title (the page's status
+// line) says whether the save failed, until one succeeds. True when other entries joined.
+bool SaveTopTen(Game& game) {
+  if (game.KeptTopTen == nullptr) return false;
+  const SavedTopTen saved = game.KeptTopTen->Save(game.topTen);
+  const bool joined = saved.Kept.TopScores != game.topTen.TopScores ||
+                      saved.Kept.TopNames != game.topTen.TopNames;
+  game.topTen = saved.Kept;
+  ShowStatus(game, saved.Failure.empty() ? "" : "the top ten could not be saved: " + saved.Failure);
+  return joined;
 }
 
 // The striped cover, the win picture and the character jumping until ENTER or ESC.
@@ -175,9 +164,14 @@ void ShowWinScreen(Game& game) {
     SaveTopTen(game);
     throw;
   }
-  SaveTopTen(game);
+  const bool joined = SaveTopTen(game);
   SparkleTrail(game, static_cast<float>(pos));
-  DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));
+  // Entries another program saved meanwhile moved rows: the whole panel shows the table kept.
+  if (joined) {
+    DrawTopTenRows(game, 1, 10);
+  } else {
+    DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));
+  }
 }
 
 void SparkleTrail(Game& game, float pos) {

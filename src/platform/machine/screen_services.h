@@ -127,6 +127,10 @@ inline bool SecondCharacterIs(const std::string& key, char code) {
 // Lets the host run between long stretches of work (see Backend::Breathe); keys, frame and a
 // waiting clock are left as they are.
 inline void LetHostRun(ScreenServices& screen) { screen.backend->Breathe(); }
+// Shows the player a line beside the picture, or takes it away (see Backend::ShowStatus).
+inline void ShowStatus(ScreenServices& screen, const std::string& text) {
+  screen.backend->ShowStatus(text);
+}
 
 // Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
 // Computes the reading at back-end time `now` and keeps it for the rest of its tick.
