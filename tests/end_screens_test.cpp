@@ -1,7 +1,9 @@
 // The lose and win screens: animation, stripes, flashing letters, the jump loop and the top ten.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "fatal_message.h"
 #include "game/top_ten_entry.h"
@@ -248,4 +250,64 @@ TEST(WinScreen, AWinPictureBrokenSinceStartUpStopsTheGameOnlyAfterTheEntryIsSave
     EXPECT_EQ(saved.TopScores[2], 90);
     EXPECT_EQ(saved.TopNames[2], "Name A");
   }
+}
+
+namespace {
+
+// The fixture's back end, with the lines the game shows beside its picture written down.
+struct StatusLine : Backend {
+  explicit StatusLine(Backend& under) : inner(under) {}
+  double Now() override { return inner.Now(); }
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
+    inner.Wait(screen, until, wakeOnKey);
+  }
+  void WaitAfterEmptyPoll(ScreenServices& screen) override { inner.WaitAfterEmptyPoll(screen); }
+  void Pump(ScreenServices& screen) override { inner.Pump(screen); }
+  void LeaveGraphics() override { inner.LeaveGraphics(); }
+  void ShowStatus(const std::string& text) override { shown.push_back(text); }
+  Backend& inner;
+  std::vector<std::string> shown;
+};
+
+// ENTER to end the jump at start, then a name typed once the jump is over.
+void WinEvents(std::vector<ScriptEvent>& events, double start, const std::string& name) {
+  events.push_back({start, ScriptEvent::EventKind::Key, "\r", 0});
+  double t = start + 3.0;
+  for (const char c : name + "\r") {
+    events.push_back({t, ScriptEvent::EventKind::Key, std::string(1, c), 0});
+    t += 0.05;
+  }
+}
+
+}  // namespace
+
+// A save that fails is told beside the picture (the window's title, the page's status line),
+// with its reason, until a save succeeds.
+TEST(WinScreen, AFailedSaveIsToldBesideThePictureUntilASaveSucceeds) {
+  EndScreenFixture f;
+  StatusLine line(f.backend);
+  f.game.backend = &line;
+  FileStorage storage;
+  std::ostringstream messages;
+  TopTenKeyedStore store(storage, "gone/scores.txt", kFileWords, messages);
+  f.game.KeptTopTen = &store;
+  std::vector<ScriptEvent> events;
+  WinEvents(events, 0.05, "Ada");
+  WinEvents(events, 8.0, "Bo");
+  events.push_back({60, ScriptEvent::EventKind::End, "", 0});
+  f.backend.Schedule(events);
+  f.game.play.Score = 100;
+  ShowWinScreen(f.game);
+  EXPECT_EQ(line.shown, (std::vector<std::string>{
+                            "the top ten could not be saved: gone/scores.txt: cannot save it: "
+                            "cannot make a temporary file beside it (No such file or directory)"}));
+  EXPECT_FALSE(std::filesystem::exists("gone/scores.txt"));
+  std::filesystem::create_directory("gone");
+  f.game.play.Score = 110;
+  ShowWinScreen(f.game);
+  ASSERT_EQ(line.shown.size(), 2u);
+  EXPECT_EQ(line.shown[1], "");
+  const TopTen saved = ParseTopTenText(FileBytes("gone/scores.txt"));
+  EXPECT_EQ(saved.TopNames[1], "Bo");
+  EXPECT_EQ(saved.TopNames[2], "Ada");
 }
