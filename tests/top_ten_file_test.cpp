@@ -154,7 +154,8 @@ TEST(TopTenFile, DamagedOrForeignTextIsRefusedWithWhatIsWrong) {
       {WithLine(1, "1 100000 Name A"), "line 2: the score is not a whole number of tens"},
       {WithLine(3, "3 90 Name C"), "line 4: the score is higher than the one of the place above"},
       {WithLine(3, "3 70 Name\tC"), "line 4: the name holds a byte outside 32 to 126"},
-      {WithLine(3, "3 70 Name C\r\r"), "line 4: the name holds a byte outside 32 to 126"},
+      // Carriage returns end lines, so two of them leave empty lines inside the table.
+      {WithLine(3, "3 70 Name C\r\r"), "line 5: does not start with place 4 and a blank"},
       {WithLine(3, "3 70 N\xc3\xa4me"), "line 4: the name holds a byte outside 32 to 126"},
       {WithLine(3, "3 70 Thirteen char"), "line 4: the name is longer than 12 characters"},
   };

@@ -358,7 +358,7 @@ var Module = (function () {
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
   // What the game tells the player beside its picture (a top ten that could not be kept): the
-  // status line at the lower left of the page and its title, until the game takes it away.
+  // status line under the page's buttons and its title, until the game takes it away.
   function ShowStatus(text) {
     statusLine.textContent = text;
     statusLine.hidden = text === "";
