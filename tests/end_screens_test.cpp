@@ -106,14 +106,16 @@ TEST(LoseScreen, LossAnimationShowsItsFramesInTurnAndLeavesTheScreenAsItFoundIt)
         for (int x = left - 1; x <= left + 30; ++x) {
           if (x < 0 || y < 0) continue;
           const bool inside = x >= left && x < left + 30 && y >= top && y < top + 30;
-          const int expected = inside ? colour : before[static_cast<std::size_t>(y * kScreenWidth + x)];
+          const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+          const int expected = inside ? colour : before[at];
           if (PixelAt(f.game, x, y) != expected) whole = false;
         }
       }
     });
     ObserveEvery10ms(f.backend, {}, 0, 5);
     PlayLossAnimation(f.game, c.x, c.y);
-    EXPECT_EQ(shown, (std::vector<int>{77, 78, 77, 78, 77, 78, 77, 78, 77, 78})) << c.x << "," << c.y;
+    EXPECT_EQ(shown, (std::vector<int>{77, 78, 77, 78, 77, 78, 77, 78, 77, 78}))
+        << c.x << "," << c.y;
     EXPECT_TRUE(whole) << c.x << "," << c.y;
     EXPECT_EQ(f.game.Frame, before);
   }

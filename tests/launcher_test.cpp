@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "headless_run.h"
 #include "temp_folder.h"
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 std::string LauncherText() {
   std::ifstream in(fs::path(PATHLOOM_SOURCE_DIR) / "packaging" / "pathloom.in");
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  for (const auto& [name, value] : {std::pair<std::string, std::string>{"@PATHLOOM_GAME_BINARY@", "echo"},
-                                    {"@PATHLOOM_ASSET_DIR@", "/assets"}}) {
+  using Substitution = std::pair<std::string, std::string>;
+  for (const auto& [name, value] : {Substitution{"@PATHLOOM_GAME_BINARY@", "echo"},
+                                    Substitution{"@PATHLOOM_ASSET_DIR@", "/assets"}}) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
       text.replace(at, name.size(), value);
     }
@@ -68,7 +70,8 @@ TEST(Launcher, KeepsTheTopTenInTheDataFolderTheEnvironmentNamesAndNowhereElse) {
     folder.Write("launcher", LauncherText());
     fs::create_directory(folder.path() / "start");
     std::string environment = c.environment;
-    for (std::size_t at = environment.find('@'); at != std::string::npos; at = environment.find('@')) {
+    for (std::size_t at = environment.find('@'); at != std::string::npos;
+         at = environment.find('@')) {
       environment.replace(at, 1, root);
     }
     const HeadlessRun run = RunInFolder((folder.path() / "start").string(),

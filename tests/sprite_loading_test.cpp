@@ -79,7 +79,9 @@ const SpriteBlock& BlockOf(const Sprites& s, const std::string& slot, bool mask)
   if (slot.starts_with("character ")) {
     return mask ? s.CharacterMasks[number("character ")] : s.CharacterSprites[number("character ")];
   }
-  if (slot.starts_with("loss ")) return mask ? s.LossMask[number("loss ")] : s.LossImage[number("loss ")];
+  if (slot.starts_with("loss ")) {
+    return mask ? s.LossMask[number("loss ")] : s.LossImage[number("loss ")];
+  }
   if (slot == "cursor") return mask ? s.CursorMask : s.CursorImage;
   return mask ? s.DifficultyIconMask : s.DifficultyIcon;
 }
