@@ -12,7 +12,7 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    libboost1.74-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
-                   postgresql openbox systemd)
+                   postgresql openbox x11-utils systemd)
 # What the hall of fame's deployment adds for server.sh's tests: nginx from Debian with its
 # brotli module (precompressed copies), and openssl for the tests' own certificates.
 pathloom_deploy_packages=(nginx libnginx-mod-http-brotli-static openssl)
