@@ -17,7 +17,7 @@ import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 
 import { BusySeconds, CpuSeconds } from "./process_tree.mjs";
-import { KnowsTrustedProxy, StartHallServer, StopHallServer } from "../tests/web/hall_server.mjs";
+import { StartHallServer, StopHallServer } from "../tests/web/hall_server.mjs";
 import { StartNginx } from "../tests/web/nginx.mjs";
 import { StartPostgres } from "../tests/web/postgres_cluster.mjs";
 import { MakeCertificates } from "../tests/web/tls.mjs";
@@ -72,7 +72,6 @@ const CpuOf = (pids) => pids.reduce((sum, pid) => sum + CpuSeconds(pid), 0);
 // One run: count servers behind nginx, clients sending as fast as they are answered for the
 // seconds given; resolves to its figures.
 async function Run(count, postgres, tls, bases, next) {
-  const trusted = KnowsTrustedProxy(options.server) ? ["--trusted-proxy", "127.0.0.1"] : [];
   const servers = [];
   let nginx = null;
   // Each client is a player of its own, from an address of its own (127.0.0.2 and up), which
@@ -87,7 +86,8 @@ async function Run(count, postgres, tls, bases, next) {
     for (let i = 0; i < count; ++i) {
       servers.push(await StartHallServer(options.server, ["--database", database,
         "--deal-clock", String(kDealClock), "--rate-limit", "0", "--data",
-        resolve(options.assets), ...trusted], 0, ["taskset", "-c", serverCores(i)]));
+        resolve(options.assets), "--trusted-proxy", "127.0.0.1"], 0,
+      ["taskset", "-c", serverCores(i)]));
     }
     nginx = await StartNginx({ folder: join(work, `nginx-${count}`), site: join(work, "site"),
       servers: servers.map(({ port }) => `127.0.0.1:${port}`), tls, workers: 2,

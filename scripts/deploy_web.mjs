@@ -52,7 +52,8 @@ function DeploySteps(from, to) {
     .filter(({ name }) => !name.startsWith("."));
   const folder = entries.find((entry) => !entry.isFile());
   if (folder) {
-    throw new Error(`deploy_web: ${join(from, folder.name)} is not a file: a build holds files only`);
+    throw new Error(`deploy_web: ${join(from, folder.name)} is not a file: a build holds ` +
+      "files only");
   }
   const names = entries.map(({ name }) => name);
   const group = (name) => kHashed.test(name) ? 0 : kLast.includes(Plain(name)) ?

@@ -34,7 +34,9 @@ export function NginxSite(settings) {
     }
   }
   const servers = settings.servers ?? [];
-  if (servers.length === 0) throw new Error("nginx_site: at least one --server HOST:PORT is needed");
+  if (servers.length === 0) {
+    throw new Error("nginx_site: at least one --server HOST:PORT is needed");
+  }
   for (const server of servers) {
     if (!kServer.test(server)) {
       throw new Error(`nginx_site: --server ${JSON.stringify(server)} is not HOST:PORT`);

@@ -24,10 +24,10 @@ TEST(SystemdUnit, SystemdRatesItsExposureOk) {
                               std::string(PATHLOOM_SERVER_UNIT) + "' > '" + report + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string text = FileBytes(report);
+  const std::regex overall(R"(Overall exposure level for pathloom-server\.service: )"
+                           R"(([0-9.]+) (\S+))");
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(text, found,
-                                std::regex(R"(Overall exposure level for pathloom-server\.service: ([0-9.]+) (\S+))")))
-      << "status " << status << ":\n" << text;
+  ASSERT_TRUE(std::regex_search(text, found, overall)) << "status " << status << ":\n" << text;
   EXPECT_LE(std::stod(found[1]), 2.0) << text;
   EXPECT_EQ(found[2], "OK") << text;
 }

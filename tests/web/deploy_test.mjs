@@ -65,6 +65,7 @@ function Get(session, path, encoding) {
         coding === "gzip" ? gunzipSync(body) : body });
     });
     stream.on("error", failed);
+    stream.setTimeout(10000, () => stream.destroy(new Error(`${path}: no answer within 10 s`)));
   });
 }
 
@@ -155,9 +156,10 @@ try {
   const again = await DeployWeb(second, served);
   const last = readdirSync(served).sort();
   const expected = readdirSync(second).sort();
-  if (again.some(({ what }) => what === "put") || JSON.stringify(last) !== JSON.stringify(expected)) {
-    Fail(`the same build again: ${JSON.stringify(again.map(({ what, name }) => `${what} ${name}`))}` +
-      `, leaving ${last}`);
+  const done = again.map(({ what, name }) => `${what} ${name}`);
+  if (again.some(({ what }) => what === "put") ||
+      JSON.stringify(last) !== JSON.stringify(expected)) {
+    Fail(`the same build again: ${JSON.stringify(done)}, leaving ${last}`);
   }
 } finally {
   await browser.close();

@@ -1,6 +1,6 @@
 // pathloom-server processes for the browser tests and the benchmarks: started on a free port of
 // 127.0.0.1, waited for until they answer, and stopped.
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { resolve } from "node:path";
 
@@ -46,7 +46,3 @@ export async function StopHallServer({ child, exited }, signal = "SIGTERM") {
   child.kill(signal);
   await exited;
 }
-
-// Whether the server program knows --trusted-proxy (believing X-Forwarded-For from a proxy).
-export const KnowsTrustedProxy = (program) =>
-  execFileSync(resolve(program), ["--help"], { encoding: "utf8" }).includes("--trusted-proxy");

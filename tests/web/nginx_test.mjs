@@ -16,7 +16,7 @@ import { join, resolve } from "node:path";
 
 import { WaitForPanel, WinAPlay } from "./deal_play.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { KnowsTrustedProxy, StartHallServer, StopHallServer } from "./hall_server.mjs";
+import { StartHallServer, StopHallServer } from "./hall_server.mjs";
 import { StartNginx } from "./nginx.mjs";
 import { ClickElement, Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { StartPostgres } from "./postgres_cluster.mjs";
@@ -35,7 +35,6 @@ const kName = "Grace";
 const kLoadClients = 12;
 const kLoadMs = 6000;      // the load's length; the first server is killed a third of the way in
 const kRateLimit = 2;      // sessions an address may send at once, in the rate limit's check
-const trusted = KnowsTrustedProxy(options.server);
 
 // GET or POST over HTTPS/1.1 to nginx, trusting the test's authority, from a local address of
 // the loopback; resolves to { status, headers, body } (status 0 and the error when it failed).
@@ -49,6 +48,7 @@ function Https(tls, url, { method = "GET", body, from = "127.0.0.1", agent, head
         body: Buffer.concat(chunks) }));
     });
     sent.on("error", (error) => done({ status: 0, headers: {}, body: Buffer.from(String(error)) }));
+    sent.setTimeout(30000, () => sent.destroy(new Error("no answer within 30 s")));
     sent.end(body);
   });
 }
@@ -64,6 +64,7 @@ function Http2Get(session, path, headers) {
     stream.on("end", () => done({ status: answer[":status"], headers: answer,
       body: Buffer.concat(chunks) }));
     stream.on("error", failed);
+    stream.setTimeout(10000, () => stream.destroy(new Error(`${path}: no answer within 10 s`)));
   });
 }
 
@@ -205,9 +206,8 @@ const tls = MakeCertificates(out);
 const postgres = StartPostgres();
 const serverOptions = ["--database", postgres.uri, "--deal-clock", String(kDealClock),
   "--data", resolve(options.assets)];
-// Behind nginx every server believes its X-Forwarded-For, where it knows how.
-const behindProxy = [...serverOptions, "--rate-limit", "0",
-  ...(trusted ? ["--trusted-proxy", "127.0.0.1"] : [])];
+// Behind nginx every server believes nginx's X-Forwarded-For.
+const behindProxy = [...serverOptions, "--rate-limit", "0", "--trusted-proxy", "127.0.0.1"];
 const servers = [];
 let nginx = null;
 let browser = null;
@@ -256,12 +256,7 @@ try {
       `${JSON.stringify(tables.map((table) => table.slice(0, 5)))}`);
   }
 
-  if (trusted) {
-    await CheckRateLimit(tls, serverOptions, NamedSession(bases[0], 1));
-  } else {
-    console.log("nginx_test: this pathloom-server has no --trusted-proxy: the rate limit's " +
-      "check is left out");
-  }
+  await CheckRateLimit(tls, serverOptions, NamedSession(bases[0], 1));
 } finally {
   if (browser !== null) await browser.close();
   if (nginx !== null) await nginx.Stop();
