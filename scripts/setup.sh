@@ -11,7 +11,7 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    libboost1.74-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
-                   postgresql openbox)
+                   postgresql openbox x11-utils)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
