@@ -189,22 +189,28 @@ TEST(HttpLayer, PipelinedRequestsAreAnsweredUpToTheLimitThenTheConnectionEndsCle
 TEST(HttpLayer, ConnectionsAreLimitedPerAddressAndInAll) {
   WebServer web({"--connections-per-address", "4", "--max-connections", "8"});
   const int before = web.server.Descriptors();
+  // Waits until the server holds so many connections (it takes them in its own time).
+  const auto holding = [&](int count) {
+    for (int i = 0; i < 100 && web.server.Descriptors() != before + count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return web.server.Descriptors() - before;
+  };
   std::vector<int> held;
   for (const char* from : {"127.0.0.5", "127.0.0.5", "127.0.0.5", "127.0.0.5", "127.0.0.6", "127.0.0.6",
                            "127.0.0.6", "127.0.0.6"}) {
     held.push_back(ConnectFrom(web.server.Port(), from));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(holding(8), 8);
   EXPECT_EQ(StatusOf(RawExchange(web.server.Port(), {Request("/api/deal")}, 0, 5, "127.0.0.7")), 503);
   close(held.back());
   held.pop_back();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(holding(7), 7);
   EXPECT_EQ(StatusOf(RawExchange(web.server.Port(), {Request("/api/deal")}, 0, 5, "127.0.0.5")), 429);
   EXPECT_EQ(StatusOf(RawExchange(web.server.Port(), {Request("/api/deal")}, 0, 5, "127.0.0.7")), 200);
   for (const int sock : held) close(sock);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(holding(0), 0);
   EXPECT_EQ(StatusOf(RawExchange(web.server.Port(), {Request("/api/deal")}, 0, 5, "127.0.0.5")), 200);
-  EXPECT_EQ(web.server.Descriptors(), before);
 }
 
 // X-Forwarded-For names the client only when a trusted proxy sends it (the right-most address

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/byte_ranges.h"
+#include "server/slab_pool.h"
 
 namespace {
 
@@ -400,5 +401,6 @@ HttpShared::HttpShared(HttpSettings settingsToUse, std::vector<Route> routesToUs
 }
 
 void ServeConnection(tcp::socket socket, std::shared_ptr<HttpShared> shared, std::string peer, bool trusted) {
-  std::make_shared<Connection>(std::move(socket), std::move(shared), std::move(peer), trusted)->Start();
+  std::allocate_shared<Connection>(SlabAllocator<Connection>(), std::move(socket), std::move(shared),
+                                   std::move(peer), trusted)->Start();
 }

@@ -12,7 +12,7 @@
 
 #include "server/connection_counts.h"
 #include "server/fair_workers.h"
-#include "server/http_server.h"
+#include "server/http_routes.h"
 #include "server/web_folder.h"
 
 // What every connection of a server shares; it lasts as long as the last of them.
