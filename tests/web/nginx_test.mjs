@@ -116,9 +116,12 @@ async function CheckFiles(nginx, tls) {
     }
     const hidden = await Http2Get(session, "/.deploy-index.html", {});
     const api = await Http2Get(session, "/api/deal", {});
-    if (hidden.status !== 404 || api.status !== 200 || !api.body.toString().includes(
-      String(kDealClock))) {
-      Fail(`files: a dot file answered ${hidden.status}, /api/deal ${api.status} ${api.body}`);
+    const hall = await Http2Get(session, "/hall-of-fame", {});
+    if (hidden.status !== 404 || api.status !== 200 ||
+        !api.body.toString().includes(String(kDealClock)) || hall.status !== 200 ||
+        !hall.headers["content-type"]?.startsWith("text/html")) {
+      Fail(`files: a dot file answered ${hidden.status}, /api/deal ${api.status} ${api.body}, ` +
+        `/hall-of-fame ${hall.status} ${hall.headers["content-type"]}`);
     }
   } finally {
     session.close();
