@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "picture_encoder.h"
+#include "pictures/picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "play_fixture.h"
-#include "raster.h"
+#include "image/raster.h"
 #include "screens/lose_screen.h"
 #include "screens/win_screen.h"
 #include "temp_folder.h"

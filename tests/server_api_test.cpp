@@ -491,14 +491,14 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   const ServerRun again = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "pathloom-server: no entry " + id + "\n");
-  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
   const std::string taken = "127.0.0.1:" + std::to_string(hall.server.Port());
   const ServerRun busy = RunServerCommand(hall.folder.path().string(), "--listen " + taken);
   EXPECT_EQ(busy.status, 1);
-  EXPECT_EQ(busy.err, "pathloom-server: cannot listen on " + taken + "\n");
+  EXPECT_EQ(busy.err, "pathloom-server: " + taken + ": cannot listen there (Address already in use)\n");
   const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
   EXPECT_EQ(noWeb.status, 1);
-  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder (No such file or directory)\n");
 }

@@ -119,9 +119,11 @@ TEST(WindowGame, ScoresAndRecordNamingOneFileAreRefusedBeforeAnythingIsOpened) {
     fs::create_directory_symlink("sub", folder.path() / "folderlink");
     WindowGame game(folder.path(), {"--scores", c.scores, "--record", c.record});
     EXPECT_EQ(game.Finish(), 2);
-    EXPECT_EQ(game.Err(), std::string("pathloom: --scores and --record both name ") + c.record +
-                              "; the recording would write over the top ten: give it a file of "
-                              "its own\n");
+    EXPECT_TRUE(game.Err().starts_with(std::string("pathloom: --scores and --record both name ") +
+                                       c.record +
+                                       "; the recording would write over the top ten: give it a "
+                                       "file of its own\nusage: pathloom "))
+        << game.Err();
     EXPECT_EQ(FileBytes(folder.path() / "scores.txt"), "kept as it is\n");
     EXPECT_FALSE(fs::exists(folder.path() / "new.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "sub/new.txt"));
@@ -158,7 +160,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
-    EXPECT_EQ(game.Err(), path + ": cannot make the recording: " + c.reason + "\n");
+    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording: " + c.reason + "\n");
     EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }

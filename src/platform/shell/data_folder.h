@@ -19,10 +19,10 @@ bool HoldsGameAssets(const std::filesystem::path& folder);
 // installed beside the program (share/pathloom), then the source tree's assets/.
 std::vector<std::filesystem::path> KnownDataFolders();
 
-// Enters the asset folder: the given one when there is one (it must be a folder, else it is
-// refused naming it and the system's reason; a file missing from it is named by the game when
-// it reads it), else the current folder when it holds the
+// Enters the asset folder: the given one when there is one (it must be a folder holding the font
+// and the tile-set list, else it is refused naming it and the system's reason; another file
+// missing from it is named by the game when it reads it), else the current folder when it holds the
 // assets, else the first known folder that does. Throws FatalError naming every folder it looked
 // in when none does.
-void EnterDataFolder(const std::string& program, const std::optional<std::string>& given,
+void EnterDataFolder(const std::optional<std::string>& given,
                      const std::vector<std::filesystem::path>& known);
