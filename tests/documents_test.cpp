@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -111,4 +112,105 @@ TEST(Documents, TheFuzzingTableNamesEveryHarness) {
   }
   EXPECT_FALSE(harnesses.empty());
   EXPECT_EQ(rows, harnesses);
+}
+
+namespace {
+
+// The Markdown documents a reader follows: the README and docs/.
+std::vector<fs::path> Documents() {
+  std::vector<fs::path> documents = {kSource / "README.md"};
+  for (const auto& entry : fs::directory_iterator(kSource / "docs")) {
+    if (entry.path().extension() == ".md") documents.push_back(entry.path());
+  }
+  return documents;
+}
+
+// The lines of a document outside its fenced blocks (the fence lines themselves included), or
+// the lines inside them.
+std::vector<std::string> Lines(const std::string& text, bool fenced) {
+  std::vector<std::string> lines;
+  bool inside = false;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("```")) {
+      inside = !inside;
+      if (!fenced) lines.push_back(line);
+      continue;
+    }
+    if (inside == fenced) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(Documents, HeadingsGoDownOneLevelAtATimeAndNoLineIntroducesNothing) {
+  for (const fs::path& document : Documents()) {
+    SCOPED_TRACE(document.filename().string());
+    const std::vector<std::string> lines = Lines(FileBytes(document), false);
+    std::size_t level = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const std::size_t hashes = line.find_first_not_of('#');
+      if (hashes > 0 && hashes != std::string::npos && line[hashes] == ' ') {
+        EXPECT_LE(hashes, level + 1) << line;
+        level = hashes;
+      }
+      // A paragraph ending in a colon opens a table, a list or a block right below it.
+      const bool endsParagraph = i + 1 < lines.size() && lines[i + 1].empty();
+      if (!line.ends_with(":") || !endsParagraph || i + 2 >= lines.size()) continue;
+      const std::string& next = lines[i + 2];
+      EXPECT_TRUE(next.starts_with("|") || next.starts_with("- ") || next.starts_with("```") ||
+                  next.starts_with("    "))
+          << "'" << line << "' is followed by '" << next << "'";
+    }
+  }
+}
+
+TEST(Documents, TheirCommandsUsePresetsThatExistAndWriteOnlyWhereGitIgnoresIt) {
+  const std::string presets = FileBytes(kSource / "CMakePresets.json");
+  // The presets of each kind, by name: "configurePresets", "buildPresets", "testPresets".
+  auto hasPreset = [&](const std::string& kind, const std::string& name) {
+    const std::size_t start = presets.find("\"" + kind + "\"");
+    const std::size_t end = presets.find(']', start);
+    return start != std::string::npos &&
+           presets.substr(start, end - start).find("\"name\": \"" + name + "\"") != std::string::npos;
+  };
+  static const std::regex kPreset(R"re((cmake --build|cmake|ctest) --preset ([a-z]+))re");
+  static const std::regex kOutput(R"re(--(record|out) ([^ `]+))re");
+  for (const fs::path& document : Documents()) {
+    SCOPED_TRACE(document.filename().string());
+    const std::string text = FileBytes(document);
+    for (std::sregex_iterator use(text.begin(), text.end(), kPreset), end; use != end; ++use) {
+      const std::string tool = (*use)[1];
+      const std::string kind =
+          tool == "ctest" ? "testPresets" : tool == "cmake" ? "configurePresets" : "buildPresets";
+      EXPECT_TRUE(hasPreset(kind, (*use)[2])) << (*use)[0];
+    }
+    for (const std::string& line : Lines(text, true)) {
+      // A build runs as many jobs as the scripts do.
+      if (line.find("cmake --build ") != std::string::npos && line.find("--preset") == std::string::npos) {
+        EXPECT_NE(line.find(" -j"), std::string::npos) << line;
+      }
+      // A file a command makes lands in build/ or a temporary folder, never beside the sources.
+      std::smatch output;
+      if (std::regex_search(line, output, kOutput)) {
+        const std::string file = output[2];
+        EXPECT_TRUE(file.starts_with("build/") || file.starts_with("/tmp/") || file == "FILE") << line;
+      }
+    }
+  }
+}
+
+TEST(Documents, TheReadmesScoresExampleMakesItsFolderAndItsReferenceBuildIsExplained) {
+  const std::string readme = FileBytes(kSource / "README.md");
+  std::smatch example;
+  ASSERT_TRUE(std::regex_search(readme, example, std::regex(R"re(build/release/pathloom --scores (~/[^ \n]+)/[^/ \n]+\n)re")));
+  const std::size_t block = readme.rfind("```sh\n", static_cast<std::size_t>(example.position(0)));
+  EXPECT_NE(readme.substr(block, static_cast<std::size_t>(example.position(0)) - block).find("mkdir -p " + example[1].str()),
+            std::string::npos)
+      << "the game makes the file, not its folder";
+  if (readme.find("=OLD/") != std::string::npos) {
+    EXPECT_NE(readme.find("`OLD` stands for"), std::string::npos);
+  }
 }
