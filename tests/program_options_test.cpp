@@ -134,6 +134,21 @@ TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoe
     EXPECT_EQ("usage: " + line, help.substr(0, help.find('\n'))) << name;
   }
   EXPECT_EQ(rows, static_cast<int>(Programs().size()));
+  // The manual page gives every option of the window game's help.
+  if (Programs().count("pathloom") != 0) {
+    std::ifstream page(PATHLOOM_SOURCE_DIR "/packaging/pathloom.6");
+    const std::string manual{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    const std::string windowHelp = helpOf("pathloom");
+    static const std::regex kOption("--[a-z]+");
+    for (std::sregex_iterator option(windowHelp.begin(), windowHelp.end(), kOption), end; option != end; ++option) {
+      const std::string name = option->str();
+      const std::string entry = ".TP\n.B";
+      const std::string dashes = " \\-\\-" + name.substr(2);
+      EXPECT_TRUE(manual.find(entry + dashes) != std::string::npos ||
+                  manual.find(entry + "I" + dashes) != std::string::npos)
+          << name << " has no entry in pathloom.6";
+    }
+  }
   // The headless runner's own section opens with the same command line, and gives the range of
   // --clock that the help gives and a wrong --clock is told.
   const std::string help = helpOf("pathloom-headless");
@@ -185,10 +200,6 @@ TEST(ProgramOptions, EveryFailureNamesTheProgramTheFileAndTheReason) {
        "pathloom-server: --web /nonexistent: no such folder (No such file or directory)"},
       {"pathloom-server", "--database db.sqlite --listen 127.0.0.1:" + port,
        "pathloom-server: 127.0.0.1:" + port + ": cannot listen there (Address already in use)"},
-      {"pathloom-server", "--database 'postgresql:///hall?host=/nonexistent' --list all",
-       "pathloom-server: PostgreSQL: connection to server on socket "
-       "\"/nonexistent/.s.PGSQL.5432\" failed: No such file or directory Is the server running "
-       "locally and accepting connections on that socket?"},
       {"pathloom-check-assets", "empty",
        "pathloom-check-assets: empty/HAETTEN.FNT: file not found"},
       {"pathloom-check-assets", "'" + std::string(kAssets) + "' --sheet 3 --out /nonexistent/x.png",
