@@ -287,7 +287,7 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   const HeadlessRun run = RunHeadless("wait 3\nstate after.txt\n", 43200, folder.string());
   if (c.report.empty()) {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, c.warning.empty() ? "" : c.warning + "\n");
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : "pathloom-headless: " + c.warning + "\n");
     // The game really went on: it reached the state line three seconds in.
     EXPECT_EQ(ReadState((folder / "after.txt").string()).count("MenuChoice"), 1u);
     return;

@@ -1,9 +1,11 @@
 // The frame every program's main runs in: its failures on one line under its name, status 1; a
-// command line it cannot take told before the usage, status 2; --help and --version alone.
+// command line it cannot take told before the usage, status 2; --help and --version alone; and
+// every line of standard error under the program's name.
 #include "platform/shell/exit_status.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -70,4 +72,23 @@ TEST(ExitStatus, EveryEndHasItsStatusAndItsOneLineUnderTheProgramsName) {
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
   }
+}
+
+TEST(ExitStatus, StandardErrorIsNamedLineByLineWhileTheProgramRuns) {
+  std::ostringstream shown;
+  std::streambuf* const own = std::cerr.rdbuf(shown.rdbuf());
+  {
+    const NamedStandardError named("pathloom-test");
+    std::cerr << "scores.txt: damaged" << ", line 2\n";
+    std::cerr << "pathloom-test: named already\n";
+    std::cerr << "a" << '\n' << "last line without its line feed";
+  }
+  std::cerr << "after: left as it is\n";
+  std::cerr.rdbuf(own);
+  EXPECT_EQ(shown.str(),
+            "pathloom-test: scores.txt: damaged, line 2\n"
+            "pathloom-test: named already\n"
+            "pathloom-test: a\n"
+            "pathloom-test: last line without its line feed\n"
+            "after: left as it is\n");
 }

@@ -174,7 +174,7 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
   WindowGame game(folder.path(), {"--replay", "short.script", "--scores", "scores.txt"});
   EXPECT_EQ(game.Finish(), 0);
   const std::string file = (folder.path() / "scores.txt").string();
-  EXPECT_EQ(game.Err(), file +
+  EXPECT_EQ(game.Err(), "pathloom: " + file +
                             ": damaged, line 2: the score is not a whole number of tens from 0 "
                             "to 99990; starting from the placeholders, the file left as it is\n");
   EXPECT_EQ(FileBytes(file), damaged);

@@ -10,6 +10,7 @@
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/shell/command_line.h"
+#include "platform/shell/named_standard_error.h"
 
 // Runs body; a ProgramExit gives its status, a FatalError or any other exception prints
 // "PROGRAM: message" to err (standard error) and gives 1. Whatever the program printed to standard
@@ -32,14 +33,21 @@ int RunToExitStatus(const std::string& program, Body&& body, std::ostream& err =
 
 // A program's main: --help and --version answered on out (standard output); else the options
 // that parse (a function of the arguments that throws UsageError) reads, and body run on them as
-// RunToExitStatus runs it. A UsageError is told on err (standard error) with the usage, status 2.
+// RunToExitStatus runs it, every line it writes to standard error under the program's name. A
+// UsageError is told on err (standard error) with the usage, status 2.
 template <typename Parse, typename Body>
 int RunProgram(const ProgramUsage& usage, const std::vector<std::string>& arguments, Parse&& parse,
                Body&& body, std::ostream& out = std::cout, std::ostream& err = std::cerr) {
   try {
     if (const auto answered = AnswerStandardOption(arguments, usage, out)) return *answered;
     auto options = parse(arguments);
-    return RunToExitStatus(usage.Name, [&] { body(options); }, err);
+    return RunToExitStatus(
+        usage.Name,
+        [&] {
+          const NamedStandardError named(usage.Name);
+          body(options);
+        },
+        err);
   } catch (const UsageError& error) {
     return RejectCommandLine(usage, error.what(), err);
   }
