@@ -31,20 +31,22 @@ namespace {
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
-                "[--replay-worker]] SCRIPT\n"
-                "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
-                "                  script's clock line, else 43200)\n"
-                "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
-                "                  change\n"
-                "  --entries       write no file (the script's shot and state lines are\n"
-                "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
-                "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
-                "                  MICROS the game time it was entered at\n"
-                "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
-                "                  fame's server sends replays there, each run in a fork\n"
-                "                  with its own standard input, output and error\n") +
+    "usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
+    "[--replay-worker]] SCRIPT\n"
+    "  SCRIPT          the script to follow, or - for standard input\n"
+    "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
+    "                  script's clock line, else " +
+        std::to_string(static_cast<int>(kDefaultClock)) +
+        ")\n"
+        "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
+        "                  change\n"
+        "  --entries       write no file (the script's shot and state lines are\n"
+        "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
+        "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
+        "                  MICROS the game time it was entered at\n"
+        "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
+        "                  fame's server sends replays there, each run in a fork\n"
+        "                  with its own standard input, output and error\n" +
         kDataOptionUsage};
 
 struct Options {

@@ -201,7 +201,7 @@ void Serve(HallOfFame& store, const Options& options) {
   if (options.Settings.Web) RequireFolder("--web", *options.Settings.Web);
   Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   if (!replayer.StartWorker()) {
-    std::cerr << "pathloom-server: the replay worker did not start; each replay starts "
+    std::cerr << "the replay worker did not start; each replay starts "
                  "pathloom-headless\n";
   }
   HallSettings settings = options.Settings;
@@ -223,7 +223,7 @@ void Serve(HallOfFame& store, const Options& options) {
   });
   stopper.detach();
   const bool v6 = options.Host.find(':') != std::string::npos;
-  std::cout << "pathloom-server: serving http://" << (v6 ? "[" : "") << options.Host
+  std::cout << kUsage.Name << ": serving http://" << (v6 ? "[" : "") << options.Host
             << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
             << std::endl;
   service.Serve();
@@ -241,7 +241,7 @@ void Run(const Options& options) {
     List(*store, *options.List);
   } else if (options.Remove) {
     if (!store->Remove(*options.Remove)) throw FatalError("no entry " + std::to_string(*options.Remove));
-    std::cout << "pathloom-server: entry " << *options.Remove << " removed\n";
+    std::cout << kUsage.Name << ": entry " << *options.Remove << " removed\n";
   } else {
     Serve(*store, options);
   }

@@ -9,6 +9,7 @@
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "platform/files/same_file.h"
+#include "platform/machine/headless_backend.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
 #include "platform/shell/exit_status.h"

@@ -35,9 +35,6 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& problem) : std::runtime_error(problem) {}
 };
 
-// The time of day every game starts at when neither a script nor a command line names one.
-inline constexpr double kDefaultClock = 43200.0;
-
 // The arguments after the program's name.
 std::vector<std::string> ArgumentsOf(int argc, const char* const* argv);
 
