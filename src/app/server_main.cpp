@@ -1,6 +1,5 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
 #include <sched.h>
-#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -176,17 +175,6 @@ sigset_t StopSignals() {
   sigaddset(&stopping, SIGINT);
   sigaddset(&stopping, SIGTERM);
   return stopping;
-}
-
-// Refuses a folder an option names that is not one, with the system's reason.
-void RequireFolder(const std::string& option, const std::string& folder) {
-  struct stat status {};
-  if (stat(folder.c_str(), &status) != 0) {
-    throw FatalError(option + " " + folder + ": no such folder (" + std::strerror(errno) + ")");
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    throw FatalError(option + " " + folder + ": not a folder (" + std::strerror(ENOTDIR) + ")");
-  }
 }
 
 void List(HallOfFame& store, const std::string& deal) {

@@ -36,6 +36,20 @@ void RequireStartFiles(const std::string& given) {
 
 }  // namespace
 
+void RequireFolder(const std::string& option, const std::string& folder) {
+  // Looked at as the system sees it, so that the message gives the system's reason.
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) {
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    throw FatalError(option + " " + folder + ": " + (missing ? "no such folder" : "cannot look at it") +
+                     " (" + std::strerror(error) + ")");
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    throw FatalError(option + " " + folder + ": not a folder (" + std::strerror(ENOTDIR) + ")");
+  }
+}
+
 bool HoldsGameAssets(const fs::path& folder) {
   std::error_code error;
   return fs::is_regular_file(folder / "HAETTEN.FNT", error) &&
@@ -54,19 +68,7 @@ std::vector<fs::path> KnownDataFolders() {
 void EnterDataFolder(const std::optional<std::string>& given,
                      const std::vector<fs::path>& known) {
   if (given) {
-    // Looked at as the system sees it, so that the message gives the system's reason.
-    struct stat status {};
-    if (stat(given->c_str(), &status) != 0) {
-      const int error = errno;
-      const bool missing = error == ENOENT || error == ENOTDIR;
-      throw FatalError("--data " + *given + ": " +
-                       (missing ? "no such folder" : "cannot look at it") + " (" +
-                       std::strerror(error) + ")");
-    }
-    if (!S_ISDIR(status.st_mode)) {
-      throw FatalError("--data " + *given + ": not a folder (" +
-                       std::strerror(ENOTDIR) + ")");
-    }
+    RequireFolder("--data", *given);
     RequireStartFiles(*given);
     Enter(*given);
     return;

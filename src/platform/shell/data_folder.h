@@ -12,6 +12,10 @@ inline constexpr char kDataOptionUsage[] =
     "  --data DIR      the folder of the game's assets (default: the current folder when it\n"
     "                  holds them, else the folder the build or installation knows)\n";
 
+// Refuses a folder an option names ("--data", "--web") that is not one, throwing FatalError
+// "OPTION FOLDER: no such folder (the system's reason)" or "...: not a folder (...)".
+void RequireFolder(const std::string& option, const std::string& folder);
+
 // Whether the folder holds the font and the tile-set list, the two files every start reads.
 bool HoldsGameAssets(const std::filesystem::path& folder);
 
