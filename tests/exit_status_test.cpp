@@ -29,7 +29,7 @@ Outcome RunTestProgram(const std::vector<std::string>& arguments) {
   std::ostringstream err;
   const auto parse = [](const std::vector<std::string>& given) {
     const CommandLine line = ParseCommandLine(given, {{"--fail", true}});
-    RequireOperands(line, 0);
+    RequireOperands(line, {});
     return OptionValue(line, "--fail").value_or("");
   };
   const auto body = [](const std::string& kind) {

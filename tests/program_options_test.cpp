@@ -87,7 +87,7 @@ TEST(ProgramOptions, EveryUsageErrorSaysWhatIsWrongBeforeTheUsage) {
       {"pathloom", "--scores a.script --record a.script",
        "--scores and --record both name a.script; the recording would write over the top ten: "
        "give it a file of its own"},
-      {"pathloom-headless", "", "one argument needed"},
+      {"pathloom-headless", "", "missing SCRIPT"},
       {"pathloom-headless", "--clock soon run.script",
        "--clock needs seconds from 0 to 86399.999999, got 'soon'"},
       {"pathloom-headless", "--entries --scores f run.script",
@@ -100,7 +100,7 @@ TEST(ProgramOptions, EveryUsageErrorSaysWhatIsWrongBeforeTheUsage) {
       {"pathloom-check-assets", "--sheet 13", "--sheet needs a scenario from 1 to 12 or all, got '13'"},
       {"pathloom-check-assets", "--sheet 3", "--sheet needs --out FILE.png"},
       {"pathloom-check-assets", "a b", "unexpected argument b"},
-      {"pathloom-make-font", "source", "2 arguments needed"},
+      {"pathloom-make-font", "source", "missing OUT"},
       {"pathloom-make-bitmap-seeds", "a b", "unexpected argument b"},
   };
   TempFolder elsewhere;

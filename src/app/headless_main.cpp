@@ -62,7 +62,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},
                                    {"--entries", false}, {"--replay-worker", false}});
-  RequireOperands(line, 1);
+  RequireOperands(line, {"SCRIPT"});
   Options options;
   options.Script = line.Operands.front();
   if (const auto clock = OptionValue(line, "--clock")) options.Clock = TimeOfDayOption("--clock", *clock);

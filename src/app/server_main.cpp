@@ -80,7 +80,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
                   {"--list", true}, {"--remove-entry", true}});
-  RequireOperands(line, 0);
+  RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
   if (const auto listen = OptionValue(line, "--listen")) {

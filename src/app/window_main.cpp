@@ -49,7 +49,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(
       arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true},
                   {"--clock", true}});
-  RequireOperands(line, 0);
+  RequireOperands(line, {});
   Options options;
   options.Data = OptionValue(line, "--data");
   options.Scores = OptionValue(line, "--scores");

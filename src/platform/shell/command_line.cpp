@@ -67,10 +67,9 @@ std::optional<std::string> OptionValue(const CommandLine& line, std::string_view
 
 bool HasOption(const CommandLine& line, std::string_view name) { return line.Options.contains(name); }
 
-void RequireOperands(const CommandLine& line, std::size_t count) {
-  if (line.Operands.size() == count) return;
-  if (line.Operands.size() > count) throw UsageError("unexpected argument " + line.Operands[count]);
-  throw UsageError(count == 1 ? "one argument needed" : std::to_string(count) + " arguments needed");
+void RequireOperands(const CommandLine& line, const std::vector<std::string>& names) {
+  if (line.Operands.size() > names.size()) throw UsageError("unexpected argument " + line.Operands[names.size()]);
+  if (line.Operands.size() < names.size()) throw UsageError("missing " + names[line.Operands.size()]);
 }
 
 double TimeOfDayOption(std::string_view option, const std::string& value) {

@@ -58,8 +58,9 @@ std::optional<std::string> OptionValue(const CommandLine& line, std::string_view
 // Whether a switch (or an option with a value) was given.
 bool HasOption(const CommandLine& line, std::string_view name);
 
-// Throws UsageError unless the command line has exactly `count` operands.
-void RequireOperands(const CommandLine& line, std::size_t count);
+// Throws UsageError unless the command line has one operand for each name given, naming the first
+// missing ("missing SCRIPT") or the first too many ("unexpected argument extra").
+void RequireOperands(const CommandLine& line, const std::vector<std::string>& names);
 
 // The seconds after midnight a --clock-like option names, 0 to 86399.999999; throws UsageError
 // naming the option and the value when it is not one.

@@ -11,8 +11,8 @@ int RunTool(int argc, const char* const* argv, std::string_view usage, const Too
   std::istringstream words{std::string(usage)};
   std::string name;
   words >> name;
-  std::size_t wanted = 0;
-  for (std::string word; words >> word;) ++wanted;
+  std::vector<std::string> wanted;  // the names of the arguments it takes
+  for (std::string word; words >> word;) wanted.push_back(word);
   const ProgramUsage programUsage = {name, "usage: " + std::string(usage) + "\n"};
   const auto parse = [wanted](const std::vector<std::string>& arguments) {
     const CommandLine line = ParseCommandLine(arguments, {});
