@@ -58,6 +58,7 @@ struct Options {
   bool Worker = false;                // serve replays sent on standard input, each forked
 };
 
+// The runner's options, or a UsageError saying what is wrong with them.
 Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},

@@ -75,6 +75,7 @@ std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t le
   throw UsageError(option + " needs " + needs + ", got '" + value + "'");
 }
 
+// The server's options, or a UsageError saying what is wrong with them.
 Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},

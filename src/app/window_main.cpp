@@ -45,6 +45,7 @@ struct Options {
   std::optional<double> RecordClock;       // the recording's clock, not the time of day
 };
 
+// The window game's options, or a UsageError saying what is wrong with them.
 Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(
       arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true},
@@ -93,6 +94,7 @@ std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>&
   return std::make_unique<ScriptReplay>(window, clock, std::move(*replay));
 }
 
+// Plays in the window as the options say: recorded, replayed or plain, the top ten kept or not.
 void Run(const Options& options) {
   const std::optional<std::string> scoresPath = FromStart(options.Scores);
   // A script is read before the window opens, so that a bad one stops at once; so is the

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 // While it lives, each line written to std::cerr goes out with "PROGRAM: " before it, unless it
 // starts so already (a message that names the program itself). A line goes out whole, when its
@@ -21,20 +22,21 @@ class NamedStandardError {
   // The stream buffer that collects a line and hands it on, named, to standard error's own.
   class Lines : public std::streambuf {
    public:
+    // Lines named by prefix ("pathloom: "), handed on to target.
     Lines(std::string prefix, std::streambuf& target) : prefix_(std::move(prefix)), target_(target) {}
     // Hands on the line begun, if any.
     void Finish();
 
    protected:
-    int overflow(int c) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int overflow(int c) override;                                               // one character
+    std::streamsize xsputn(const char* text, std::streamsize count) override;  // several
 
    private:
     void Take(char c);  // adds a character, handing the line on at its line feed
-    std::string prefix_;
-    std::streambuf& target_;
-    std::string line_;  // the line begun
-    std::mutex lock_;
+    std::string prefix_;       // "PROGRAM: "
+    std::streambuf& target_;   // standard error's own buffer
+    std::string line_;         // the line begun
+    std::mutex lock_;          // one writer at a time
   };
 
   std::streambuf* previous_;  // std::cerr's own buffer, given back at the end

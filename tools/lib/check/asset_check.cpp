@@ -378,6 +378,7 @@ struct CheckerOptions {
   std::string PngPath;
 };
 
+// The checker's options, or a UsageError saying what is wrong with them.
 CheckerOptions ParseCheckerArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(arguments, {{"--sheet", true}, {"--out", true}});
   if (line.Operands.size() > 1) throw UsageError("unexpected argument " + line.Operands[1]);
