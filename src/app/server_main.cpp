@@ -220,9 +220,8 @@ void Serve(HallOfFame& store, const Options& options) {
 
 // Lists, removes or serves, as the options say.
 void Run(const Options& options) {
-  // The replay's pipes must not end the server when a replay ends early; the stop signals are
-  // waited for by one thread, so every thread started later leaves them to it.
-  signal(SIGPIPE, SIG_IGN);
+  // The stop signals are waited for by one thread, so every thread started later leaves them
+  // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
   const sigset_t stopping = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   const std::unique_ptr<HallOfFame> store = OpenStore(options.Database);

@@ -9,6 +9,7 @@
 
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
+#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/named_standard_error.h"
 
@@ -31,13 +32,15 @@ int RunToExitStatus(const std::string& program, Body&& body, std::ostream& err =
   }
 }
 
-// A program's main: --help and --version answered on out (standard output); else the options
+// A program's main: closed pipes ignored first (KeepGoingOnClosedPipes), then --help and
+// --version answered on out (standard output); else the options
 // that parse (a function of the arguments that throws UsageError) reads, and body run on them as
 // RunToExitStatus runs it, every line it writes to standard error under the program's name. A
 // UsageError is told on err (standard error) with the usage, status 2.
 template <typename Parse, typename Body>
 int RunProgram(const ProgramUsage& usage, const std::vector<std::string>& arguments, Parse&& parse,
                Body&& body, std::ostream& out = std::cout, std::ostream& err = std::cerr) {
+  KeepGoingOnClosedPipes();
   try {
     if (const auto answered = AnswerStandardOption(arguments, usage, out)) return *answered;
     auto options = parse(arguments);
