@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scores/entry_report.h"
+#include "server/deal.h"
 
 // A win a session's replay took: its key, the digest of the session's plain script up to the
 // moment its name was taken (the same win in a longer session has the same key), and the entry.
@@ -26,13 +27,21 @@ struct StoredSession {
   std::vector<StoredWin> Wins;
 };
 
-// An entry in a table: its row id, its deal, its place, score and name.
+// An entry in a table: its row id, its deal, its place, score and name, and the id its session
+// is watched by (32 hex digits drawn at random when it was stored).
 struct PlacedEntry {
   std::int64_t Id = 0;
   std::string Deal;
   int Place = 0;
   int Score = 0;
   std::string Name;
+  std::string Session;
+};
+
+// What the replay of a session that took no entry gave: played to its end without a win
+// (Refusal empty), or refused for the reason Refusal names.
+struct Verdict {
+  std::string Refusal;
 };
 
 // The database cannot be reached or refused the work: nothing was acknowledged.
@@ -60,4 +69,13 @@ class HallOfFame {
   virtual std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) = 0;
   // Removes one entry; false when there is none with that id.
   virtual bool Remove(std::int64_t id) = 0;
+  // The plain script of the session that took the entry with that id (PlacedEntry::Session);
+  // nothing when no entry stored has it.
+  virtual std::optional<std::string> RecordingOf(const std::string& session) = 0;
+  // The verdict remembered for a session that took no entry; nothing when none is.
+  virtual std::optional<Verdict> VerdictOf(const std::string& hash) = 0;
+  // Remembers a session's verdict, committed before it returns; the first one stays.
+  virtual void Remember(const std::string& hash, const Verdict& verdict) = 0;
+  // The secret the deals come from, made when the database got its schema.
+  virtual DealSecret Deals() = 0;
 };

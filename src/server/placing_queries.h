@@ -1,4 +1,6 @@
-// The queries both stores share: the entries of a session with their places, and a table.
+// The queries both stores share: the entries of a session with their places, a table, the
+// recordings, the remembered verdicts and the deals' secret. Entries come as rows of
+// (id, deal, score, name, public_id), a session's with its place after them.
 // Parameters are written $1, $2, ... (PostgreSQL's form, which SQLite reads too).
 #pragma once
 
@@ -9,7 +11,7 @@ inline constexpr char kSessionKnownSql[] = "SELECT 1 FROM sessions WHERE hash = 
 // too), in the order played, each with its place in its deal's table: one more than the entries
 // ahead of it (a higher score, or the same score stored earlier).
 inline constexpr char kEntriesOfSessionSql[] =
-    "SELECT e.id, e.deal, e.score, e.name, "
+    "SELECT e.id, e.deal, e.score, e.name, e.public_id, "
     "(SELECT COUNT(*) FROM entries o WHERE o.deal = e.deal AND "
     "(o.score > e.score OR (o.score = e.score AND o.id < e.id))) + 1 "
     "FROM sessions s JOIN session_wins w ON w.session_id = s.id "
@@ -17,11 +19,11 @@ inline constexpr char kEntriesOfSessionSql[] =
 
 // The best $2 entries of the deal $1, best first, the earlier first on equal scores.
 inline constexpr char kTopOfDealSql[] =
-    "SELECT id, deal, score, name FROM entries WHERE deal = $1 ORDER BY score DESC, id LIMIT $2";
+    "SELECT id, deal, score, name, public_id FROM entries WHERE deal = $1 ORDER BY score DESC, id LIMIT $2";
 
 // The best $1 entries of all time.
 inline constexpr char kTopOfAllSql[] =
-    "SELECT id, deal, score, name FROM entries ORDER BY score DESC, id LIMIT $1";
+    "SELECT id, deal, score, name, public_id FROM entries ORDER BY score DESC, id LIMIT $1";
 
 // A new session, unless its hash is stored: its id, or no row.
 inline constexpr char kInsertSessionSql[] =
@@ -35,11 +37,32 @@ inline constexpr char kWinKnownSql[] = "SELECT 1 FROM session_wins WHERE win_has
 inline constexpr char kInsertSessionWinSql[] =
     "INSERT INTO session_wins (session_id, ordinal, win_hash) VALUES ($1, $2, $3)";
 
-// The entry of the win $9, the $2-th of the session $1, unless an entry with that key is stored
+// The entry of the win $9, the $2-th of the session $1, with the id $10, unless an entry with that key is stored
 // (by another server at the same moment, too).
 inline constexpr char kInsertEntrySql[] =
     "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, "
-    "character_number, countdown_seconds, win_hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+    "character_number, countdown_seconds, win_hash, public_id) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
     "ON CONFLICT (win_hash) DO NOTHING";
 
+// Removes the entry whose row id is $1.
 inline constexpr char kRemoveEntrySql[] = "DELETE FROM entries WHERE id = $1";
+
+// The plain script of the session that took the entry whose id is $1: a row, or none.
+inline constexpr char kRecordingOfEntrySql[] =
+    "SELECT s.script FROM entries e JOIN sessions s ON s.id = e.session_id WHERE e.public_id = $1";
+
+// The verdict remembered for the session whose hash is $1: a row (its refusal), or none.
+inline constexpr char kVerdictSql[] = "SELECT refusal FROM verdicts WHERE hash = $1";
+
+// Remembers the verdict $2 of the session $1, unless one is remembered already.
+inline constexpr char kRememberVerdictSql[] =
+    "INSERT INTO verdicts (hash, refusal) VALUES ($1, $2) ON CONFLICT (hash) DO NOTHING";
+
+// The deals' secret: a row (secret, old_deals_until), or none before the first start.
+inline constexpr char kDealSecretSql[] = "SELECT secret, old_deals_until FROM deal_secret WHERE id = 1";
+
+// Makes the deals' secret $1, dates up to $2 keeping their open deal, unless there is one.
+inline constexpr char kMakeDealSecretSql[] =
+    "INSERT INTO deal_secret (id, secret, old_deals_until) VALUES (1, $1, $2) "
+    "ON CONFLICT (id) DO NOTHING";

@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/session/replay_worker.h"
 
@@ -48,6 +51,7 @@ class Descriptor {
     fd_ = other.Release();
     return *this;
   }
+  // The descriptor, -1 when there is none.
   int get() const { return fd_; }
   // Gives up the descriptor without closing it.
   int Release() {
@@ -55,6 +59,7 @@ class Descriptor {
     fd_ = -1;
     return fd;
   }
+  // Closes the descriptor, if there is one.
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -117,7 +122,107 @@ ssize_t ReadWithin(int fd, void* into, std::size_t size, int milliseconds) {
   return got < 0 ? 0 : got;
 }
 
+// A pipe with its reading and writing ends closed on exec; nothing when none can be made.
+std::optional<std::pair<Descriptor, Descriptor>> PipeOf() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  return std::make_pair(Descriptor(ends[0]), Descriptor(ends[1]));
+}
+
+// What a replay wrote on its output and its errors, and whether it was cut short for writing
+// too much or taking too long.
+struct Collected {
+  std::string Output;
+  std::string Errors;
+  bool TooMuch = false;
+  bool Late = false;
+};
+
+// Reads the replay's output and errors until both end, it writes too much or its wall time is
+// up. The writing ends must be closed on this side.
+Collected Collect(int output, int errors, const ReplayLimits& limits) {
+  Collected collected;
+  const auto deadline =
+      Clock::now() + std::chrono::milliseconds(static_cast<long>(limits.WallSeconds * 1000));
+  bool open[2] = {true, true};
+  const int fds[2] = {output, errors};
+  std::string* into[2] = {&collected.Output, &collected.Errors};
+  while ((open[0] || open[1]) && !collected.TooMuch) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      collected.Late = true;
+      break;
+    }
+    pollfd watched[2] = {{open[0] ? fds[0] : -1, POLLIN, 0}, {open[1] ? fds[1] : -1, POLLIN, 0}};
+    if (poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+      const ssize_t got = ::read(watched[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        open[i] = false;
+        continue;
+      }
+      into[i]->append(buffer, static_cast<std::size_t>(got));
+      collected.TooMuch = into[i]->size() > limits.OutputBytes;
+    }
+  }
+  return collected;
+}
+
+// The entry lines of a replay's output, in order; other lines are passed over.
+std::vector<WonEntry> EntriesOfOutput(const std::string& output) {
+  std::vector<WonEntry> entries;
+  std::size_t start = 0;
+  for (std::size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+    if (const auto entry = ReadEntryLine(std::string_view(output).substr(start, end - start))) {
+      entries.push_back(*entry);
+    }
+    start = end + 1;
+  }
+  return entries;
+}
+
+// A replay that failed, for the reason given.
+ReplayOutcome Failure(std::string message) {
+  ReplayOutcome outcome;
+  outcome.Message = std::move(message);
+  return outcome;
+}
+
+// What a replay that ended gave: over its limits when it was cut short or killed for its CPU
+// time, failed when it did not end well, else its entries.
+ReplayOutcome Judge(const Collected& collected, const ReplayEnd& end) {
+  ReplayOutcome outcome;
+  outcome.CpuSeconds = static_cast<double>(end.CpuMicros) / 1e6;
+  const int status = end.Status;
+  if (collected.Late || collected.TooMuch ||
+      (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))) {
+    outcome.Ending = ReplayOutcome::Kind::OverLimits;
+    outcome.Message = collected.Late      ? "the replay took longer than its time"
+                      : collected.TooMuch ? "the replay wrote too much"
+                                          : "the replay used up its CPU time";
+    return outcome;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    outcome.Message = "the replay failed: " + collected.Errors.substr(0, 200);
+    return outcome;
+  }
+  outcome.Ending = ReplayOutcome::Kind::Finished;
+  outcome.Entries = EntriesOfOutput(collected.Output);
+  return outcome;
+}
+
 }  // namespace
+
+// A replay started: where its output and errors come from, and its process (started as a
+// program) or its status socket (forked by the worker).
+struct RunningReplay {
+  Descriptor Output;
+  Descriptor Errors;
+  Descriptor Status;
+  pid_t Child = -1;
+};
 
 Replayer::~Replayer() {
   std::unique_lock<std::shared_mutex> lock(workerMutex_);
@@ -183,134 +288,61 @@ void Replayer::RestartWorker(int control) const {
 }
 
 ReplayOutcome Replayer::Replay(const std::string& script) const {
-  ReplayOutcome outcome;
+  RunningReplay running;
+  if (!Start(script, running)) {
+    return Failure(std::string("cannot start the replay: ") + std::strerror(errno));
+  }
+  const Collected collected = Collect(running.Output.get(), running.Errors.get(), limits_);
+  const std::optional<ReplayEnd> end = AwaitEnd(running, collected.TooMuch || collected.Late);
+  if (!end) return Failure("the replay worker gave no status");
+  return Judge(collected, *end);
+}
+
+bool Replayer::Start(const std::string& script, RunningReplay& running) const {
   Descriptor input(ScriptInput(script));
-  int out[2];
-  int err[2];
-  if (input.get() < 0 || pipe2(out, O_CLOEXEC) != 0) {
-    outcome.Message = std::string("cannot start the replay: ") + std::strerror(errno);
-    return outcome;
-  }
-  Descriptor outRead(out[0]), outWrite(out[1]);
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    outcome.Message = std::string("cannot start the replay: ") + std::strerror(errno);
-    return outcome;
-  }
-  Descriptor errRead(err[0]), errWrite(err[1]);
-  // With a worker, the replay is its fork, whose wait status comes on a socket of its own.
-  Descriptor status;
+  auto output = PipeOf();
+  auto errors = PipeOf();
+  if (input.get() < 0 || !output || !errors) return false;
+  running.Output = std::move(output->first);
+  running.Errors = std::move(errors->first);
+  // With a worker, the replay is its fork, whose end comes on a socket of its own.
   int sockets[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0) {
     Descriptor theirs(sockets[1]);
-    status = Descriptor(sockets[0]);
-    if (!SendToWorker(input.get(), outWrite.get(), errWrite.get(), theirs.get())) status.Close();
-  }
-  pid_t child = -1;
-  if (status.get() < 0) {
-    std::string program = headless_, entries = "--entries", data = "--data", folder = data_,
-                stdinName = "-";
-    char* argv[] = {program.data(), entries.data(), data.data(), folder.data(), stdinName.data(),
-                    nullptr};
-    const ReplayChildLimits limits = ChildLimits(limits_);
-    child = fork();
-    if (child < 0) {
-      outcome.Message = std::string("cannot start the replay: ") + std::strerror(errno);
-      return outcome;
-    }
-    if (child == 0) BecomeProgram(&limits, input.get(), outWrite.get(), errWrite.get(), argv);
-  }
-  outWrite.Close();
-  errWrite.Close();
-  input.Close();
-
-  std::string output, errors;
-  bool tooMuch = false;
-  bool late = false;
-  const auto deadline =
-      Clock::now() + std::chrono::milliseconds(static_cast<long>(limits_.WallSeconds * 1000));
-  bool outOpen = true, errOpen = true;
-  while ((outOpen || errOpen) && !tooMuch && !late) {
-    pollfd fds[2] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
-                     {errOpen ? errRead.get() : -1, POLLIN, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      late = true;
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    char buffer[4096];
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        (i == 0 ? outOpen : errOpen) = false;
-        continue;
-      }
-      std::string& into = i == 0 ? output : errors;
-      into.append(buffer, static_cast<std::size_t>(got));
-      tooMuch = into.size() > limits_.OutputBytes;
+    running.Status = Descriptor(sockets[0]);
+    if (!SendToWorker(input.get(), output->second.get(), errors->second.get(), theirs.get())) {
+      running.Status.Close();
     }
   }
-  int waited = 0;
-  if (child > 0) {
-    if (tooMuch || late) kill(child, SIGKILL);
-    while (waitpid(child, &waited, 0) < 0 && errno == EINTR) {
-    }
-  } else {
-    // A byte asks the worker to kill the replay; the status comes once it has ended.
-    if (tooMuch || late) ::send(status.get(), "k", 1, MSG_NOSIGNAL);
-    if (ReadWithin(status.get(), &waited, sizeof waited, kWorkerPatienceMs) != sizeof waited) {
-      ::send(status.get(), "k", 1, MSG_NOSIGNAL);  // a replay still running is killed
-      outcome.Message = "the replay worker gave no status";
-      return outcome;
-    }
+  if (running.Status.get() >= 0) return true;
+  std::string program = headless_, entries = "--entries", data = "--data", folder = data_,
+              stdinName = "-";
+  char* argv[] = {program.data(), entries.data(), data.data(), folder.data(), stdinName.data(),
+                  nullptr};
+  const ReplayChildLimits limits = ChildLimits(limits_);
+  running.Child = fork();
+  if (running.Child < 0) return false;
+  if (running.Child == 0) {
+    BecomeProgram(&limits, input.get(), output->second.get(), errors->second.get(), argv);
   }
-  if (late || tooMuch || (WIFSIGNALED(waited) && (WTERMSIG(waited) == SIGXCPU ||
-                                                  WTERMSIG(waited) == SIGKILL))) {
-    outcome.Ending = ReplayOutcome::Kind::OverLimits;
-    outcome.Message = late ? "the replay took longer than its time"
-                           : tooMuch ? "the replay wrote too much" : "the replay used up its CPU time";
-    return outcome;
-  }
-  if (!WIFEXITED(waited) || WEXITSTATUS(waited) != 0) {
-    outcome.Message = "the replay failed: " + errors.substr(0, 200);
-    return outcome;
-  }
-  std::size_t start = 0;
-  while (start < output.size()) {
-    const std::size_t end = output.find('\n', start);
-    if (end == std::string::npos) break;
-    if (const auto entry = ReadEntryLine(std::string_view(output).substr(start, end - start))) {
-      outcome.Entries.push_back(*entry);
-    }
-    start = end + 1;
-  }
-  outcome.Ending = ReplayOutcome::Kind::Finished;
-  return outcome;
+  return true;
 }
 
-ReplaySlots::Turn ReplaySlots::Wait(double patience) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (free_ == 0 && waiting_ >= waitingRoom_) return Turn(nullptr);
-  ++waiting_;
-  const bool got = freed_.wait_for(lock, std::chrono::duration<double>(patience),
-                                   [this] { return free_ > 0; });
-  --waiting_;
-  if (!got) return Turn(nullptr);
-  --free_;
-  return Turn(this);
-}
-
-int ReplaySlots::Waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return waiting_;
-}
-
-ReplaySlots::Turn::~Turn() {
-  if (slots_ == nullptr) return;
-  {
-    std::lock_guard<std::mutex> lock(slots_->mutex_);
-    ++slots_->free_;
+std::optional<ReplayEnd> Replayer::AwaitEnd(const RunningReplay& running, bool stop) const {
+  ReplayEnd end;
+  if (running.Child > 0) {
+    if (stop) kill(running.Child, SIGKILL);
+    struct rusage usage {};
+    while (wait4(running.Child, &end.Status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    end.CpuMicros = CpuMicrosOf(usage);
+    return end;
   }
-  slots_->freed_.notify_one();
+  // A byte asks the worker to kill the replay; its end comes once it has ended.
+  if (stop) ::send(running.Status.get(), "k", 1, MSG_NOSIGNAL);
+  if (ReadWithin(running.Status.get(), &end, sizeof end, kWorkerPatienceMs) != sizeof end) {
+    ::send(running.Status.get(), "k", 1, MSG_NOSIGNAL);  // a replay still running is killed
+    return std::nullopt;
+  }
+  return end;
 }

@@ -3,9 +3,8 @@
 // worker (pathloom-headless --replay-worker, started once) or, without one, started anew.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <sys/types.h>
@@ -27,7 +26,11 @@ struct ReplayOutcome {
   Kind Ending = Kind::Failed;
   std::vector<WonEntry> Entries;
   std::string Message;  // for OverLimits and Failed
+  double CpuSeconds = 0;  // the CPU time the replay's process used, user and system
 };
+
+struct ReplayEnd;
+struct RunningReplay;
 
 // Runs replays: headless is the pathloom-headless program, data the asset folder it plays in.
 class Replayer {
@@ -54,6 +57,12 @@ class Replayer {
   bool SendToWorker(int script, int output, int errors, int status) const;
   // Stops the worker whose socket is `control` and starts another.
   void RestartWorker(int control) const;
+  // Starts the replay of the script, forked by the worker or started as a program; false when
+  // it cannot start.
+  bool Start(const std::string& script, RunningReplay& running) const;
+  // Waits for the replay's end (killing it first when `stop`); nothing when the worker gave no
+  // word of it.
+  std::optional<ReplayEnd> AwaitEnd(const RunningReplay& running, bool stop) const;
   // Starts a worker, and stops it; with the mutex held.
   bool StartWorkerLocked() const;
   void StopWorkerLocked() const;
@@ -64,41 +73,4 @@ class Replayer {
   mutable std::shared_mutex workerMutex_;  // shared while a replay is sent, whole to restart
   mutable int workerSocket_ = -1;
   mutable pid_t workerPid_ = -1;
-};
-
-// How many replays run at once and how many may wait for a turn; a request beyond both is told
-// the server is busy.
-class ReplaySlots {
- public:
-  // running: replays at once; waiting: requests that may wait for a turn.
-  ReplaySlots(int running, int waiting) : free_(running), waitingRoom_(waiting) {}
-
-  // A turn to run a replay, held until it goes out of scope; Granted() is false when every
-  // slot was taken and the waiting room full, or no slot came free within `patience` seconds.
-  class Turn {
-   public:
-    // A turn of these slots, or none (nullptr).
-    explicit Turn(ReplaySlots* slots) : slots_(slots) {}
-    Turn(Turn&& other) noexcept : slots_(other.slots_) { other.slots_ = nullptr; }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-    ~Turn();
-    // Whether the turn came.
-    bool Granted() const { return slots_ != nullptr; }
-
-   private:
-    ReplaySlots* slots_;
-  };
-
-  // Waits for a turn, at most `patience` seconds.
-  Turn Wait(double patience);
-  // How many wait for a turn now.
-  int Waiting();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  int free_;
-  int waitingRoom_;
-  int waiting_ = 0;
 };

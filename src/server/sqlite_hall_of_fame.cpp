@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <memory>
 
 #include "server/placing_queries.h"
+#include "server/random_bytes.h"
 #include "server/schema.h"
 
 namespace {
@@ -55,18 +57,19 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-// The row a statement stands on, (id, deal, score, name), at a place.
+// The row a statement stands on, (id, deal, score, name, public_id), at a place.
 PlacedEntry EntryOf(Statement& statement, int place) {
   PlacedEntry entry;
   entry.Id = statement.Integer(0);
   entry.Deal = statement.Text(1);
   entry.Score = static_cast<int>(statement.Integer(2));
   entry.Name = statement.Text(3);
+  entry.Session = statement.Text(4);
   entry.Place = place;
   return entry;
 }
 
-// Rows of (id, deal, score, name) placed one after the other from 1.
+// Rows of (id, deal, score, name, public_id) placed one after the other from 1.
 std::vector<PlacedEntry> RankedRows(Statement& statement) {
   std::vector<PlacedEntry> rows;
   while (statement.Step()) rows.push_back(EntryOf(statement, static_cast<int>(rows.size()) + 1));
@@ -127,6 +130,12 @@ void SqliteHallOfFame::Migrate() {
       Statement record(db_, "INSERT INTO schema_version (version) VALUES ($1)");
       record.Bind(1, static_cast<std::int64_t>(step.Version)).Step();
     }
+    // A database that had a schema before has dealt the open deals up to today.
+    Statement make(db_, kMakeDealSecretSql);
+    make.Bind(1, RandomHex(32)).Bind(2, version > 0 ? UtcDate(std::time(nullptr)) : std::string()).Step();
+    Statement secret(db_, kDealSecretSql);
+    if (!secret.Step()) throw StorageUnavailable("the deals' secret is missing");
+    deals_ = {secret.Text(0), secret.Text(1)};
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -140,7 +149,7 @@ std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOfLocked(const 
   Statement rows(db_, kEntriesOfSessionSql);
   rows.Bind(1, hash);
   std::vector<PlacedEntry> entries;
-  while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(4))));
+  while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(5))));
   return entries;
 }
 
@@ -172,7 +181,8 @@ std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
             .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
             .Bind(6, static_cast<std::int64_t>(won.Scenario))
             .Bind(7, static_cast<std::int64_t>(won.Character))
-            .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash);
+            .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash)
+            .Bind(10, RandomHex(16));
         entry.Step();
       }
     }
@@ -202,3 +212,25 @@ bool SqliteHallOfFame::Remove(std::int64_t id) {
   remove.Bind(1, id).Step();
   return sqlite3_changes(db_) > 0;
 }
+
+std::optional<std::string> SqliteHallOfFame::RecordingOf(const std::string& session) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement recording(db_, kRecordingOfEntrySql);
+  if (!recording.Bind(1, session).Step()) return std::nullopt;
+  return recording.Text(0);
+}
+
+std::optional<Verdict> SqliteHallOfFame::VerdictOf(const std::string& hash) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement verdict(db_, kVerdictSql);
+  if (!verdict.Bind(1, hash).Step()) return std::nullopt;
+  return Verdict{verdict.Text(0)};
+}
+
+void SqliteHallOfFame::Remember(const std::string& hash, const Verdict& verdict) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement remember(db_, kRememberVerdictSql);
+  remember.Bind(1, hash).Bind(2, verdict.Refusal).Step();
+}
+
+DealSecret SqliteHallOfFame::Deals() { return deals_; }

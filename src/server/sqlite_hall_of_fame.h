@@ -22,6 +22,10 @@ class SqliteHallOfFame : public HallOfFame {
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
   bool Remove(std::int64_t id) override;
+  std::optional<std::string> RecordingOf(const std::string& session) override;
+  std::optional<Verdict> VerdictOf(const std::string& hash) override;
+  void Remember(const std::string& hash, const Verdict& verdict) override;
+  DealSecret Deals() override;
 
  private:
   // Runs statements without parameters; throws on failure.
@@ -32,4 +36,5 @@ class SqliteHallOfFame : public HallOfFame {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;  // one connection, one statement at a time
+  DealSecret deals_;  // read when the schema was brought up to date
 };

@@ -82,3 +82,9 @@ std::string LostSessionTypingAName(double clock, const std::string& name) {
       .Type(name).Key("ENTER").Wait(1.0);
   return SessionHeader(clock) + lost.text;
 }
+
+std::string CostlySession(double clock, int visits, int variant) {
+  std::string text = SessionHeader(clock) + "wait 2\nkey DOWN\nwait 0.5\n";
+  for (int i = 0; i < visits; ++i) text += "key ENTER\nwait 0.5\nkey SPACE\nwait 0.5\n";
+  return text + "wait " + ScriptSeconds(static_cast<std::int64_t>(1000000) + variant) + "\n";
+}

@@ -38,3 +38,8 @@ struct TwoWins {
 // turning tiles, both won, under the names first and second (two to twelve characters each).
 // Fails the test when there is none.
 TwoWins MakeTwoWinSession(const std::string& first, const std::string& second);
+
+// A legal session that wins nothing but costs its replay: from the title, the About screen
+// opened and closed `visits` times, half a second apart. `variant` lengthens its last wait by
+// that many microseconds, so that sessions of different variants differ (and are replayed each).
+std::string CostlySession(double clock, int visits, int variant = 0);

@@ -1,0 +1,92 @@
+// Turns to run a replay, shared fairly between addresses (see replay_turns.h).
+#include "server/replay_turns.h"
+
+#include <algorithm>
+#include <chrono>
+
+bool ReplayTurns::MayRun(const std::string& address) const {
+  const auto found = running_.find(address);
+  return found == running_.end() || found->second < limits_.RunningPerAddress;
+}
+
+void ReplayTurns::Take(const std::string& address) {
+  --free_;
+  ++running_[address];
+}
+
+void ReplayTurns::Dispatch() {
+  bool granted = false;
+  // Each address in the rotation gets one turn, then goes to its end while it has waiters; an
+  // address at its share of running replays is passed over until one of them ends.
+  for (std::size_t looked = 0; free_ > 0 && looked < rotation_.size();) {
+    const std::string address = rotation_.front();
+    rotation_.pop_front();
+    if (!MayRun(address)) {
+      rotation_.push_back(address);
+      ++looked;
+      continue;
+    }
+    std::deque<Waiter*>& queue = queues_[address];
+    queue.front()->Granted = true;
+    queue.pop_front();
+    --waiting_;
+    Take(address);
+    granted = true;
+    looked = 0;
+    if (queue.empty()) {
+      queues_.erase(address);
+    } else {
+      rotation_.push_back(address);
+    }
+  }
+  if (granted) changed_.notify_all();
+}
+
+void ReplayTurns::Leave(const std::string& address, Waiter* waiter) {
+  const auto found = queues_.find(address);
+  if (found == queues_.end()) return;
+  std::deque<Waiter*>& queue = found->second;
+  queue.erase(std::remove(queue.begin(), queue.end(), waiter), queue.end());
+  --waiting_;
+  if (!queue.empty()) return;
+  queues_.erase(found);
+  rotation_.erase(std::remove(rotation_.begin(), rotation_.end(), address), rotation_.end());
+}
+
+ReplayTurns::Turn ReplayTurns::Wait(const std::string& address, double patience) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (free_ > 0 && queues_.empty() && MayRun(address)) {
+    Take(address);
+    return Turn(this, address);
+  }
+  const auto queued = queues_.find(address);
+  const std::size_t ahead = queued == queues_.end() ? 0 : queued->second.size();
+  if (waiting_ >= limits_.Waiting || ahead >= static_cast<std::size_t>(limits_.WaitingPerAddress)) {
+    return Turn(nullptr, address);
+  }
+  Waiter waiter;
+  if (ahead == 0) rotation_.push_back(address);
+  queues_[address].push_back(&waiter);
+  ++waiting_;
+  Dispatch();
+  changed_.wait_for(lock, std::chrono::duration<double>(patience), [&waiter] { return waiter.Granted; });
+  if (waiter.Granted) return Turn(this, address);
+  Leave(address, &waiter);
+  return Turn(nullptr, address);
+}
+
+int ReplayTurns::Waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_;
+}
+
+void ReplayTurns::Release(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++free_;
+  if (--running_[address] <= 0) running_.erase(address);
+  Dispatch();
+}
+
+ReplayTurns::Turn::~Turn() {
+  if (turns_ != nullptr) turns_->Release(address_);
+}
