@@ -542,6 +542,13 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
     ASSERT_TRUE(added);
     EXPECT_EQ(WithoutIds(json::parse(added->body)), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
   }
+  // The database dealt the open deals before it had a secret: today's deal stays as it was.
+  {
+    ServerProcess dealing(folder.path().string(), {});
+    httplib::Client client("127.0.0.1", dealing.Port());
+    const json deal = json::parse(client.Get("/api/deal")->body);
+    EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), OpenDealClockOf(Today()));
+  }
   ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* version = nullptr;
   sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &version, nullptr);
