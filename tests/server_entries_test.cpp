@@ -39,7 +39,7 @@ TEST(StoredEntries, EachEntryHasAnIdItsRecordingIsGivenBy) {
   client.set_read_timeout(20);
   const auto sent = client.Post("/api/sessions", ada.Text, "text/plain");
   ASSERT_TRUE(sent);
-  ASSERT_TRUE(client.Post("/api/sessions", MakeWonSession("Bo").Text, "text/plain"));
+  ASSERT_TRUE(client.Post("/api/sessions", MakeWonSession("Bo", 1).Text, "text/plain"));
   const json top = json::parse(client.Get("/api/top")->body);
   ASSERT_EQ(top["entries"].size(), 2u);
   const std::string id = top["entries"][0]["session"];
@@ -68,7 +68,7 @@ TEST(StoredEntries, EachEntryHasAnIdItsRecordingIsGivenBy) {
 // and serves them as the database of a new server.
 TEST(StoredEntries, ABackupTakenWhileSessionsAreStoredHoldsEveryEntryAcknowledgedBefore) {
   std::vector<WonSession> sessions;
-  for (int i = 0; i < 40; ++i) sessions.push_back(MakeWonSession("B" + std::to_string(i)));
+  for (int i = 0; i < 40; ++i) sessions.push_back(MakeWonSession("B" + std::to_string(i), i));
   TempFolder folder;
   ServerProcess server(folder.path().string(), Arguments(sessions[0].Clock));
   std::mutex mutex;
