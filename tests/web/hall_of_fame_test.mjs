@@ -147,9 +147,10 @@ async function CheckTheDeal(browser) {
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
 
-    // Another won game of the same visit: offered and sent with the whole session, it adds
-    // itself, and the game sent before stays one entry.
-    const again = await WinAPlay(page, false, kPlay);
+    // Another won game of the same visit under another name (a day's table keeps one entry a
+    // name): offered and sent with the whole session, it adds itself, and the game sent before
+    // stays one entry.
+    const again = await WinAPlay(page, false, { ...kPlay, name: "Bo" });
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
