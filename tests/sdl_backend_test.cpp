@@ -191,7 +191,7 @@ TEST(SdlBackend, OnlyAnExposureOrANewSizeSendsThePictureAgain) {
   // The pointer crossing the window's edge, the focus coming and going, a move: nothing lost.
   auto sentAfter = [&](WindowEvent event) {
     const long long before = w.backend->SentPixels();
-    SdlBackend::QueueWindowEvent(event);
+    w.backend->Input().Event(event);
     w.backend->Wait(*w.screen, w.backend->Now() + 0.03, true);
     return w.backend->SentPixels() - before;
   };
@@ -219,9 +219,9 @@ TEST(SdlBackend, APollLoopThatNeverLooksAtTheClockSleepsUntilAKey) {
   WindowScreen w;
   EXPECT_EQ(PollKey(*w.screen), "");  // the clock was read before: this one ends at a tick
   const auto start = std::chrono::steady_clock::now();
-  std::thread typist([] {
+  std::thread typist([input = w.backend->Input()] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SdlBackend::QueueKeyPress("a");
+    input.KeyPress("a");
   });
   EXPECT_EQ(PollKey(*w.screen), "");  // sleeps past several ticks, until the key
   const double slept =

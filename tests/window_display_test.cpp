@@ -106,13 +106,13 @@ TEST(WindowDisplay, FullscreenAndBackShowThePictureForTheWindowsRealSize) {
     };
     EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
     // Fullscreen: the whole screen is the picture drawn for the screen's size.
-    SdlBackend::QueueFullscreenToggle();
+    game.backend->Input().FullscreenToggle();
     const std::vector<std::uint32_t> whole = ModelPicture(*game.screen, 960, 600, kScreen24);
     EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
       return image.Pixels == whole;
     }));
     // And back: the window's picture again, at its old size.
-    SdlBackend::QueueFullscreenToggle();
+    game.backend->Input().FullscreenToggle();
     EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
   }
 }
