@@ -49,7 +49,12 @@ std::string StickArrow(int x, int y, int reach) {
 
 }  // namespace
 
-Gamepads::Gamepads() { started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+Gamepads::Gamepads() {
+  // The pads are read whether or not the window has the keyboard's focus: without a window
+  // manager (the fullscreen of a kiosk) it may never get it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
 Gamepads::~Gamepads() {
   for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
