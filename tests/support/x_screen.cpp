@@ -122,6 +122,12 @@ XScreen::~XScreen() {
   if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
+void XScreen::Lose() {
+  if (server_ > 0) kill(server_, SIGKILL);
+  Stop(server_);
+  Stop(windowManager_);
+}
+
 XwdImage XScreen::Read() const {
   std::ifstream file(folder_ + "/Xvfb_screen0", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -25,6 +25,9 @@ constexpr double kLookInterval = 0.001;
 constexpr double kRetraceWaitLookInterval = 0.05;
 // How long an empty key poll of a loop that never looks at the clock sleeps at most.
 constexpr double kKeyOnlyPollSleep = 60.0;
+// How long SDL's event wait is left to itself at most: when the display's connection is lost
+// it never returns before its time, so the loss is seen this late at most.
+constexpr double kLongestEventWait = 0.25;
 
 // The local time of day now, in seconds after midnight.
 double LocalTimeOfDay(std::chrono::system_clock::time_point wall) {
@@ -55,9 +58,12 @@ SdlBackend::SdlBackend(FramebufferChoice choice) {
 }
 
 SdlBackend::~SdlBackend() {
+  // With the display gone SDL's video cannot be ended (it would wait for the display): the
+  // program is ending, and what SDL holds goes with it.
+  const bool lost = window_ && window_->DisplayLost();
   pads_.reset();
   window_.reset();
-  SDL_Quit();
+  if (!lost) SDL_Quit();
 }
 
 double SdlBackend::Now() {
@@ -172,8 +178,8 @@ void SdlBackend::Sleep(ScreenServices& screen, double until, bool wakeOnKey, boo
     if (window_ && window_->NeedsPresent(screen)) wake = std::min(wake, NextRetrace(now));
     if (const auto repeat = pads_->NextRepeat()) wake = std::min(wake, std::max(now, *repeat));
     if (watch) {
-      SDL_WaitEventTimeout(nullptr,
-                           std::max(1, RoundHalfEven(std::ceil((wake - now) * 1000.0))));
+      const double wait = std::min(wake - now, kLongestEventWait);
+      SDL_WaitEventTimeout(nullptr, std::max(1, RoundHalfEven(std::ceil(wait * 1000.0))));
       lastLook_ = RealNow();
     } else {
       // A retrace wait ends at its time whatever comes, so it sleeps plainly: reading the

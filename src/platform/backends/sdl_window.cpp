@@ -48,8 +48,11 @@ std::string StartVideo() {
 }
 
 void SdlWindow::Close() {
+  // A window on a display that has gone is left as it is: SDL would wait for the display's
+  // answer to its closing for ever.
+  const bool lost = DisplayLost();
   x.reset();
-  if (window != nullptr) SDL_DestroyWindow(window);
+  if (window != nullptr && !lost) SDL_DestroyWindow(window);
   window = nullptr;
 }
 
