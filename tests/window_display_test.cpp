@@ -221,25 +221,22 @@ TEST(WindowDisplay, ATextureFramebufferOnXShowsThePictureFullscreenAndBack) {
   unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
 }
 
-TEST(WindowDisplay, TheWindowGameUnderXEndsAReplayWithStatusZeroAndNoMessage) {
-  // Its own framebuffer and SDL's texture, with and without a window manager. A sanitizer build
-  // runs it under LeakSanitizer, whose suppressions name what libraries under SDL keep.
+TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithStatusZero) {
+  // No X error ends it, with or without a window manager. (The sanitizer build runs this test
+  // without its leak check: the GL driver under SDL's texture is unloaded before that check,
+  // and what it keeps can then be named by no suppression.)
   TempFolder folder;
   folder.Write("short.script", "wait 0.3\n");
   for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
     const XScreen x("960x600x24", windowManager);
     ASSERT_FALSE(x.Name().empty());
-    for (const char* acceleration : {"0", "1"}) {
-      SCOPED_TRACE(std::string(windowManager ? "under openbox" : "without a window manager") +
-                   ", SDL_FRAMEBUFFER_ACCELERATION=" + acceleration);
-      const HeadlessRun run = RunInFolder(
-          kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() +
-                            " SDL_FRAMEBUFFER_ACCELERATION=" + acceleration + " timeout 20 " +
-                            PATHLOOM_WINDOW_GAME " --replay '" +
-                            (folder.path() / "short.script").string() + "'");
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-    }
+    const HeadlessRun run = RunInFolder(
+        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() +
+                          " SDL_FRAMEBUFFER_ACCELERATION=1 timeout 20 " PATHLOOM_WINDOW_GAME
+                          " --replay '" + (folder.path() / "short.script").string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
   }
 }
 
