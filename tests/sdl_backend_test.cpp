@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/game_keys.h"
 #include "platform/machine/screen_services.h"
 #include "platform/backends/sdl_backend.h"
 #include "platform/backends/window_scaler.h"
@@ -229,4 +230,15 @@ TEST(SdlBackend, APollLoopThatNeverLooksAtTheClockSleepsUntilAKey) {
   typist.join();
   EXPECT_GE(slept, 0.25);
   EXPECT_EQ(PollKey(*w.screen), "a");
+}
+
+TEST(SdlBackend, EveryNamedKeyReachesTheGameAsTheTableGivesIt) {
+  WindowScreen w;
+  // Each key press as the keyboard sends it (SPACE, a printable character, as text input).
+  for (const GameKey& key : GameKeys()) {
+    SCOPED_TRACE(std::string(key.Name));
+    w.backend->Input().KeyPress(std::string(key.Text));
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.05, true);
+    EXPECT_EQ(PollKey(*w.screen), key.Text);
+  }
 }
