@@ -2,6 +2,7 @@
 #include "platform/backends/sdl_pads.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <utility>

@@ -78,13 +78,15 @@ XWindowCalls::XWindowCalls(SDL_Window* window) : window_(window) {
       !load(calls->GetProperty, "XGetWindowProperty") || !load(calls->Free, "XFree") ||
       !load(calls->GetGeometry, "XGetGeometry") ||
       !load(calls->SetErrorHandler, "XSetErrorHandler") ||
-      !load(calls->SetIOErrorHandler, "XSetIOErrorHandler") ||
-      !load(calls->SetIOErrorExitHandler, "XSetIOErrorExitHandler")) {
+      !load(calls->SetIOErrorHandler, "XSetIOErrorHandler")) {
     return;
   }
+  // An X library older than 1.7 cannot go on after a lost display: it ends the game itself.
+  const bool survivesLoss = load(calls->SetIOErrorExitHandler, "XSetIOErrorExitHandler");
   calls_ = std::move(calls);
-  display_ = display;
   calls_->SetErrorHandler(NameXError);
+  if (!survivesLoss) return;
+  display_ = display;
   calls_->SetIOErrorHandler(PassLostDisplay);
   calls_->SetIOErrorExitHandler(
       display,
@@ -100,7 +102,7 @@ XWindowCalls::XWindowCalls(SDL_Window* window) : window_(window) {
 XWindowCalls::~XWindowCalls() {
   // The display outlives these calls (SDL closes it later): what it may still lose is noted
   // nowhere, as the game is ending.
-  if (calls_ != nullptr) calls_->SetIOErrorExitHandler(static_cast<Display*>(display_),
+  if (display_ != nullptr) calls_->SetIOErrorExitHandler(static_cast<Display*>(display_),
                                                      [](Display*, void*) {}, nullptr);
   if (library_ != nullptr) SDL_UnloadObject(library_);
 }
