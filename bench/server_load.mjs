@@ -9,9 +9,9 @@
 // typed), each checked with pathloom-headless --entries; starts pathloom-server on the cores
 // named (taskset) with a fresh SQLite file (or the database given) and no rate limit; then
 //   1. throughput: the clients send sessions as fast as the server answers, each a new session
-//      (a name of its own), for the seconds given: sessions verified a second, and per core from
-//      the CPU time the server and its replays took (/proc/PID/stat of the process tree,
-//      children that ended included);
+//      (a name and a play of its own), for the seconds given: sessions verified a second, and
+//      per core from the CPU time the server and its replays took (/proc/PID/stat of the
+//      process tree, children that ended included);
 //   2. latency: the clients send at the total rate given (sessions a second, spread evenly over
 //      the clients; default half the throughput measured, a load the server keeps up with):
 //      p50, p99 and the longest answer;

@@ -8,8 +8,8 @@
 //
 // --cores is the cores this may use ("0-14"): server i takes the (2i+1)th and (2i+2)th of them,
 // the largest count of servers takes as many as it needs, and nginx, PostgreSQL and the
-// clients share the cores left. Every request is a new winning session (a name of its own), so
-// every one is replayed and stored. A measuring tool, not a test.
+// clients share the cores left. Every request is a new winning session (a name and a play of
+// its own), so every one is replayed and stored. A measuring tool, not a test.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { Agent, request } from "node:https";
 import { tmpdir } from "node:os";

@@ -1,8 +1,9 @@
 // Winning sessions as a player makes them at a deal's clock, for the load that the server's
 // benchmarks and the deployment's test send: plays lost when the countdown ran out, then a play
 // won on a route found on the dealt board after some thought, a name typed at the end. Every
-// session is checked with pathloom-headless --entries; its name is filled in when it is sent,
-// so one session makes as many new ones as there are names.
+// session is checked with pathloom-headless --entries; its name, and a nudge of the time its
+// route begins, are filled in when it is sent, so one session makes as many new plays as there
+// are numbers (the server keeps one entry a play, and one a name).
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -67,7 +68,8 @@ function LoseAPlay(session) {
 }
 
 // A winning session of about `length` seconds of game time at the clock: plays lost, then a won
-// one after some thought, its name typed at the end (NAME0 to NAME7 stand for the characters).
+// one after some thought and a nudge (the line "wait NUDGE"), its name typed at the end (NAME0
+// to NAME7 stand for the characters).
 function BuildWinningSession(runner, clock, version, length, index) {
   const lost = Math.max(0, Math.round((length - 50) / 40));
   const thought = Math.min(22, Math.max(2, length - 40 * lost - 30));
@@ -80,7 +82,7 @@ function BuildWinningSession(runner, clock, version, length, index) {
     Headless(runner, play.Text(clock, version, [[play.time, `state ${state}`]]));
     const route = WinningPlay(BoardOfState(ParseState(readFileSync(state, "utf8"))));
     if (route === null) continue;
-    play.Wait(thought);
+    play.Wait(thought).lines.push([play.time, "wait NUDGE"]);
     for (const key of route.keys) play.Key(key, 1, 0.25);
     play.Key("x").Wait(1.66 * route.tiles + 1.5).Key("ENTER").Wait(2.5);
     for (let i = 0; i < 8; ++i) play.Key(`NAME${i}`, 1, 0.1);
@@ -96,9 +98,11 @@ export function NameOf(n) {
   return name;
 }
 
-// The session of a base played under the name of number n.
-export const NamedSession = (base, n) =>
-  base.text.replace(/key NAME(\d)\n/g, (_, i) => `key ${NameOf(n)[Number(i)]}\n`);
+// The session of a base played as play number n: its route begun 1 to 100,000 µs later than
+// the base's (another play, the board the same), under the name of number n.
+export const NamedSession = (base, n) => base.text
+  .replace("wait NUDGE\n", `wait ${(((n % 100000) + 1) / 1e6).toFixed(6)}\n`)
+  .replace(/key NAME(\d)\n/g, (_, i) => `key ${NameOf(n)[Number(i)]}\n`);
 
 // count winning sessions of 60 to 178 s of game time at the clock, each checked by replaying it
 // (runner: { headless, assets, work }, work a folder for the probes); each is { text, score,
