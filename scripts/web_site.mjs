@@ -1,9 +1,10 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
-// the game and its assets under names that carry their content's hash, the page naming them,
-// the service worker with the list of the build's files, and gzip and brotli copies to serve.
+// the style sheets, the game and its assets under names that carry their content's hash, the
+// page naming them, the service worker with the list of the build's files, and gzip and brotli copies to serve.
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
-//   --page DIR   index.html and what it names (scripts, the manifest, the service worker sw.js)
+//   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service
+//                worker sw.js)
 //   --parts DIR  the built files (pathloom.js, .wasm, .data, the icons, favicon.ico)
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -25,9 +26,9 @@ for (const name of ["page", "parts", "out"]) {
 const Sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 // What a hashed name looks like: the name, 16 hexadecimal digits of the hash, the extension.
-const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|wasm|data)$/;
+const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|css|wasm|data)$/;
 // Files the page loads once and never again under that name get the hash in their name.
-const kHashed = new Set([".js", ".wasm", ".data"]);
+const kHashed = new Set([".js", ".css", ".wasm", ".data"]);
 // Served beside the page without being named by it: the favicon hosts and crawlers ask for.
 const kAlsoServed = ["favicon.ico"];
 

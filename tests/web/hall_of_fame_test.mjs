@@ -6,14 +6,14 @@
 //
 // node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
 //   --chromium PATH --out DIR
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { FreePort, StartServer as StartHallServer, StopServer } from "./hall_server.mjs";
 import {
   ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
 } from "./page_input.mjs";
@@ -43,45 +43,12 @@ async function Press(page, ...names) {
   for (const name of names) await PressKey(page, kGameKeys[name] ?? Character(name));
 }
 
-// A port no one listens on now.
-function FreePort() {
-  return new Promise((done, failed) => {
-    const probe = createServer();
-    probe.once("error", failed);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
+// The session the page's game has recorded so far, read from the game's own files (the file
+// the game names to the page, kSessionFile of web_main.cpp).
+const kSession = "Module.FS.readFile('/tmp/session.script', { encoding: 'utf8' })";
 
-// Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
-async function StartServer(port) {
-  const child = spawn(resolve(options.server), [
-    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
-    "--web", resolve(options.site), "--deal-clock", String(kDealClock),
-    "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", "inherit"] });
-  const exited = new Promise((done) => child.once("exit", done));
-  for (let i = 0; i < 100; ++i) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited, port };
-    } catch {
-      // Not listening yet.
-    }
-    if (child.exitCode !== null) break;
-    await Sleep(100);
-  }
-  child.kill("SIGKILL");
-  throw new Error("pathloom-server did not start");
-}
-
-async function StopServer({ child, exited }) {
-  child.kill("SIGTERM");
-  await exited;
-}
+// Starts pathloom-server on the port (see hall_server.mjs).
+const StartServer = (port) => StartHallServer(options, out, kDealClock, port);
 
 // The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
 // the send button.
@@ -136,7 +103,7 @@ async function StartAtARoute(page) {
   const kStep = 0.011;
   const kProbes = 200;
   const kLead = 4;  // seconds ahead of now that the probed stretch begins
-  const session = await page.evaluate("HallOfFame.Session()");
+  const session = await page.evaluate(kSession);
   const recorded = RecordedTime(session);
   const now = await page.evaluate("Module.pathloom.clock()") - kDealClock;
   const first = now + kLead;
@@ -184,7 +151,7 @@ async function StartAPlay(page, fromMenu) {
 async function WinAPlay(page, fromMenu) {
   await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const state = await StateOfSession(session, `board-${attempt}`);
     const route = WinningPlay(BoardOfState(ParseState(state)));
     if (route !== null) {
@@ -255,7 +222,7 @@ async function CheckTheDeal(browser) {
     if (!opened.shown || opened.deal !== `Deal of ${today} (UTC)` || opened.rows.length !== 0) {
       Fail(`deal: the panel at the start: ${JSON.stringify(opened)}`);
     }
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const clockLine = session.split("\n").find((line) => line.startsWith("clock "));
     if (clockLine !== `clock ${kDealClock.toFixed(6)}`) {
       Fail(`deal: the recording starts with ${JSON.stringify(clockLine)}`);
@@ -312,7 +279,7 @@ async function CheckTheDeal(browser) {
         !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
-    writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+    writeFileSync(join(out, "sent.script"), await page.evaluate(kSession));
 
     // Another won game of the same visit: offered and sent with the whole session, it adds
     // itself, and the game sent before stays one entry.
