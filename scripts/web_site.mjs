@@ -1,6 +1,7 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
 // the style sheets, the game and its assets under names that carry their content's hash, the
-// page naming them, the service worker with the list of the build's files, and gzip and brotli copies to serve.
+// page naming them, the service worker with the list of the build's files, and gzip and brotli
+// copies to serve.
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
 //   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service

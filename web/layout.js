@@ -39,7 +39,8 @@ var PathloomLayout = (function () {
   }
 
   // How many corner buttons go in a row across width.
-  const ButtonsAcross = (width) => Math.floor((width - 2 * kMargin + kGap) / (kButtonWidth + kGap));
+  const ButtonsAcross = (width) =>
+    Math.floor((width - 2 * kMargin + kGap) / (kButtonWidth + kGap));
 
   // Without touch controls: the corner buttons in a column down the room's right edge...
   function ButtonsBeside(room, buttons) {
@@ -80,7 +81,8 @@ var PathloomLayout = (function () {
     const actions = { ...Rect(0, 0, Span(3, key), Span(2, key)), columns: 3 };
     const corner = Corner(0, 0, buttons, ButtonsAcross(room.width));
     const band = corner.height + padSize + kGap + 2 * kMargin;
-    const game = GameIn(Rect(0, 0, room.width, room.height - band), { width: room.width, height: 0 });
+    const game = GameIn(Rect(0, 0, room.width, room.height - band),
+      { width: room.width, height: 0 });
     corner.x = room.width - kMargin - corner.width;
     corner.y = game.y + game.height + kMargin;
     const pad = Rect(kMargin, room.height - kMargin - padSize, padSize, padSize);
@@ -102,9 +104,9 @@ var PathloomLayout = (function () {
 
   // How far down a layout's boxes reach, with a margin below (the keys below the game: how far
   // the game and they need to reach).
-  const Used = (laidOut) => laidOut.used ?? Math.ceil(Math.max(...[laidOut.game, laidOut.corner, laidOut.pad,
-    laidOut.actions].filter((box) => box !== undefined).map((box) => box.y + box.height))) +
-    kMargin;
+  const Used = (laidOut) => laidOut.used ?? Math.ceil(Math.max(...[laidOut.game,
+    laidOut.corner, laidOut.pad, laidOut.actions].filter((box) => box !== undefined)
+    .map((box) => box.y + box.height))) + kMargin;
 
   // The page's layout with the panel given its room: beside a landscape page, below a portrait
   // one, where it takes all the game and the controls leave (they are laid out again in the

@@ -6,6 +6,10 @@
 var Module = (function () {
   const screen = PathloomScreen;
   const corner = document.getElementById("corner");
+  // The page's buttons are of the size, and as far apart, as the layout counts with.
+  corner.style.setProperty("--button-width", PathloomLayout.kButtonWidth + "px");
+  corner.style.setProperty("--button-height", PathloomLayout.kButtonHeight + "px");
+  corner.style.setProperty("--gap", PathloomLayout.kGap + "px");
 
   // The hall of fame of the page's server (web/hall_of_fame.js), when it keeps one. Its deal of
   // the day starts the game at the deal's clock, held still like a test's until the game first
@@ -15,7 +19,8 @@ var Module = (function () {
 
   async function AwaitDeal(sessionFile) {
     if (hallOfFame === null) return false;
-    const clock = await hallOfFame.Deal(() => Module.FS.readFile(sessionFile, { encoding: "utf8" }));
+    const Read = () => Module.FS.readFile(sessionFile, { encoding: "utf8" });
+    const clock = await hallOfFame.Deal(Read);
     if (clock === null) return false;
     PathloomClock.StartAt(clock);
     return true;
