@@ -17,6 +17,7 @@ var PathloomClock = (function () {
   // Whether the page is hidden now, since when, and for how long in all before.
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenTotal = 0;
+  // The page's time now, or when it was hidden while it is.
   const Now = () => hiddenSince !== null ? hiddenSince : performance.now();
 
   // The page's own clock: the time of day at its first reading (or the deal's start clock),
@@ -25,17 +26,20 @@ var PathloomClock = (function () {
   let startTimeOfDay = null;
   let startedAt = null;
 
+  // Seconds after the local midnight.
   function LocalTimeOfDay() {
     const now = new Date();
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
         now.getMilliseconds() / 1000;
   }
 
+  // The page's clock starts to run at now (a page time).
   function Run(now) {
     startedAt = now;
     hiddenTotal = 0;
   }
 
+  // The page's own clock: the time of day at its start and the visible time since.
   function PageTime() {
     if (startTimeOfDay === null) {
       startTimeOfDay = dealStart ?? LocalTimeOfDay();
@@ -101,6 +105,7 @@ var PathloomClock = (function () {
   let breathTaken = null;
   breath.port1.onmessage = () => breathTaken();
 
+  // Resolves in a task of its own, behind the page's waiting ones.
   function Breathe() {
     return new Promise((resolve) => {
       breathTaken = resolve;

@@ -13,8 +13,10 @@ var PathloomFullscreen = (function () {
       (document.fullscreenEnabled ?? document.webkitFullscreenEnabled) === true;
   button.hidden = !allowed;
 
+  // The element shown fullscreen, if any.
   const FullscreenElement = () => document.fullscreenElement ?? document.webkitFullscreenElement;
 
+  // Into fullscreen or out of it.
   function Toggle() {
     if (!allowed) return;
     try {

@@ -171,6 +171,7 @@ var HallOfFame = (function () {
   // be reached (the page played offline) is one only if it was one before.
   const kAnsweredKey = "pathloom.hallOfFame";
 
+  // Whether this host's hall of fame has answered the page before.
   function AnsweredBefore() {
     try {
       return window.localStorage.getItem(kAnsweredKey) === "answered";
@@ -179,6 +180,7 @@ var HallOfFame = (function () {
     }
   }
 
+  // Keeps that this host's hall of fame has answered.
   function RememberAnswered() {
     try {
       window.localStorage.setItem(kAnsweredKey, "answered");

@@ -25,6 +25,7 @@ var PathloomKeys = (function () {
     return character.length === 1 && code >= 32 && code <= 126;
   }
 
+  // The game's key text of a keyboard event, or null for a key the game leaves alone.
   function KeyText(event) {
     const altGraph = event.getModifierState("AltGraph");
     const printable = event.key.length === 1;
@@ -61,6 +62,7 @@ var PathloomKeys = (function () {
     PathloomClock.Wake({ byKey: true });
   }
 
+  // The next key for the game, or null when none waits.
   function TakeKey() {
     if (keys.length === 0) return null;
     const key = keys.shift();

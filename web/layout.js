@@ -17,8 +17,11 @@ var PathloomLayout = (function () {
   // without it; the page's button then shows it on request.
   const kPanelCost = 0.75;
 
+  // A rectangle of the page, in CSS pixels.
   const Rect = (x, y, width, height) => ({ x, y, width, height });
+  // How far count things of a size reach with the gaps between them.
   const Span = (count, size) => count * size + (count - 1) * kGap;
+  // value held within low and high.
   const Clamp = (value, low, high) => Math.max(low, Math.min(high, value));
 
   // The largest 4:3 room of the free rectangle (of whole CSS pixels), as near the centre of the

@@ -17,6 +17,7 @@ var Module = (function () {
   // without it.
   const hallOfFame = PathloomClock.isTest ? null : HallOfFame.Open();
 
+  // Whether the game plays the deal of the day, whose clock then starts the page's.
   async function AwaitDeal(sessionFile) {
     if (hallOfFame === null) return false;
     const Read = () => Module.FS.readFile(sessionFile, { encoding: "utf8" });
@@ -64,6 +65,7 @@ var Module = (function () {
   // Messages on standard error are shown when the game stops with a failure, in the failure
   // display the loader keeps (web/loader.js).
   const errors = [];
+  // Shows text in the failure display.
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.

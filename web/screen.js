@@ -40,6 +40,7 @@ var PathloomScreen = (function () {
       y: Math.floor(room.y * ratio) + area.y };
   }
 
+  // Puts an element over the area (device pixels) in CSS pixels.
   function Place(element, area) {
     element.style.left = area.x / area.ratio + "px";
     element.style.top = area.y / area.ratio + "px";
@@ -47,6 +48,7 @@ var PathloomScreen = (function () {
     element.style.height = area.height / area.ratio + "px";
   }
 
+  // Places the canvas where its room says and draws the last frame on it.
   function DrawShown() {
     if (room === null) return;
     const area = ShownArea();
@@ -74,6 +76,7 @@ var PathloomScreen = (function () {
     shownContext.drawImage(sharp, 0, 0, shown.width, shown.height);
   }
 
+  // A frame of the game (320x200 RGBA bytes) onto the canvas.
   function ShowFrame(bytes) {
     frameImage.data.set(bytes);
     frameContext.putImageData(frameImage, 0, 0);
@@ -93,6 +96,7 @@ var PathloomScreen = (function () {
     document.body.classList.add("left-graphics");
   }
 
+  // A line of standard output: on the text screen once the game has left graphics.
   function Print(line) {
     if (inTextMode) {
       textScreen.textContent += line + "\n";
