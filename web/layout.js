@@ -34,11 +34,14 @@ var PathloomLayout = (function () {
       At(free.y, free.height, room.height, area.height), area.width, area.height);
   }
 
-  // The corner buttons in rows of at most perRow: the rectangle they take at (x, y).
-  function Corner(x, y, buttons, perRow) {
+  // The corner's buttons (inCorner.buttons of them) in rows of at most perRow, and under them
+  // the page's status line when it shows (inCorner.status high): the rectangle they take at
+  // (x, y).
+  function Corner(x, y, { buttons, status }, perRow) {
     const across = Math.max(1, Math.min(buttons, perRow));
     const rows = Math.ceil(buttons / across);
-    return { ...Rect(x, y, Span(across, kButtonWidth), Span(rows, kButtonHeight)), across };
+    const height = Span(rows, kButtonHeight) + (status > 0 ? kGap + status : 0);
+    return { ...Rect(x, y, Span(across, kButtonWidth), height), across };
   }
 
   // How many corner buttons go in a row across width.
@@ -46,16 +49,16 @@ var PathloomLayout = (function () {
     Math.floor((width - 2 * kMargin + kGap) / (kButtonWidth + kGap));
 
   // Without touch controls: the corner buttons in a column down the room's right edge...
-  function ButtonsBeside(room, buttons) {
-    const corner = Corner(0, kMargin, buttons, 1);
+  function ButtonsBeside(room, inCorner) {
+    const corner = Corner(0, kMargin, inCorner, 1);
     corner.x = room.width - kMargin - corner.width;
     const band = corner.width + 2 * kMargin;
     return { corner, game: GameIn(Rect(0, 0, room.width - band, room.height), room) };
   }
 
   // ... or in a row along its top.
-  function ButtonsAbove(room, buttons) {
-    const corner = Corner(0, kMargin, buttons, ButtonsAcross(room.width));
+  function ButtonsAbove(room, inCorner) {
+    const corner = Corner(0, kMargin, inCorner, ButtonsAcross(room.width));
     corner.x = room.width - kMargin - corner.width;
     const band = corner.height + 2 * kMargin;
     return { corner, game: GameIn(Rect(0, band, room.width, room.height - band), room) };
@@ -63,9 +66,9 @@ var PathloomLayout = (function () {
 
   // With touch controls, in a room wider than tall: the arrows at the bottom of a column on the
   // left, under the corner buttons, and the other keys in two columns at the bottom right.
-  function KeysBeside(room, buttons, key) {
+  function KeysBeside(room, inCorner, key) {
     const padSize = Span(3, key);
-    const corner = Corner(kMargin, kMargin, buttons, 1);
+    const corner = Corner(kMargin, kMargin, inCorner, 1);
     if (corner.height + kGap + padSize + 2 * kMargin > room.height) return null;
     const actions = { ...Rect(0, 0, Span(2, key), Span(3, key)), columns: 2 };
     actions.x = room.width - kMargin - actions.width;
@@ -79,10 +82,10 @@ var PathloomLayout = (function () {
 
   // In a room taller than wide: the game at the top, the corner buttons under it, and the keys
   // along the room's bottom, the arrows on the left and the others in three columns on the right.
-  function KeysBelow(room, buttons, key) {
+  function KeysBelow(room, inCorner, key) {
     const padSize = Span(3, key);
     const actions = { ...Rect(0, 0, Span(3, key), Span(2, key)), columns: 3 };
-    const corner = Corner(0, 0, buttons, ButtonsAcross(room.width));
+    const corner = Corner(0, 0, inCorner, ButtonsAcross(room.width));
     const band = corner.height + padSize + kGap + 2 * kMargin;
     const game = GameIn(Rect(0, 0, room.width, room.height - band),
       { width: room.width, height: 0 });
@@ -95,11 +98,11 @@ var PathloomLayout = (function () {
   }
 
   // The best of the arrangements for a room: the one whose game is largest.
-  function Best(room, touch, buttons) {
+  function Best(room, touch, inCorner) {
     const key = Clamp(Math.floor(Math.min(room.width, room.height) / kKeysAcross),
       kSmallestKey, kLargestKey);
-    const candidates = touch ? [KeysBeside(room, buttons, key), KeysBelow(room, buttons, key)]
-      : [ButtonsBeside(room, buttons), ButtonsAbove(room, buttons)];
+    const candidates = touch ? [KeysBeside(room, inCorner, key), KeysBelow(room, inCorner, key)]
+      : [ButtonsBeside(room, inCorner), ButtonsAbove(room, inCorner)];
     const fitting = candidates.filter((candidate) => candidate !== null);
     return { key, ...fitting.reduce((best, candidate) =>
       candidate.game.width > best.game.width ? candidate : best) };
@@ -114,25 +117,26 @@ var PathloomLayout = (function () {
   // The page's layout with the panel given its room: beside a landscape page, below a portrait
   // one, where it takes all the game and the controls leave (they are laid out again in the
   // room they use, so that the keys sit right above the panel).
-  function WithPanel(width, height, touch, buttons) {
+  function WithPanel(width, height, touch, inCorner) {
     if (width >= height) {
       const panelWidth = Math.min(kPanelWidth, Math.floor(width / 2));
-      const laidOut = Best({ width: width - panelWidth, height }, touch, buttons);
+      const laidOut = Best({ width: width - panelWidth, height }, touch, inCorner);
       return { ...laidOut, panel: Rect(width - panelWidth, 0, panelWidth, height) };
     }
-    const loose = Best({ width, height: height - kPanelLeast }, touch, buttons);
+    const loose = Best({ width, height: height - kPanelLeast }, touch, inCorner);
     const used = Math.min(Used(loose), height - kPanelLeast);
-    const laidOut = Best({ width, height: used }, touch, buttons);
+    const laidOut = Best({ width, height: used }, touch, inCorner);
     return { ...laidOut, panel: Rect(0, used, width, height - used) };
   }
 
-  // The layout of a page of width by height CSS pixels. touch: the touch controls show; buttons:
-  // how many corner buttons show; hallOfFame: the page keeps a hall of fame, whose panel shows
+  // The layout of a page of width by height CSS pixels. touch: the touch controls show; corner:
+  // how many corner buttons show, and the height of the status line under them (0 when it is
+  // hidden); hallOfFame: the page keeps a hall of fame, whose panel shows
   // when panelWanted says so or, where it is null, when it leaves the game enough room.
-  function Arrange({ width, height, touch, buttons, hallOfFame, panelWanted }) {
-    const without = { ...Best({ width, height }, touch, buttons), panel: null };
+  function Arrange({ width, height, touch, corner, hallOfFame, panelWanted }) {
+    const without = { ...Best({ width, height }, touch, corner), panel: null };
     if (!hallOfFame) return without;
-    const withPanel = WithPanel(width, height, touch, buttons);
+    const withPanel = WithPanel(width, height, touch, corner);
     const shown = panelWanted ?? withPanel.game.width >= kPanelCost * without.game.width;
     return shown ? withPanel : without;
   }

@@ -6,6 +6,7 @@
 var Module = (function () {
   const screen = PathloomScreen;
   const corner = document.getElementById("corner");
+  const statusLine = document.getElementById("status");
   // The page's buttons are of the size, and as far apart, as the layout counts with.
   corner.style.setProperty("--button-width", PathloomLayout.kButtonWidth + "px");
   corner.style.setProperty("--button-height", PathloomLayout.kButtonHeight + "px");
@@ -35,10 +36,12 @@ var Module = (function () {
   // the page's buttons and the hall of fame's panel, none over another.
   function LayOut() {
     if (keepsHallOfFame === null) return;
-    const buttons = Array.from(corner.children).filter((button) => !button.hidden).length;
+    const buttons = corner.querySelectorAll("button:not([hidden])").length;
+    const status = statusLine.hidden ? 0 : statusLine.offsetHeight;
     const layout = PathloomLayout.Arrange({
       width: window.innerWidth, height: window.innerHeight, touch: PathloomTouch.Wanted(),
-      buttons, hallOfFame: keepsHallOfFame, panelWanted: hallOfFame?.Wanted() ?? null,
+      corner: { buttons, status }, hallOfFame: keepsHallOfFame,
+      panelWanted: hallOfFame?.Wanted() ?? null,
     });
     const { x, y, across } = layout.corner;
     corner.style.left = x + "px";
@@ -62,6 +65,16 @@ var Module = (function () {
     document.getElementById("screen").focus();
   });
 
+  // What the game tells the player beside its picture (a top ten that could not be kept): the
+  // status line under the page's buttons, which the layout makes room for, and the page's
+  // title, until the game takes it away.
+  function ShowStatus(text) {
+    statusLine.textContent = text;
+    statusLine.hidden = text === "";
+    document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
+    LayOut();
+  }
+
   // Messages on standard error are shown when the game stops with a failure, in the failure
   // display the loader keeps (web/loader.js).
   const errors = [];
@@ -69,6 +82,14 @@ var Module = (function () {
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
+  // What the game tells the player beside its picture (a top ten that could not be kept): the
+  // status line under the page's buttons and its title, until the game takes it away.
+  function ShowStatus(text) {
+    statusLine.textContent = text;
+    statusLine.hidden = text === "";
+    document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
+  }
+
   function Ended(status) {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
@@ -81,7 +102,7 @@ var Module = (function () {
       takeKey: PathloomKeys.TakeKey, keyLog: PathloomKeys.keyLog,
       showFrame: screen.ShowFrame, leaveGraphics: screen.LeaveGraphics,
       frameCanvas: screen.frame, timing: screen.timing,
-      awaitDeal: AwaitDeal, ended: Ended,
+      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: screen.Print,

@@ -59,7 +59,7 @@ std::optional<TopTen> EntryReportStore::Load() {
   return std::nullopt;
 }
 
-void EntryReportStore::Save(const TopTen& table) {
+SavedTopTen EntryReportStore::Save(const TopTen& table) {
   for (std::size_t place = 1; place <= 10; ++place) {
     if (table.TopScores[place] == seen_.TopScores[place] &&
         table.TopNames[place] == seen_.TopNames[place]) {
@@ -75,4 +75,5 @@ void EntryReportStore::Save(const TopTen& table) {
     break;
   }
   seen_ = table;
+  return {table, ""};
 }

@@ -72,8 +72,10 @@ const kWalk = [
     except: kLiveScore },
   { name: "name-retyped", taps: ["Backspace"], type: "a", keys: 2, compare: true,
     except: kLiveScore },
+  // The page's storage refuses the table (full, or switched off): the status line and the
+  // page's title say so, and the game's picture is the one a kept table gives.
   { name: "scenarios-after-win", taps: ["Enter"], closes: true, compare: true,
-    except: kLiveScore },
+    except: kLiveScore, storageRefuses: true },
   { name: "menu-after-win", device: kPortrait, taps: ["Escape"], compare: true,
     except: kLiveScore },
 ];
@@ -228,6 +230,10 @@ async function Walk(browser, address, clock) {
   const shots = [];
   let routeTiles = 0;
   for (const step of kWalk) {
+    if (step.storageRefuses) {
+      await page.evaluate("Storage.prototype.setItem = () => { " +
+        "throw new DOMException('the quota is used up', 'QuotaExceededError'); }");
+    }
     const before = await KeyCount(page);
     let expected = step.keys ?? (step.taps ?? []).filter((label) => label !== "Keyboard").length;
     if (step.device) {
@@ -298,6 +304,24 @@ async function Walk(browser, address, clock) {
     }
     if (step.closes && await page.evaluate("document.activeElement.id") === "typing") {
       Fail(`${step.name}: the device keyboard stayed open after the field ended`);
+    }
+    if (step.storageRefuses) {
+      const told = "the top ten could not be saved: pathloom.topten: the page's local storage " +
+        "refused it (full, or switched off)";
+      const [line, hidden, title] = await page.evaluate("[document.getElementById('status')" +
+        ".textContent, document.getElementById('status').hidden, document.title]");
+      if (line !== told || hidden || title !== `PATHLOOM - ${told}`) {
+        Fail(`${step.name}: the status line ${JSON.stringify([line, hidden, title])}`);
+      }
+      await Screenshot(page, out, `page-touch-${step.name}`);
+      // The line has its room beside the game, as the page's buttons have.
+      const [status, canvas] = await page.evaluate("['status', 'screen'].map((id) => " +
+        "(({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
+        "document.getElementById(id).getBoundingClientRect()))");
+      if (!(status.right <= canvas.left || canvas.right <= status.left ||
+          status.bottom <= canvas.top || canvas.bottom <= status.top)) {
+        Fail(`${step.name}: the status line ${JSON.stringify(status)} is over the game`);
+      }
     }
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-touch-${step.name}.png`), frame.png);
