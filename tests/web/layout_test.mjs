@@ -102,10 +102,11 @@ async function CheckSize(browser, address, withPanel, [width, height, ratio], to
       if (parts !== null && parts.frames > 0 && (!withPanel || parts.deal !== "")) break;
     }
     // The table's answer, and a moment for anything that would still move.
-    await Sleep(400);
+    await Sleep(250);
     parts = await page.evaluate(kParts);
+    // Screenshots of the pages with the most on them, to look at.
     const name = `page-${width}x${height}${touch ? "-touch" : ""}${withPanel ? "-hall" : ""}`;
-    await Screenshot(page, out, name);
+    if (touch && withPanel) await Screenshot(page, out, name);
     const problems = Problems(parts);
     if (parts.frames === 0 || (withPanel && parts.deal === "")) problems.push("never opened");
     if (parts.controls.length !== (touch ? 10 : 0) + (withPanel ? 3 : 2)) {
