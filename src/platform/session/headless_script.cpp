@@ -321,3 +321,12 @@ std::string ReadScriptFile(const std::string& name, std::ostream& warnings) {
   }
   return text;
 }
+
+std::vector<ScriptEvent> ReadScript(const std::string& name, std::ostream& warnings) {
+  const std::string text = ReadScriptFile(name, warnings);
+  try {
+    return ParseHeadlessScript(text);
+  } catch (const FatalError& error) {
+    throw FatalError((name == "-" ? std::string("standard input") : name) + ": " + error.what());
+  }
+}
