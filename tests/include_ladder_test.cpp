@@ -25,9 +25,10 @@ const std::string kSourceDir = PATHLOOM_SOURCE_DIR;
 // one rung may include each other's files in one direction only. The tools stand above the game.
 const std::map<std::string, int> kRungs = {
     {"platform/machine", 0}, {"platform/files", 1},   {"platform/backends", 2},
-    {"platform/session", 2}, {"platform/shell", 2},   {"gfx", 2},
-    {"game", 3},             {"scores", 4},           {"screens", 5},
-    {"flow", 6},             {"server", 6},           {"app", 7},
+    {"platform/session", 2}, {"platform/shell", 2},   {"platform/sandbox", 2},
+    {"gfx", 2},              {"game", 3},             {"scores", 4},
+    {"screens", 5},          {"flow", 6},             {"server", 6},
+    {"app", 7},
     {"tools/lib/image", 8},  {"tools/lib/font", 8},   {"tools/lib/chart", 8},
     {"tools/lib/pictures", 9}, {"tools/lib/check", 9}, {"tools/lib/tiles", 10},
     {"tools/lib/shell", 10}, {"tools", 11}};
@@ -38,7 +39,8 @@ const std::map<std::string, std::set<std::string>> kEnteredOnlyFrom = {
     {"app", {}},
     {"platform/backends", {"app"}},
     {"platform/shell", {"app", "tools", "tools/lib/check", "tools/lib/shell"}},
-    {"platform/session", {"app", "server", "platform/shell"}}};
+    {"platform/session", {"app", "server", "platform/shell"}},
+    {"platform/sandbox", {"app", "server"}}};
 
 // The folders of tools/lib/, whose files the tools include by "ROOM/name.h".
 const std::set<std::string> kToolRooms = {"image", "font", "chart", "pictures", "check", "tiles", "shell"};

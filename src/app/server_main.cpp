@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/digits.h"
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/session/headless_script.h"
@@ -23,6 +24,7 @@
 #include "server/deal.h"
 #include "server/hall_service.h"
 #include "server/postgres_hall_of_fame.h"
+#include "server/sqlite_backup.h"
 #include "server/sqlite_hall_of_fame.h"
 
 namespace {
@@ -33,16 +35,21 @@ const ProgramUsage kUsage = {
     "pathloom-server",
     std::string(
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
-        "[--data DIR] [--rate-limit N] [--request-timeout S] [--list DEAL|all | --remove-entry ID]\n"
+        "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S] "
+        "[--list DEAL|all | --remove-entry ID | --backup FILE]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
         "  --web DIR           serve the browser version's files from DIR at /\n"
         "  --deal-clock S      every day's deal starts at clock S, 0 to 86399.999999\n"
         "  --rate-limit N      sessions one address may send a minute, 0 for no limit\n"
         "                      (default 20)\n"
+        "  --replay-seconds S  replay CPU seconds one address's sessions may use a minute,\n"
+        "                      0 for no limit (default 10; none with --rate-limit 0)\n"
         "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
-        "  --remove-entry ID   remove an entry from the database and stop\n") +
+        "  --remove-entry ID   remove an entry from the database and stop\n"
+        "  --backup FILE       copy the SQLite database into the new FILE while servers use it,\n"
+        "                      and stop\n") +
         kDataOptionUsage};
 
 constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
@@ -56,17 +63,13 @@ struct Options {
   std::optional<std::string> Data;
   std::optional<std::string> List;
   std::optional<std::int64_t> Remove;
+  std::optional<std::string> Backup;
 };
 
 // A whole number from `least` to `most`, digits only.
 std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t least, std::int64_t most) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < least || value > most) return std::nullopt;
+  const auto value = ReadDigits(text);
+  if (!value || *value < least || *value > most) return std::nullopt;
   return value;
 }
 
@@ -80,7 +83,8 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
-                  {"--list", true}, {"--remove-entry", true}});
+                  {"--list", true}, {"--remove-entry", true}, {"--replay-seconds", true},
+                  {"--backup", true}});
   RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
@@ -110,6 +114,14 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     if (!value) Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
     options.Settings.RateLimitPerMinute = static_cast<int>(*value);
   }
+  // Without a session limit (a balancer in front limits the players) there is no replay-time
+  // limit either, unless one is given.
+  if (options.Settings.RateLimitPerMinute == 0) options.Settings.ReplaySecondsPerMinute = 0;
+  if (const auto seconds = OptionValue(line, "--replay-seconds")) {
+    const auto value = WholeNumber(*seconds, 0, 100000);
+    if (!value) Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");
+    options.Settings.ReplaySecondsPerMinute = static_cast<double>(*value);
+  }
   if (const auto timeout = OptionValue(line, "--request-timeout")) {
     const auto value = WholeNumber(*timeout, 1, 3600);
     if (!value) Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
@@ -123,7 +135,13 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
     if (!options.Remove) Wrong("--remove-entry", *remove, "an entry's id");
   }
-  if (options.List && options.Remove) throw UsageError("--list and --remove-entry cannot be combined");
+  options.Backup = OptionValue(line, "--backup");
+  if (options.Backup && options.Backup->empty()) Wrong("--backup", *options.Backup, "a file name");
+  std::vector<std::string> actions;
+  if (options.List) actions.push_back("--list");
+  if (options.Remove) actions.push_back("--remove-entry");
+  if (options.Backup) actions.push_back("--backup");
+  if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be combined");
   return options;
 }
 
@@ -186,8 +204,9 @@ void List(HallOfFame& store, const std::string& deal) {
   }
 }
 
-void Serve(HallOfFame& store, const Options& options) {
-  if (options.Settings.Web) RequireFolder("--web", *options.Settings.Web);
+// Serves until a stop signal; `serving` turns true once the port is bound and the server
+// answers.
+void Serve(HallOfFame& store, const Options& options, bool& serving) {
   Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   if (!replayer.StartWorker()) {
     std::cerr << "the replay worker did not start; each replay starts "
@@ -195,6 +214,7 @@ void Serve(HallOfFame& store, const Options& options) {
   }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
+  settings.Calendar.Secret = store.Deals();
   HallService service(store, replayer, settings);
   errno = 0;
   const auto port = service.Bind(options.Host, options.Port);
@@ -211,6 +231,7 @@ void Serve(HallOfFame& store, const Options& options) {
     service.Stop();
   });
   stopper.detach();
+  serving = true;
   const bool v6 = options.Host.find(':') != std::string::npos;
   std::cout << kUsage.Name << ": serving http://" << (v6 ? "[" : "") << options.Host
             << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
@@ -218,20 +239,49 @@ void Serve(HallOfFame& store, const Options& options) {
   service.Serve();
 }
 
-// Lists, removes or serves, as the options say.
+// Removes the SQLite file a start that failed made, with its log: nothing is left of it.
+void RemoveMadeDatabase(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::error_code ignored;
+    fs::remove(path + suffix, ignored);
+  }
+}
+
+// Serves, or does the one action the options ask for. Only a server makes a database that does
+// not exist, and a server that fails to start leaves none behind.
 void Run(const Options& options) {
+  const bool sqlite = !IsPostgresUri(options.Database);
+  const bool action = options.List || options.Remove || options.Backup;
+  if (sqlite && action && !fs::exists(options.Database)) {
+    throw FatalError(PrintableText(options.Database) + ": no such database");
+  }
+  if (options.Backup) {
+    if (!sqlite) throw FatalError("--backup copies an SQLite database; use pg_dump for PostgreSQL");
+    BackUpSqlite(options.Database, *options.Backup);
+    std::cout << kUsage.Name << ": " << PrintableText(options.Database) << " copied into "
+              << PrintableText(*options.Backup) << '\n';
+    return;
+  }
+  if (options.Settings.Web) RequireFolder("--web", *options.Settings.Web);
   // The stop signals are waited for by one thread, so every thread started later leaves them
   // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
   const sigset_t stopping = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-  const std::unique_ptr<HallOfFame> store = OpenStore(options.Database);
-  if (options.List) {
-    List(*store, *options.List);
-  } else if (options.Remove) {
-    if (!store->Remove(*options.Remove)) throw FatalError("no entry " + std::to_string(*options.Remove));
-    std::cout << kUsage.Name << ": entry " << *options.Remove << " removed\n";
-  } else {
-    Serve(*store, options);
+  const bool made = sqlite && !fs::exists(options.Database);
+  bool serving = false;
+  try {
+    const std::unique_ptr<HallOfFame> store = OpenStore(options.Database);
+    if (options.List) {
+      List(*store, *options.List);
+    } else if (options.Remove) {
+      if (!store->Remove(*options.Remove)) throw FatalError("no entry " + std::to_string(*options.Remove));
+      std::cout << kUsage.Name << ": entry " << *options.Remove << " removed\n";
+    } else {
+      Serve(*store, options, serving);
+    }
+  } catch (...) {
+    if (made && !serving) RemoveMadeDatabase(options.Database);
+    throw;
   }
 }
 

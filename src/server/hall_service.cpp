@@ -3,42 +3,24 @@
 
 #include <sys/socket.h>
 
-#include <ctime>
-#include <iostream>
-
-#include <nlohmann/json.hpp>
-
-#include "server/digest.h"
+#include "server/hall_answers.h"
 #include "server/hall_page.h"
 #include "server/limited_server.h"
-#include "server/rate_limit.h"
-#include "server/submitted_session.h"
-#include "server/top_query.h"
 
 namespace {
 
-using nlohmann::json;
-
 constexpr std::size_t kMostSessionBytes = 256 * 1024;
 constexpr std::size_t kMostHeaderBytes = 16 * 1024;
-constexpr double kReplayPatience = 10;  // seconds a session waits for a replay slot
 
-json EntriesJson(const std::vector<PlacedEntry>& entries) {
-  json list = json::array();
-  for (const PlacedEntry& entry : entries) {
-    list.push_back({{"place", entry.Place}, {"score", entry.Score}, {"name", entry.Name}});
-  }
-  return list;
-}
-
-void Answer(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
+// Sends an answer as it is.
+void Send(httplib::Response& res, const HallAnswer& answer) {
+  res.status = answer.Status;
+  for (const auto& [name, value] : answer.Headers) res.set_header(name, value);
+  res.set_content(answer.Body, answer.ContentType);
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& message) {
-  Answer(res, status, json{{"error", message}});
+  Send(res, Refusal(status, message));
 }
 
 std::optional<std::string> Parameter(const httplib::Request& req, const char* name) {
@@ -67,22 +49,17 @@ struct HallService::Impl {
         replayer(replayerToUse),
         settings(std::move(settingsToUse)),
         server(settings.RequestSeconds),
-        rate(settings.RateLimitPerMinute),
-        slots(settings.ReplaysAtOnce, settings.ReplaysWaiting) {}
+        answers(store, replayer, settings) {}
 
   void Route();
-  void Deal(httplib::Response& res);
   void Sessions(const httplib::Request& req, httplib::Response& res,
                 const httplib::ContentReader& reader);
-  void Verify(const std::string& body, httplib::Response& res);
-  void Top(const httplib::Request& req, httplib::Response& res, bool page);
 
   HallOfFame& store;
   const Replayer& replayer;
   HallSettings settings;
   LimitedServer server;
-  RateLimit rate;
-  ReplaySlots slots;
+  HallAnswers answers;
 };
 
 void HallService::Impl::Route() {
@@ -116,17 +93,29 @@ void HallService::Impl::Route() {
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     Refuse(res, 500, "the server failed");
   });
-  server.Get("/api/deal", [this](const httplib::Request&, httplib::Response& res) { Deal(res); });
+  server.Get("/api/deal", [this](const httplib::Request&, httplib::Response& res) {
+    Send(res, answers.Deal());
+  });
   server.Post("/api/sessions", [this](const httplib::Request& req, httplib::Response& res,
                                       const httplib::ContentReader& reader) {
     Sessions(req, res, reader);
   });
   server.Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) {
-    Top(req, res, false);
+    Send(res, answers.Top(Parameter(req, "deal"), Parameter(req, "n"), false));
   });
   server.Get("/hall-of-fame", [this](const httplib::Request& req, httplib::Response& res) {
-    Top(req, res, true);
+    Send(res, answers.Top(Parameter(req, "deal"), Parameter(req, "n"), true));
   });
+  server.Get("/api/sessions/([^/]*)", [this](const httplib::Request& req, httplib::Response& res) {
+    Send(res, answers.Recording(req.matches[1]));
+  });
+  if (!settings.Web) {
+    // A player who follows the address the server printed finds the tables.
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+      Send(res, {200, "text/html; charset=utf-8",
+                 {{"Content-Security-Policy", "default-src 'none'"}}, HomePage()});
+    });
+  }
   if (settings.Web) {
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
@@ -137,15 +126,10 @@ void HallService::Impl::Route() {
   }
 }
 
-void HallService::Impl::Deal(httplib::Response& res) {
-  const ::Deal today = DealOn(settings.Calendar, std::time(nullptr));
-  Answer(res, 200, json{{"deal", today.Date}, {"clock", static_cast<double>(today.ClockMicros) / 1e6}});
-}
-
 void HallService::Impl::Sessions(const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
-  if (!rate.Take(req.remote_addr)) {
-    Refuse(res, 429, "too many sessions from one address; send it again in a minute");
+  if (const auto refused = answers.Admit(req.remote_addr)) {
+    Send(res, *refused);
     return;
   }
   std::string body;
@@ -163,90 +147,7 @@ void HallService::Impl::Sessions(const httplib::Request& req, httplib::Response&
   } else if (!read) {
     Refuse(res, 400, "the session did not arrive whole");
   } else {
-    Verify(body, res);
-  }
-}
-
-void HallService::Impl::Verify(const std::string& body, httplib::Response& res) {
-  const auto read = ReadSubmittedSession(body, settings.Version);
-  if (const auto* refusal = std::get_if<SessionRefusal>(&read)) {
-    Refuse(res, refusal->Status, refusal->Message);
-    return;
-  }
-  const SubmittedSession& session = std::get<SubmittedSession>(read);
-  const std::time_t now = std::time(nullptr);
-  // A session played just before midnight still counts for the day it was dealt.
-  std::optional<::Deal> deal;
-  for (int daysBack : {0, 1}) {
-    const ::Deal candidate = DealOn(settings.Calendar, now, daysBack);
-    if (!deal && candidate.ClockMicros == session.ClockMicros) deal = candidate;
-  }
-  if (!deal) {
-    Refuse(res, 422, "the session's clock is not the deal of today or yesterday");
-    return;
-  }
-  StoredSession stored;
-  stored.Hash = Sha256Hex(session.Script);
-  stored.Deal = deal->Date;
-  stored.Script = session.Script;
-  try {
-    if (const auto known = store.EntriesOf(stored.Hash)) {
-      Answer(res, 200, json{{"entries", EntriesJson(*known)}});
-      return;
-    }
-    ReplayOutcome outcome;
-    {
-      const ReplaySlots::Turn turn = slots.Wait(kReplayPatience);
-      if (!turn.Granted()) {
-        Refuse(res, 503, "the server is busy; send the session again later");
-        return;
-      }
-      outcome = replayer.Replay(session.Script);
-    }
-    if (outcome.Ending == ReplayOutcome::Kind::OverLimits) {
-      Refuse(res, 422, "the session's replay went over its limits: " + outcome.Message);
-      return;
-    }
-    if (outcome.Ending == ReplayOutcome::Kind::Failed) {
-      std::cerr << "pathloom-server: " << outcome.Message << '\n';
-      Refuse(res, 500, "the replay failed");
-      return;
-    }
-    if (outcome.Entries.empty()) {
-      Answer(res, 200, json{{"entries", json::array()}});
-      return;
-    }
-    for (WonEntry& entry : outcome.Entries) {
-      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
-    }
-    Answer(res, 200, json{{"entries", EntriesJson(store.Store(stored))}});
-  } catch (const StorageUnavailable& error) {
-    std::cerr << "pathloom-server: " << error.what() << '\n';
-    Refuse(res, 503, "the hall of fame cannot be reached; send the session again later");
-  }
-}
-
-void HallService::Impl::Top(const httplib::Request& req, httplib::Response& res, bool page) {
-  const std::string today = UtcDate(std::time(nullptr));
-  const auto read = ReadTopQuery(Parameter(req, "deal"), Parameter(req, "n"), today);
-  if (const auto* message = std::get_if<std::string>(&read)) {
-    Refuse(res, 400, *message);
-    return;
-  }
-  const TopQuery& query = std::get<TopQuery>(read);
-  try {
-    const std::vector<PlacedEntry> entries = store.Top(query.Deal, query.Count);
-    const std::string deal = query.Deal.value_or("all");
-    if (page) {
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(HallPage(deal, entries), "text/html; charset=utf-8");
-    } else {
-      Answer(res, 200, json{{"deal", deal}, {"entries", EntriesJson(entries)}});
-    }
-  } catch (const StorageUnavailable& error) {
-    std::cerr << "pathloom-server: " << error.what() << '\n';
-    Refuse(res, 503, "the hall of fame cannot be reached");
+    Send(res, answers.VerifySession(req.remote_addr, body));
   }
 }
 

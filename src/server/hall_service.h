@@ -6,21 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "server/deal.h"
 #include "server/hall_of_fame.h"
+#include "server/hall_settings.h"
 #include "server/replay.h"
-
-// How the service runs.
-struct HallSettings {
-  DealCalendar Calendar;
-  std::string Version;              // the game version sessions must name
-  int RateLimitPerMinute = 20;      // sessions an address may send a minute; 0: no limit
-  double RequestSeconds = 10;       // the most a request may take to arrive
-  std::optional<std::string> Web;   // the folder served at /, when given
-  int Threads = 64;                 // connections served at once
-  int ReplaysAtOnce = 2;            // replays running at once
-  int ReplaysWaiting = 64;          // replays waiting for a turn before the server is busy
-};
 
 class HallService {
  public:

@@ -94,8 +94,16 @@ ServerRun RunServerCommand(const std::string& folder, const std::string& argumen
   return {run.status, run.out, run.err};
 }
 
-std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause, double seconds) {
+std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause, double seconds,
+                        const std::string& from) {
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+      bind(sock, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+    close(sock);
+    return "";
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -129,4 +137,16 @@ std::string RawExchange(int port, const std::vector<std::string>& pieces, double
   while (open && Clock::now() < deadline) open = take(0.1);
   close(sock);
   return answer;
+}
+
+std::pair<int, std::string> PostFrom(const std::string& from, int port, const std::string& path,
+                                     const std::string& body) {
+  const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                              "Content-Type: text/plain\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string answer = RawExchange(port, {request}, 0, 30, from);
+  if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return {0, ""};
+  const std::size_t bodyStart = answer.find("\r\n\r\n");
+  return {std::stoi(answer.substr(9, 3)),
+          bodyStart == std::string::npos ? "" : answer.substr(bodyStart + 4)};
 }

@@ -1,5 +1,5 @@
 // The replay worker (see replay_worker.h).
-#include "platform/session/replay_worker.h"
+#include "platform/sandbox/replay_worker.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -68,14 +68,16 @@ bool ReceiveReplay(int control, ReplayChildLimits& limits, ReplayDescriptors& fd
   _exit(replay());
 }
 
-// Reaps the replays that ended and sends each its wait status.
+// Reaps the replays that ended and sends each how it ended.
 void ReapEnded(Running& running) {
-  int status = 0;
+  ReplayEnd end;
+  struct rusage usage {};
   pid_t pid;
-  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+  while ((pid = wait4(-1, &end.Status, WNOHANG, &usage)) > 0) {
     const auto found = running.find(pid);
     if (found == running.end()) continue;
-    send(found->second.Status, &status, sizeof status, MSG_NOSIGNAL);
+    end.CpuMicros = CpuMicrosOf(usage);
+    send(found->second.Status, &end, sizeof end, MSG_NOSIGNAL);
     close(found->second.Status);
     running.erase(found);
   }
@@ -93,6 +95,13 @@ void LimitReplay(const ReplayChildLimits& limits) {
   const rlimit noFiles{0, 0};  // no file may grow: the replay writes none
   setrlimit(RLIMIT_FSIZE, &noFiles);
   setrlimit(RLIMIT_CORE, &noFiles);
+}
+
+std::int64_t CpuMicrosOf(const struct rusage& usage) {
+  const auto micros = [](const timeval& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000 + time.tv_usec;
+  };
+  return micros(usage.ru_utime) + micros(usage.ru_stime);
 }
 
 bool SendReplay(int worker, const ReplayChildLimits& limits, const ReplayDescriptors& fds) {
