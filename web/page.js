@@ -99,7 +99,7 @@ var Module = (function () {
   return {
     pathloom: {
       clock: PathloomClock.Time, sleep: PathloomClock.Sleep, breathe: PathloomClock.Breathe,
-      takeKey: PathloomKeys.TakeKey, keyLog: PathloomKeys.keyLog,
+      takeKey: PathloomKeys.TakeKey, learnKeys: PathloomKeys.LearnKeys, keyLog: PathloomKeys.keyLog,
       showFrame: screen.ShowFrame, leaveGraphics: screen.LeaveGraphics,
       frameCanvas: screen.frame, timing: screen.timing,
       awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus,
