@@ -17,7 +17,7 @@ import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 
 import { BusySeconds, CpuSeconds } from "./process_tree.mjs";
-import { StartHallServer, StopHallServer } from "../tests/web/hall_server.mjs";
+import { StartHallServer, StopServer } from "../tests/web/hall_server.mjs";
 import { StartNginx } from "../tests/web/nginx.mjs";
 import { StartPostgres } from "../tests/web/postgres_cluster.mjs";
 import { MakeCertificates } from "../tests/web/tls.mjs";
@@ -123,7 +123,7 @@ async function Run(count, postgres, tls, bases, next) {
   } finally {
     for (const agent of agents) agent.destroy();
     if (nginx !== null) await nginx.Stop();
-    for (const server of servers) await StopHallServer(server);
+    for (const server of servers) await StopServer(server);
   }
 }
 

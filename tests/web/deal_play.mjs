@@ -17,6 +17,10 @@ const kParallel = 4;   // replays run at once
 
 const RunFile = promisify(execFile);
 
+// The session the page's game has recorded so far, read from the game's own files (the file
+// the game names to the page, kSessionFile of web_main.cpp).
+export const kSession = "Module.FS.readFile('/tmp/session.script', { encoding: 'utf8' })";
+
 // A printable character as a keyboard layout types it: the event's key is the character.
 const Character = (character) => Key(character, "", character.charCodeAt(0), character);
 
@@ -78,7 +82,7 @@ async function StartAtARoute(page, play) {
   const kStep = 0.011;
   const kProbes = 200;
   const kLead = 4;  // seconds ahead of now that the probed stretch begins
-  const session = await page.evaluate("HallOfFame.Session()");
+  const session = await page.evaluate(kSession);
   const recorded = RecordedTime(session);
   const now = await page.evaluate("Module.pathloom.clock()") - play.dealClock;
   const first = now + kLead;
@@ -128,7 +132,7 @@ async function StartAPlay(page, fromMenu, play) {
 export async function WinAPlay(page, fromMenu, play) {
   await StartAPlay(page, fromMenu, play);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const state = await StateOfSession(play, session, `board-${attempt}`);
     const route = WinningPlay(BoardOfState(ParseState(state)));
     if (route !== null) {

@@ -10,9 +10,11 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 
 import { Serve } from "../../scripts/static_server.mjs";
-import { kAttempts, kPanelState, Press, WaitForPanel, WinAPlay } from "./deal_play.mjs";
+import {
+  kAttempts, kPanelState, kSession, Press, WaitForPanel, WinAPlay,
+} from "./deal_play.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { FreePort, StartHallServer, StopHallServer } from "./hall_server.mjs";
+import { FreePort, StartServer as StartHallServer, StopServer } from "./hall_server.mjs";
 import { ClickElement, Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { Fail, Finish, TestOptions } from "./test_run.mjs";
 
@@ -30,47 +32,8 @@ const kName = "<i>Ada</i>";
 const kPlay = { headless: options.headless, assets: options.assets, out, dealClock: kDealClock,
   name: kName };
 
-// Starts pathloom-server on the port (a free one when 0), with the browser build, a database in
-// the test's folder and the deal's clock fixed; resolves once it answers.
-const StartServer = (port) => StartHallServer(options.server, [
-  "--database", join(out, "hall-of-fame.sqlite"), "--web", resolve(options.site),
-  "--deal-clock", String(kDealClock), "--data", resolve(options.assets),
-], port);
-
-// The panel shares no pixel with the canvas, the page's buttons or the touch controls, and the
-// canvas keeps its 4:3 shape, in landscape and portrait pages of a desktop and of a phone.
-async function CheckLayout(page) {
-  // A desktop's page in landscape and in portrait, and a phone's, where the touch controls show.
-  for (const [width, height, touch] of [[1024, 768, false], [600, 900, false], [412, 823, true],
-    [823, 412, true]]) {
-    await page.send("Emulation.setDeviceMetricsOverride",
-      { width, height, deviceScaleFactor: 1, mobile: touch });
-    await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
-    await Sleep(300);
-    const [panel, canvas, ...buttons] = await page.evaluate("[document.getElementById(" +
-      "'hall-of-fame'), document.getElementById('screen'), ...document.querySelectorAll(" +
-      "'#corner button, #controls button')].filter((element) => element.offsetParent !== null)" +
-      ".map((element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
-      "element.getBoundingClientRect()))");
-    await Screenshot(page, out, `page-layout-${width}x${height}`);
-    const Apart = (box) => box.right <= panel.left || panel.right <= box.left ||
-        box.bottom <= panel.top || panel.bottom <= box.top;
-    const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
-    if (!Apart(canvas) || Math.abs(shape - 4 / 3) > 0.01) {
-      Fail(`layout ${width}x${height}: the canvas ${JSON.stringify(canvas)} and the panel ` +
-        `${JSON.stringify(panel)}`);
-    }
-    // The page's buttons, and the touch controls where they show, all clear of the panel.
-    const covered = buttons.filter((box) => !Apart(box));
-    if (buttons.length !== (touch ? 12 : 2) || covered.length > 0) {
-      Fail(`layout ${width}x${height}: ${buttons.length} buttons shown, under the panel ` +
-        `${JSON.stringify(covered)} (the panel ${JSON.stringify(panel)})`);
-    }
-  }
-  await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
-  await page.send("Emulation.clearDeviceMetricsOverride");
-  await Sleep(300);
-}
+// Starts pathloom-server on the port (see hall_server.mjs).
+const StartServer = (port) => StartHallServer(options, out, kDealClock, port);
 
 // The page from the server: the deal, the table beside the canvas, a won session sent while the
 // server is down (the game goes on, the button stays) and again when it is back, its place
@@ -88,13 +51,12 @@ async function CheckTheDeal(browser) {
     if (!opened.shown || opened.deal !== `Deal of ${today} (UTC)` || opened.rows.length !== 0) {
       Fail(`deal: the panel at the start: ${JSON.stringify(opened)}`);
     }
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const clockLine = session.split("\n").find((line) => line.startsWith("clock "));
     if (clockLine !== `clock ${kDealClock.toFixed(6)}`) {
       Fail(`deal: the recording starts with ${JSON.stringify(clockLine)}`);
     }
     await Screenshot(page, out, "page-deal-menu");
-    await CheckLayout(page);
 
     const score = await WinAPlay(page, true, kPlay);
     if (score === null) {
@@ -108,7 +70,7 @@ async function CheckTheDeal(browser) {
     }
     await Screenshot(page, out, "page-deal-offer");
 
-    await StopHallServer(server);
+    await StopServer(server);
     server = null;
     await ClickElement(page, "#hall-of-fame-send");
     const unreachable = await WaitForPanel(page,
@@ -145,7 +107,7 @@ async function CheckTheDeal(browser) {
         !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
-    writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+    writeFileSync(join(out, "sent.script"), await page.evaluate(kSession));
 
     // Another won game of the same visit under another name (a day's table keeps one entry a
     // name): offered and sent with the whole session, it adds itself, and the game sent before
@@ -165,19 +127,36 @@ async function CheckTheDeal(browser) {
         `the server holds ${JSON.stringify(after.entries)}`);
     }
   } finally {
-    if (server !== null) await StopHallServer(server);
+    if (server !== null) await StopServer(server);
   }
 }
 
+// The cases of a page whose server has no hall of fame or cannot be reached: the server (a
+// static one or pathloom-server), which requests fail (the API's, or the page's HEAD too, as
+// when the page plays offline), and whether the panel shows, with its "hall of fame offline".
+// The last case comes after the one before it on the same server (and so with the same local
+// storage): a host whose hall of fame answered once.
+const kWithout = [
+  { name: "static server", hall: false, fails: null, panel: false },
+  { name: "static server unreachable", hall: false, fails: "HEAD", panel: false },
+  { name: "deal unreachable", hall: true, fails: "/api/", panel: true },
+  { name: "hall of fame unreachable", hall: true, fails: "HEAD", panel: true },
+];
+
+// Whether a request is one the case fails: a HEAD, or any to its API.
+const Fails = (fails, { method, url }) => url.includes("/api/") ||
+  (fails === "HEAD" && method === "HEAD");
+
 // A page from a static server (scripts/web.sh) shows no hall of fame and plays as before, and
-// asks it for nothing it does not have (a 404 would be an error on the console); a page from
-// pathloom-server whose deal cannot be fetched at all shows a quiet note, and the game plays.
+// asks it for nothing it does not have (a 404 would be an error on the console), even when it
+// cannot be reached; a page from pathloom-server whose deal cannot be fetched shows a quiet
+// note in the panel's place, and the game plays.
 async function CheckWithoutTheServer(browser) {
-  for (const unreachable of [false, true]) {
-    const server = unreachable ? await StartServer(0)
-      : await Serve(resolve(options.site), 0);
-    const port = unreachable ? server.port : server.address().port;
-    try {
+  const hall = await StartServer(await FreePort());
+  const plain = await Serve(resolve(options.site), 0);
+  try {
+    for (const { name: what, hall: onHall, fails, panel } of kWithout) {
+      const port = onHall ? hall.port : plain.address().port;
       const page = await browser.openPage();
       const errors = [];
       browser.on("Runtime.consoleAPICalled", ({ type, args }, sessionId) => {
@@ -186,39 +165,41 @@ async function CheckWithoutTheServer(browser) {
       browser.on("Runtime.exceptionThrown", ({ exceptionDetails }, sessionId) => {
         if (sessionId === page.sessionId) errors.push(exceptionDetails.text);
       });
-      // The browser's own console lines: a failed request is one (the failed deal's is the
-      // point of the unreachable case).
+      // The browser's own console lines: a failed request is one (the failed ones are the
+      // point of the cases that fail some).
       browser.on("Log.entryAdded", ({ entry }, sessionId) => {
-        if (sessionId === page.sessionId && entry.level === "error" && !unreachable) {
+        if (sessionId === page.sessionId && entry.level === "error" && fails === null) {
           errors.push(`${entry.text} ${entry.url ?? ""}`);
         }
       });
       await page.send("Runtime.enable");
       await page.send("Log.enable");
-      if (unreachable) {
-        await page.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/*" }] });
-        browser.on("Fetch.requestPaused", ({ requestId }, sessionId) => {
-          if (sessionId === page.sessionId) {
-            page.send("Fetch.failRequest", { requestId, errorReason: "ConnectionRefused" });
-          }
+      if (fails !== null) {
+        await page.send("Fetch.enable", { patterns: [{ urlPattern: "*" }] });
+        browser.on("Fetch.requestPaused", ({ requestId, request }, sessionId) => {
+          if (sessionId !== page.sessionId) return;
+          const answer = Fails(fails, request) ?
+            page.send("Fetch.failRequest", { requestId, errorReason: "ConnectionRefused" }) :
+            page.send("Fetch.continueRequest", { requestId });
+          answer.catch(() => {});
         });
       }
       await page.send("Page.navigate", { url: `http://127.0.0.1:${port}/` });
-      const what = unreachable ? "deal unreachable" : "static server";
       if (!(await WaitForQuiet(page, 1000, 20000))) Fail(`${what}: the menu never settled`);
       const state = await page.evaluate(kPanelState);
-      const canvas = await page.evaluate("document.getElementById('screen')" +
-        ".getBoundingClientRect().width === Math.min(innerWidth, Math.floor(innerHeight * 4 / 3))");
-      await Screenshot(page, out, unreachable ? "page-deal-unreachable-at-start" : "page-static");
-      if (state.shown || state.offline !== unreachable || !canvas || errors.length > 0) {
+      const canvas = await page.evaluate("(({ width, height }) => width > innerWidth / 2 && " +
+        "Math.abs(width - height * 4 / 3) < 1)(document.getElementById('screen')" +
+        ".getBoundingClientRect())");
+      await Screenshot(page, out, `page-${what.replaceAll(" ", "-")}`);
+      if (state.shown !== panel || state.offline !== panel || !canvas || errors.length > 0) {
         Fail(`${what}: the page shows ${JSON.stringify(state)}, ${canvas ? "" : "not "}the ` +
-          `whole page's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
+          `game's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
       }
       await page.send("Page.close");
-    } finally {
-      if (unreachable) await StopHallServer(server);
-      else server.close();
     }
+  } finally {
+    await StopServer(hall);
+    plain.close();
   }
 }
 

@@ -2,7 +2,7 @@
 // 127.0.0.1, waited for until they answer, and stopped.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { resolve } from "node:path";
+import { join, resolve } from "node:path";
 
 import { Sleep } from "./page_input.mjs";
 
@@ -41,8 +41,15 @@ export async function StartHallServer(program, serverOptions, port = 0, prefix =
   throw new Error(`pathloom-server did not start: ${command.join(" ")}`);
 }
 
-// Stops a server started by StartHallServer with the signal (SIGTERM, or SIGKILL for a crash).
-export async function StopHallServer({ child, exited }, signal = "SIGTERM") {
+// Starts the server (options: server, site, assets) on the port with the browser build, its
+// database in folder out and the deal's clock dealClock; resolves once it answers.
+export const StartServer = (options, out, dealClock, port) => StartHallServer(options.server, [
+  "--database", join(out, "hall-of-fame.sqlite"), "--web", resolve(options.site),
+  "--deal-clock", String(dealClock), "--data", resolve(options.assets),
+], port);
+
+// Stops a server started here with the signal (SIGTERM, or SIGKILL for a crash).
+export async function StopServer({ child, exited }, signal = "SIGTERM") {
   child.kill(signal);
   await exited;
 }

@@ -16,7 +16,7 @@ import { join, resolve } from "node:path";
 
 import { WaitForPanel, WinAPlay } from "./deal_play.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
-import { StartHallServer, StopHallServer } from "./hall_server.mjs";
+import { StartHallServer, StopServer } from "./hall_server.mjs";
 import { StartNginx } from "./nginx.mjs";
 import { ClickElement, Screenshot, Sleep, WaitForQuiet } from "./page_input.mjs";
 import { StartPostgres } from "./postgres_cluster.mjs";
@@ -151,7 +151,7 @@ async function CheckLoad(nginx, tls, servers, bases, database) {
   const answers = [];
   let next = 1000;
   const until = Date.now() + kLoadMs;
-  const killer = Sleep(kLoadMs / 3).then(() => StopHallServer(servers[0], "SIGKILL"));
+  const killer = Sleep(kLoadMs / 3).then(() => StopServer(servers[0], "SIGKILL"));
   await Promise.all(Array.from({ length: kLoadClients }, async () => {
     while (Date.now() < until) {
       const n = next++;
@@ -201,7 +201,7 @@ async function CheckRateLimit(tls, serverOptions, session) {
     }
   } finally {
     await rated.Stop();
-    await StopHallServer(server);
+    await StopServer(server);
   }
 }
 
@@ -265,7 +265,7 @@ try {
   if (nginx !== null) await nginx.Stop();
   for (const server of servers) {
     if (server.child.exitCode === null && server.child.signalCode === null) {
-      await StopHallServer(server);
+      await StopServer(server);
     }
   }
   postgres.Stop();
