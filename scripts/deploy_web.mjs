@@ -17,7 +17,7 @@ import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
 // A name carrying its content's hash, with or without a compressed copy's suffix.
-const kHashed = /^[\w-]+\.([0-9a-f]{16})\.(js|wasm|data)(\.br|\.gz)?$/;
+const kHashed = /^[\w-]+\.([0-9a-f]{16})\.(js|css|wasm|data)(\.br|\.gz)?$/;
 // The files that name the others, put up last, in this order.
 const kLast = ["index.html", "sw.js"];
 

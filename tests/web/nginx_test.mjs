@@ -86,6 +86,8 @@ async function CheckFiles(nginx, tls) {
         kImmutable, "gzip", "gzip"],
       [`/${BuildFile(/^loader\.[0-9a-f]{16}\.js$/)}`, null,
         "application/javascript; charset=utf-8", kImmutable, "", null],
+      [`/${BuildFile(/^hall_of_fame\.[0-9a-f]{16}\.css$/)}`, null, "text/css; charset=utf-8",
+        kImmutable, "br", "br"],
       ["/sw.js", null, "application/javascript; charset=utf-8", "no-cache", "gzip, br", "br"],
       ["/manifest.webmanifest", null, "application/manifest+json; charset=utf-8", "no-cache",
         "br", "br"],
