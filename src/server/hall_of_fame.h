@@ -60,4 +60,6 @@ class HallOfFame {
   virtual std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) = 0;
   // Removes one entry; false when there is none with that id.
   virtual bool Remove(std::int64_t id) = 0;
+  // Asks the database the smallest question (the health check); throws when it does not answer.
+  virtual void Check() = 0;
 };

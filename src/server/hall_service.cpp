@@ -1,6 +1,7 @@
 // The hall of fame over HTTP (see hall_service.h).
 #include "server/hall_service.h"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 
@@ -10,6 +11,8 @@
 #include "server/hall_page.h"
 #include "server/http_server.h"
 #include "server/rate_limit.h"
+#include "server/request_log.h"
+#include "server/server_metrics.h"
 #include "server/submitted_session.h"
 #include "server/top_query.h"
 #include "server/url_text.h"
@@ -39,6 +42,14 @@ void Refuse(HttpReply& res, int status, const std::string& message) {
   Answer(res, status, json{{"error", message}});
 }
 
+// The addresses that may read /metrics: those given, else the machine's own (loopback).
+TrustedProxies MetricsReaders(const HallSettings& settings) {
+  if (!settings.MetricsFrom.Empty()) return settings.MetricsFrom;
+  TrustedProxies loopback;
+  loopback.Add("127.0.0.0/8,::1");
+  return loopback;
+}
+
 // The HTTP layer's settings from the service's.
 HttpSettings LayerSettings(const HallSettings& settings) {
   HttpSettings layer;
@@ -60,10 +71,14 @@ struct HallService::Impl {
         settings(std::move(settingsToUse)),
         rate(settings.RateLimitPerMinute),
         slots(settings.ReplaysAtOnce, settings.ReplaysWaiting),
-        server(LayerSettings(settings), Routes()) {}
+        metricsReaders(MetricsReaders(settings)),
+        server(Layer(), Routes()) {}
 
   std::vector<Route> Routes();
+  HttpSettings Layer();
   void Deal(HttpReply& res);
+  void Health(const HttpRequest& req, HttpReply& res);
+  void Metrics(const HttpRequest& req, HttpReply& res);
   void Sessions(const HttpRequest& req, HttpReply& res);
   void Verify(const std::string& body, HttpReply& res);
   void Top(const HttpRequest& req, HttpReply& res, bool page);
@@ -73,8 +88,19 @@ struct HallService::Impl {
   HallSettings settings;
   RateLimit rate;
   ReplaySlots slots;
+  ServerMetrics metrics;
+  TrustedProxies metricsReaders;
   HttpServer server;
 };
+
+HttpSettings HallService::Impl::Layer() {
+  HttpSettings layer = LayerSettings(settings);
+  layer.Done = [this](const RequestDone& done) {
+    metrics.CountRequest(done.Route, done.Status);
+    WriteLogLine(RequestLogLine(std::time(nullptr), done, settings.LogAddresses));
+  };
+  return layer;
+}
 
 // The deal is computed on the I/O thread; the tables are read on the quick workers, the
 // sessions replayed on their own: a table never waits behind a replay.
@@ -86,7 +112,28 @@ std::vector<Route> HallService::Impl::Routes() {
       {"GET", "/api/top", RouteWork::Quick, [this](const HttpRequest& req, HttpReply& res) { Top(req, res, false); }},
       {"GET", "/hall-of-fame", RouteWork::Quick,
        [this](const HttpRequest& req, HttpReply& res) { Top(req, res, true); }},
+      {"GET", "/healthz", RouteWork::Quick, [this](const HttpRequest& req, HttpReply& res) { Health(req, res); }},
+      {"GET", "/metrics", RouteWork::Inline, [this](const HttpRequest& req, HttpReply& res) { Metrics(req, res); }},
   };
+}
+
+void HallService::Impl::Health(const HttpRequest& req, HttpReply& res) {
+  // A balancer takes a stopping server out of its turns before its listener closes for good.
+  if (req.Draining) return Answer(res, 503, json{{"status", "stopping"}, {"reason", "the server is stopping"}});
+  try {
+    store.Check();
+    Answer(res, 200, json{{"status", "ok"}});
+  } catch (const StorageUnavailable& error) {
+    metrics.CountDatabaseError();
+    Answer(res, 503, json{{"status", "unavailable"}, {"reason", error.what()}});
+  }
+}
+
+void HallService::Impl::Metrics(const HttpRequest& req, HttpReply& res) {
+  if (!metricsReaders.Trusts(req.Client)) return Refuse(res, 403, "the metrics are not for this address");
+  res.Headers.emplace_back("Cache-Control", "no-store");
+  res.ContentType = "text/plain; version=0.0.4; charset=utf-8";
+  res.Body = metrics.Text(slots.Waiting());
 }
 
 void HallService::Impl::Deal(HttpReply& res) {
@@ -136,7 +183,9 @@ void HallService::Impl::Verify(const std::string& body, HttpReply& res) {
         Refuse(res, 503, "the server is busy; send the session again later");
         return;
       }
+      const auto started = std::chrono::steady_clock::now();
       outcome = replayer.Replay(session.Script);
+      metrics.CountReplay(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     if (outcome.Ending == ReplayOutcome::Kind::OverLimits) {
       Refuse(res, 422, "the session's replay went over its limits: " + outcome.Message);
@@ -147,6 +196,7 @@ void HallService::Impl::Verify(const std::string& body, HttpReply& res) {
       Refuse(res, 500, "the replay failed");
       return;
     }
+    metrics.CountVerified();
     if (outcome.Entries.empty()) {
       Answer(res, 200, json{{"entries", json::array()}});
       return;
@@ -154,8 +204,11 @@ void HallService::Impl::Verify(const std::string& body, HttpReply& res) {
     for (WonEntry& entry : outcome.Entries) {
       stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
     }
-    Answer(res, 200, json{{"entries", EntriesJson(store.Store(stored))}});
+    const std::vector<PlacedEntry> placed = store.Store(stored);
+    metrics.CountStored(placed.size());
+    Answer(res, 200, json{{"entries", EntriesJson(placed)}});
   } catch (const StorageUnavailable& error) {
+    metrics.CountDatabaseError();
     std::cerr << "pathloom-server: " << error.what() << '\n';
     Refuse(res, 503, "the hall of fame cannot be reached; send the session again later");
   }
@@ -181,6 +234,7 @@ void HallService::Impl::Top(const HttpRequest& req, HttpReply& res, bool page) {
       Answer(res, 200, json{{"deal", deal}, {"entries", EntriesJson(entries)}});
     }
   } catch (const StorageUnavailable& error) {
+    metrics.CountDatabaseError();
     std::cerr << "pathloom-server: " << error.what() << '\n';
     Refuse(res, 503, "the hall of fame cannot be reached");
   }
@@ -193,6 +247,8 @@ HallService::~HallService() = default;
 
 std::optional<int> HallService::Bind(const std::string& host, int port) { return impl_->server.Bind(host, port); }
 
-void HallService::Serve() { impl_->server.Serve(); }
+int HallService::Serve() { return impl_->server.Serve(); }
+
+void HallService::Drain() { impl_->server.Drain(); }
 
 void HallService::Stop() { impl_->server.Stop(); }

@@ -24,6 +24,8 @@ struct HallSettings {
   TrustedProxies Proxies;           // whose X-Forwarded-For names the client
   int ReplaysAtOnce = 2;            // replays running at once
   int ReplaysWaiting = 64;          // replays waiting for a turn before the server is busy
+  bool LogAddresses = false;        // the log's lines end with the client's address
+  TrustedProxies MetricsFrom;       // who may read /metrics; loopback when none is given
 };
 
 class HallService {
@@ -36,9 +38,12 @@ class HallService {
 
   // Binds the address; port 0 takes a free one. The port bound, or nothing when it cannot.
   std::optional<int> Bind(const std::string& host, int port);
-  // Serves until Stop.
-  void Serve();
-  // Stops serving; safe from another thread.
+  // Serves until Stop or a drain's end; gives the requests left unanswered.
+  int Serve();
+  // Takes no new connection and answers the requests in hand, then Serve returns; safe from
+  // another thread.
+  void Drain();
+  // Stops serving at once; safe from another thread.
   void Stop();
 
  private:

@@ -211,3 +211,10 @@ bool PostgresHallOfFame::Remove(std::int64_t id) {
     return std::string(PQcmdTuples(removed.get())) != "0";
   });
 }
+
+void PostgresHallOfFame::Check() {
+  WithConnection<bool>([](pg_conn* connection) {
+    Run(connection, "SELECT 1");
+    return true;
+  });
+}

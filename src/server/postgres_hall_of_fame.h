@@ -26,6 +26,7 @@ class PostgresHallOfFame : public HallOfFame {
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
   bool Remove(std::int64_t id) override;
+  void Check() override;
 
  private:
   // Runs work on a pooled connection. A connection that broke (the database restarted) is made

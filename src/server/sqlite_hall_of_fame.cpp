@@ -202,3 +202,9 @@ bool SqliteHallOfFame::Remove(std::int64_t id) {
   remove.Bind(1, id).Step();
   return sqlite3_changes(db_) > 0;
 }
+
+void SqliteHallOfFame::Check() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement version(db_, "SELECT MAX(version) FROM schema_version");
+  version.Step();
+}

@@ -22,6 +22,7 @@ class SqliteHallOfFame : public HallOfFame {
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
   bool Remove(std::int64_t id) override;
+  void Check() override;
 
  private:
   // Runs statements without parameters; throws on failure.
