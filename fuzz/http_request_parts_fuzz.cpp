@@ -29,7 +29,10 @@ void CheckForwarded(std::string_view list, std::string_view forwarded) {
   proxies.Add("127.0.0.1");
   const std::string client = proxies.ClientOf("127.0.0.1", forwarded);
   if (!ReadAddress(client)) std::abort();
-  if (proxies.ClientOf("192.0.2.1", forwarded) != "192.0.2.1") std::abort();
+  // A peer that is not a proxy is its own client, whatever it forwards.
+  TrustedProxies loopback;
+  loopback.Add("127.0.0.1");
+  if (loopback.ClientOf("192.0.2.1", forwarded) != "192.0.2.1") std::abort();
 }
 
 // A folder that does not exist serves nothing: every path is refused.

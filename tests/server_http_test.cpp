@@ -149,6 +149,10 @@ TEST(HttpLayer, PathsStayInTheWebFolderAndEachRequestHasOneLength) {
       EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << c.request;
     }
   }
+  // A client that waits to be asked for its body is asked, then answered.
+  const std::string asked = RawExchange(web.server.Port(), {post + "Connection: close\r\nExpect: 100-continue\r\n"
+                                                                  "Content-Length: 5\r\n\r\n", "clock"}, 0.3);
+  EXPECT_TRUE(asked.starts_with("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 400 ")) << asked;
   const std::string head = web.Ask(Request("/pathloom.wasm", "", "HEAD"));
   EXPECT_EQ(StatusOf(head), 200);
   EXPECT_NE(head.find("Content-Length: " + std::to_string(kFileBytes) + "\r\n"), std::string::npos) << head;

@@ -5,6 +5,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -129,6 +130,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Disarm();
   void WaitForRequest();
   void ReadRequest();
+  void OnHeader(const beast::error_code& error);
+  void ReadBody();
   void OnRead(const beast::error_code& error);
   void Dispatch();
   void RunRoute(const Route& route, HttpRequest request);
@@ -212,6 +215,25 @@ void Connection::ReadRequest() {
   // The whole request, headers and body, shares one deadline: a client sending a byte now
   // and then is cut off at it.
   Arm(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(shared_->Settings.RequestSeconds)));
+  http::async_read_header(socket_, buffer_, *parser_,
+                          [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                            self->OnHeader(error);
+                          });
+}
+
+void Connection::OnHeader(const beast::error_code& error) {
+  if (error || timedOut_ || parser_->is_done()) return OnRead(error);
+  // A client that waits to be asked for its body (curl does for more than 1 KB) is asked.
+  if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return ReadBody();
+  static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+  asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
+                    [self = shared_from_this()](const beast::error_code& written, std::size_t) {
+                      if (written) return self->OnRead(written);
+                      self->ReadBody();
+                    });
+}
+
+void Connection::ReadBody() {
   http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
     self->OnRead(error);
   });

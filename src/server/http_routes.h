@@ -58,7 +58,7 @@ struct RequestDone {
 struct HttpSettings {
   double RequestSeconds = 10;         // the most a request may take to arrive, headers and body
   std::optional<std::string> Web;     // the folder served at /, when given
-  int IoThreads = 2;                  // threads running the sockets
+  int IoThreads = 1;                  // threads running the sockets (two may wake a timer late)
   int QuickThreads = 4;               // workers of quick routes (tables)
   int ReplayThreads = 64;             // workers of replay routes (sessions)
   int MaxConnections = 16384;         // connections open at once; more are answered 503

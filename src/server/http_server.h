@@ -1,5 +1,5 @@
-// The hall of fame's HTTP/1.1 layer, event-driven on Boost.Beast and Asio: one or two I/O
-// threads run every socket, so an idle or slow connection holds no thread; a route's blocking
+// The hall of fame's HTTP/1.1 layer, event-driven on Boost.Beast and Asio: one I/O thread
+// (by default) runs every socket, so an idle or slow connection holds no thread; a route's blocking
 // work (replays, database queries) runs on worker threads taking turns between addresses, and
 // cheap routes run on the I/O threads or on workers of their own, never behind the replays.
 // Every request has limits on its size, its time and the connections of its address.
