@@ -32,12 +32,12 @@ class ServerMetrics {
                                                             0.5,   1,    2.5,   5,    10,  15};
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::string, int>, std::uint64_t> requests_;
-  std::array<std::uint64_t, kReplayBounds.size()> replayBuckets_{};  // not cumulative
-  std::uint64_t replays_ = 0;
-  double replaySeconds_ = 0;
-  std::uint64_t verified_ = 0;
-  std::uint64_t stored_ = 0;
-  std::uint64_t databaseErrors_ = 0;
+  mutable std::mutex mutex_;                                       // guards every count below
+  std::map<std::pair<std::string, int>, std::uint64_t> requests_;  // by (route, status)
+  std::array<std::uint64_t, kReplayBounds.size()> replayBuckets_{};  // replays up to each bound, not cumulative
+  std::uint64_t replays_ = 0;                                      // replays timed
+  double replaySeconds_ = 0;                                       // their seconds in all
+  std::uint64_t verified_ = 0;                                     // sessions judged
+  std::uint64_t stored_ = 0;                                       // entries of sessions stored
+  std::uint64_t databaseErrors_ = 0;                               // failures of the database
 };

@@ -83,14 +83,15 @@ class WebFolder {
     ino_t Inode = 0;
     off_t Size = -1;
     std::int64_t ModifiedNanos = 0;
+    // Whether two states are the same.
     bool operator==(const Seen&) const = default;
   };
   // Its state from a descriptor.
   static Seen SeenOf(int fd);
 
   std::string root_;  // the folder's real path, without a trailing slash
-  mutable std::mutex mutex_;
-  mutable WebFileList list_;
+  mutable std::mutex mutex_;                                       // guards the list and the digests
+  mutable WebFileList list_;                                       // the last sound list read
   mutable Seen listSeen_;                                          // files.json as last read
   mutable std::map<std::string, std::pair<Seen, std::string>> digests_;  // file: state, SHA-256
 };
