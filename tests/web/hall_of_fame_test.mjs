@@ -7,7 +7,7 @@
 // node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
 //   --chromium PATH --out DIR
 import { execFile, spawn } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
@@ -56,13 +56,16 @@ function FreePort() {
 }
 
 // Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
+// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port. Its
+// standard error (a log line a request) goes to server-errors.txt in the test's folder.
 async function StartServer(port) {
+  const log = openSync(join(out, "server-errors.txt"), "a");
   const child = spawn(resolve(options.server), [
     "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
     "--web", resolve(options.site), "--deal-clock", String(kDealClock),
     "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", "inherit"] });
+  ], { stdio: ["ignore", "ignore", log] });
+  closeSync(log);
   const exited = new Promise((done) => child.once("exit", done));
   for (let i = 0; i < 100; ++i) {
     try {
