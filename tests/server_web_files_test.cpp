@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -148,6 +149,15 @@ TEST(WebFiles, TheServerSendsEachListedFileAsItsListSays) {
     EXPECT_EQ(BodyOf(again), "") << again;
     EXPECT_EQ(HeaderOf(again, "ETag"), etag) << again;
     EXPECT_EQ(StatusOf(RawExchange(server.Port(), {Get(c.Path, "If-None-Match: \"other\"\r\n")})), 200);
+  }
+  // A range of the chosen encoding's bytes, with If-Range naming its ETag or another.
+  const std::string wasm = RawExchange(server.Port(), {Get("/game.0123456789abcdef.wasm", "Accept-Encoding: gzip\r\n")});
+  const std::string tag = HeaderOf(wasm, "ETag");
+  for (const auto& [ifRange, status, body] : {std::tuple{tag, 206, std::string("as")}, {"\"other\"", 200, std::string("wasm as gzip")}}) {
+    const std::string part = RawExchange(server.Port(), {Get("/game.0123456789abcdef.wasm", "Accept-Encoding: gzip\r\nRange: bytes=5-6\r\nIf-Range: " +
+                                                                                                 ifRange + "\r\n")});
+    EXPECT_EQ(StatusOf(part), status) << part;
+    EXPECT_EQ(BodyOf(part), body) << part;
   }
   // Bytes changed since the list was written (a build half copied) go out with no validator,
   // to be asked for again; a copy missing goes to the next the client accepts.
