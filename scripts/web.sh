@@ -7,25 +7,24 @@
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
 #   --test          build, then play it through in headless Chromium against pathloom-headless,
-#                   by keyboard and by touch (builds the release preset's runner too), check
-#                   the page around the game (fullscreen, contrast, screen readers), and try
-#                   its loading, offline play, install and compressed transfer; screens in
-#                   build/web-test/
+#                   by keyboard, by touch and with a gamepad (builds the release preset's runner
+#                   too), check the page around the game (fullscreen, contrast, screen
+#                   readers), and try its loading, offline play, install and compressed
+#                   transfer; screens in build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+usage="usage: scripts/web.sh [--port N] [--build-only | --test]"
 
 port=8000
 mode=serve
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --port) port="$(pathloom_port_option web.sh "${2-}")"; shift 2 ;;
+    --port) port="$(pathloom_port_option "$usage" "${2-}")"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
-    *)
-      echo "usage: scripts/web.sh [--port N] [--build-only | --test]" >&2
-      exit 2
-      ;;
+    --help) echo "$usage"; exit 0 ;;
+    *) pathloom_usage_error "$usage" "unknown argument $1" ;;
   esac
 done
 
@@ -48,7 +47,7 @@ case "$mode" in
   build) echo "The browser version is in $site" ;;
   test)
     pathloom_build_release pathloom-headless
-    for browser_test in browser_test touch_test; do
+    for browser_test in browser_test touch_test gamepad_test; do
       node "$PATHLOOM_ROOT/tests/web/$browser_test.mjs" --site "$site" \
         --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
         --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -23,6 +25,7 @@
 #include "server/hall_page.h"
 #include "server/rate_limit.h"
 #include "server/replay.h"
+#include "server/replay_turns.h"
 #include "server/schema.h"
 #include "server/submitted_session.h"
 #include "headless_run.h"
@@ -34,6 +37,21 @@
 namespace {
 
 using nlohmann::json;
+
+// Whether text is an entry's id: 32 lower-case hex digits.
+bool IsEntryId(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The answer with the ids of its entries left out, each checked to be an entry's id.
+json WithoutIds(json answer) {
+  if (!answer.is_object() || !answer.contains("entries")) return answer;
+  for (json& entry : answer["entries"]) {
+    EXPECT_TRUE(entry.contains("session") && IsEntryId(entry["session"].get<std::string>())) << entry;
+    entry.erase("session");
+  }
+  return answer;
+}
 
 // A server on a fresh SQLite file in its own folder, dealing the won session's clock.
 struct Hall {
@@ -50,9 +68,11 @@ struct Hall {
   std::pair<int, json> Send(const std::string& session) {
     const auto result = client.Post("/api/sessions", session, "text/plain");
     if (!result) return {0, json()};
-    return {result->status, json::parse(result->body, nullptr, false)};
+    return {result->status, WithoutIds(json::parse(result->body, nullptr, false))};
   }
-  json Get(const std::string& path) {
+  // The answer to a GET as JSON, the ids of its entries left out.
+  json Get(const std::string& path) { return WithoutIds(GetWithIds(path)); }
+  json GetWithIds(const std::string& path) {
     const auto result = client.Get(path.c_str());
     if (!result) return json();
     return json::parse(result->body, nullptr, false);
@@ -75,31 +95,88 @@ std::string Today() { return UtcDate(std::time(nullptr)); }
 
 }  // namespace
 
-TEST(HallOfFameDeal, TheDealComesFromTheDateOrTheFixedClock) {
-  EXPECT_EQ(DealClockOf("2026-12-25"), DealClockOf("2026-12-25"));
-  EXPECT_NE(DealClockOf("2026-12-25"), DealClockOf("2026-12-26"));
+TEST(HallOfFameDeal, TheDealComesFromTheDatabasesSecretOrTheFixedClock) {
+  const DealSecret secret{std::string(64, 'a'), ""};
+  const DealSecret other{std::string(64, 'b'), ""};
+  EXPECT_EQ(DealClockOf(secret, "2026-12-25"), DealClockOf(secret, "2026-12-25"));
+  EXPECT_NE(DealClockOf(secret, "2026-12-25"), DealClockOf(secret, "2026-12-26"));
+  EXPECT_NE(DealClockOf(secret, "2026-12-25"), DealClockOf(other, "2026-12-25"));
+  EXPECT_NE(DealClockOf(secret, "2026-12-25"), OpenDealClockOf("2026-12-25"));
+  // A database that had no secret keeps the open deals it handed out, up to that day.
+  const DealSecret migrated{secret.Key, "2026-12-25"};
+  EXPECT_EQ(DealClockOf(migrated, "2026-12-24"), OpenDealClockOf("2026-12-24"));
+  EXPECT_EQ(DealClockOf(migrated, "2026-12-25"), OpenDealClockOf("2026-12-25"));
+  EXPECT_EQ(DealClockOf(migrated, "2026-12-26"), DealClockOf(secret, "2026-12-26"));
   for (const char* date : {"2026-01-01", "2026-12-25", "2027-06-30"}) {
-    EXPECT_GE(DealClockOf(date), 0);
-    EXPECT_LT(DealClockOf(date), 86400LL * 1000000);
+    EXPECT_GE(DealClockOf(secret, date), 0);
+    EXPECT_LT(DealClockOf(secret, date), 86400LL * 1000000);
   }
   const struct {
     const char* text;
     bool date;
   } dates[] = {{"2026-12-25", true}, {"2028-02-29", true}, {"2027-02-29", false},
                {"2026-13-01", false}, {"2026-04-31", false}, {"26-12-25", false},
-               {"2026-12-2x", false}, {"all", false},       {"", false}};
+               {"2026-12-2x", false}, {"all", false},       {"", false},
+               {"2026-+1-01", false}};
   for (const auto& c : dates) EXPECT_EQ(IsDealDate(c.text), c.date) << c.text;
 
+  // The server deals from the secret it made at its first start and kept: a second server on
+  // the database deals alike, and no one works the deal out from the date alone.
   TempFolder folder;
-  ServerProcess dated(folder.path().string(), {});
-  httplib::Client client("127.0.0.1", dated.Port());
-  const auto answer = client.Get("/api/deal");
-  ASSERT_TRUE(answer);
-  const json deal = json::parse(answer->body);
-  EXPECT_EQ(deal["deal"], Today());
-  EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), DealClockOf(Today()));
+  std::optional<double> first;
+  for (int start = 0; start < 2; ++start) {
+    ServerProcess dated(folder.path().string(), {});
+    httplib::Client client("127.0.0.1", dated.Port());
+    const auto answer = client.Get("/api/deal");
+    ASSERT_TRUE(answer);
+    const json deal = json::parse(answer->body);
+    EXPECT_EQ(deal["deal"], Today());
+    const double clock = deal["clock"].get<double>();
+    EXPECT_NE(static_cast<std::int64_t>(clock * 1e6 + 0.5), OpenDealClockOf(Today()));
+    if (first) {
+      EXPECT_EQ(clock, *first);
+    }
+    first = clock;
+    // The README's example is this answer, byte for byte, but for its date and clock.
+    const std::string readme = FileBytes(PATHLOOM_SOURCE_DIR "/README.md");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(readme, example, std::regex(R"re(curl http://127\.0\.0\.1:8080/api/deal +# (\{.*\}))re")));
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(example[1].first, example[1].second, parts,
+                                  std::regex(R"re((\d{4}-\d\d-\d\d)[^0-9]*([0-9.]+)|([0-9.]+)[^0-9]*(\d{4}-\d\d-\d\d))re")));
+    const std::string exampleDate = parts[1].matched ? parts[1].str() : parts[4].str();
+    const std::string exampleClock = parts[2].matched ? parts[2].str() : parts[3].str();
+    std::string shown = std::regex_replace(answer->body, std::regex(R"(\d{4}-\d\d-\d\d)"), exampleDate);
+    shown = std::regex_replace(shown, std::regex(R"([0-9]+\.[0-9]+)"), exampleClock);
+    EXPECT_EQ(shown, example[1].str());
+  }
   Hall fixed({}, 1234.5);
   EXPECT_EQ(fixed.Get("/api/deal"), (json{{"deal", Today()}, {"clock", 1234.5}}));
+}
+
+// Tomorrow's deal, worked out with the database's own secret, is not taken today.
+TEST(HallOfFameDeal, ASessionOfADayNotYetBegunIsRefused) {
+  TempFolder folder;
+  ServerProcess server(folder.path().string(), {"--rate-limit", "0"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* row = nullptr;
+  sqlite3_prepare_v2(db, "SELECT secret, old_deals_until FROM deal_secret", -1, &row, nullptr);
+  ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+  const DealSecret secret{reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(row, 1))};
+  sqlite3_finalize(row);
+  sqlite3_close(db);
+  EXPECT_EQ(secret.Key.size(), 64u);
+  EXPECT_EQ(secret.OldDealsUntil, "");  // a new database never dealt the open deals
+  httplib::Client client("127.0.0.1", server.Port());
+  const std::time_t now = std::time(nullptr);
+  for (const auto& [daysAhead, status] : {std::pair{0, 200}, std::pair{-1, 200}, std::pair{1, 422}}) {
+    const double clock = static_cast<double>(DealClockOf(secret, UtcDate(now + daysAhead * 86400))) / 1e6;
+    const auto answer = client.Post("/api/sessions", SessionHeader(clock) + "wait 1\n", "text/plain");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, status) << daysAhead << ": " << answer->body;
+  }
 }
 
 // The plain form keeps the keys at their times and nothing else, so that the same keys sent
@@ -155,7 +232,7 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
     const auto replay = [&](const ReplayLimits& limits, const std::string& script = "") {
       Replayer replayer(PATHLOOM_HEADLESS, kAssetFolder, limits);
       EXPECT_TRUE(!worker || replayer.StartWorker());
-      return replayer.Replay(script.empty() ? plain.Script : script);
+      return ReplaySession(replayer, script.empty() ? plain.Script : script);
     };
     for (const std::string* script : {&plain.Script, &both.Script}) {
       for (const WonEntry& entry : replay(ReplayLimits{}, *script).Entries) {
@@ -183,7 +260,7 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   EXPECT_EQ(reported[1], reported[0]);
   Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
   EXPECT_FALSE(missing.StartWorker());
-  EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);
+  EXPECT_EQ(ReplaySession(missing, plain.Script).Ending, ReplayOutcome::Kind::Failed);
 }
 
 // A replay that keeps computing is stopped once its CPU time is spent, before its wall time,
@@ -198,32 +275,48 @@ TEST(Replay, AReplayIsStoppedWhenItsCpuTimeIsSpent) {
   hungry.CpuSeconds = 1;
   hungry.WallSeconds = 60;
   Replayer replayer(spinner.string(), kAssetFolder, hungry);
-  const ReplayOutcome spent = replayer.Replay("wait 1\n");
+  const ReplayOutcome spent = ReplaySession(replayer, "wait 1\n");
   EXPECT_EQ(spent.Ending, ReplayOutcome::Kind::OverLimits) << spent.Message;
   EXPECT_EQ(spent.Message, "the replay used up its CPU time");
 }
 
-// Replays beyond the slots wait for a turn while there is room to wait; beyond that, or past
-// their patience, they are told the server is busy (503).
-TEST(Replay, ReplaysBeyondTheSlotsWaitOrAreToldTheServerIsBusy) {
-  ReplaySlots slots(1, 1);
-  std::optional<ReplaySlots::Turn> running(slots.Wait(0));
+// Turns go to the addresses in turn, each address's waiters in their order; an address that
+// runs none starts at once in an express slot while there is one; beyond the room to wait, or
+// past its patience, a request is told the server is busy (503).
+TEST(Replay, TurnsGoRoundTheAddressesAndBeyondTheRoomTheServerIsBusy) {
+  ReplayTurns turns(TurnLimits{1, 0, 4, 2});
+  std::optional<ReplayTurns::Turn> running(turns.Wait("a", 0));
   ASSERT_TRUE(running->Granted());
-  std::atomic<bool> waiterGranted{false};
-  std::thread waiter([&] { waiterGranted = slots.Wait(10).Granted(); });
-  // Once the waiter waits, the waiting room is full: the next is refused at once.
-  while (slots.Waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::vector<std::thread> waiters;
+  for (const char* name : {"a1", "a2", "b1"}) {
+    waiters.emplace_back([&, name] {
+      ReplayTurns::Turn turn = turns.Wait(std::string(1, name[0]), 10);
+      std::lock_guard<std::mutex> lock(mutex);
+      order.push_back(turn.Granted() ? name : "refused");
+    });
+    // Each waits before the next asks, so that the order of asking is known.
+    while (turns.Waiting() < static_cast<int>(waiters.size())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // a has two waiting, its room: its third is refused at once; b's turn comes before a's second.
   const auto asked = std::chrono::steady_clock::now();
-  EXPECT_FALSE(slots.Wait(10).Granted());
+  EXPECT_FALSE(turns.Wait("a", 10).Granted());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
   running.reset();
-  waiter.join();
-  EXPECT_TRUE(waiterGranted);
-  const ReplaySlots::Turn again = slots.Wait(0);
-  EXPECT_TRUE(again.Granted());
-  ReplaySlots none(1, 5);
-  const ReplaySlots::Turn first = none.Wait(0);
-  EXPECT_FALSE(none.Wait(0.05).Granted());  // no slot came free in time
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "b1", "a2"}));
+  // One slot and one express slot: a second replay of a waits, b (running none) starts at once,
+  // and c finds the express slot taken.
+  ReplayTurns shared(TurnLimits{1, 1, 4, 2});
+  const ReplayTurns::Turn first = shared.Wait("a", 0);
+  EXPECT_TRUE(first.Granted());
+  EXPECT_FALSE(shared.Wait("a", 0.05).Granted());  // no turn of a came free in time
+  const ReplayTurns::Turn express = shared.Wait("b", 0);
+  EXPECT_TRUE(express.Granted());
+  EXPECT_FALSE(shared.Wait("c", 0.05).Granted());
 }
 
 TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
@@ -239,7 +332,7 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
   }
   EXPECT_EQ(hall.Send(again), std::make_pair(200, answer));
   // A better one takes the first place; an equal one goes below the earlier.
-  const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo").Text);
+  const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo", 1).Text);
   EXPECT_EQ(second, 200);
   EXPECT_EQ(secondAnswer, (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
   const json top = {{"deal", Today()}, {"entries", {Entry(1, won.Score, "Ada"), Entry(2, won.Score, "Bo")}}};
@@ -353,8 +446,9 @@ TEST(HallOfFameSessions, BadInputIsRefusedAndOddNamesAreKeptAsTypedAndEscaped) {
   // Names that look like SQL or HTML are names: kept as typed, escaped on the page.
   // ("&" cannot be typed: the game's text drawing takes it for an underline.)
   const std::vector<std::string> names = {"x');DROP--", "<i>\"'</i>", "a\\ %_*"};
-  for (const std::string& name : names) {
-    const auto [status, answer] = hall.Send(MakeWonSession(name).Text);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const auto [status, answer] = hall.Send(MakeWonSession(name, static_cast<int>(i)).Text);
     EXPECT_EQ(status, 200) << name << ": " << answer;
     EXPECT_EQ(answer["entries"][0]["name"], name);
   }
@@ -461,10 +555,18 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
     httplib::Client client("127.0.0.1", server.Port());
     const auto again = client.Post("/api/sessions", won.Text, "text/plain");
     ASSERT_TRUE(again);
-    EXPECT_EQ(json::parse(again->body), (json{{"entries", {Entry(1, won.Score, "Ada")}}})) << server.Errors();
+    EXPECT_EQ(WithoutIds(json::parse(again->body)), (json{{"entries", {Entry(1, won.Score, "Ada")}}}))
+        << server.Errors();
     const auto added = client.Post("/api/sessions", MakeWonSession("Bo").Text, "text/plain");
     ASSERT_TRUE(added);
-    EXPECT_EQ(json::parse(added->body), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+    EXPECT_EQ(WithoutIds(json::parse(added->body)), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+  }
+  // The database dealt the open deals before it had a secret: today's deal stays as it was.
+  {
+    ServerProcess dealing(folder.path().string(), {});
+    httplib::Client client("127.0.0.1", dealing.Port());
+    const json deal = json::parse(client.Get("/api/deal")->body);
+    EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), OpenDealClockOf(Today()));
   }
   ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* version = nullptr;
@@ -478,7 +580,7 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
 TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   Hall hall;
   ASSERT_EQ(hall.Send(MakeWonSession("Ada").Text).first, 200);
-  ASSERT_EQ(hall.Send(MakeWonSession("Bo").Text).first, 200);
+  ASSERT_EQ(hall.Send(MakeWonSession("Bo", 1).Text).first, 200);
   EXPECT_EQ(hall.client.Delete("/api/top")->status, 404);
   const std::string listed = hall.Listed();
   const std::string id = listed.substr(0, listed.find(' '));
@@ -493,14 +595,14 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   const ServerRun again = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "pathloom-server: no entry " + id + "\n");
-  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
   const std::string taken = "127.0.0.1:" + std::to_string(hall.server.Port());
   const ServerRun busy = RunServerCommand(hall.folder.path().string(), "--listen " + taken);
   EXPECT_EQ(busy.status, 1);
-  EXPECT_EQ(busy.err, "pathloom-server: cannot listen on " + taken + "\n");
+  EXPECT_EQ(busy.err, "pathloom-server: " + taken + ": cannot listen there (Address already in use)\n");
   const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
   EXPECT_EQ(noWeb.status, 1);
-  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder (No such file or directory)\n");
 }

@@ -39,6 +39,19 @@ TEST(HallOfFameFlood, IdleAndSlowConnectionsHoldBackNoOneAndLeaveNothingBehind) 
   TempFolder folder;
   const WonSession won = MakeWonSession("Ada");
   ServerProcess server(folder.path().string(), {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"});
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(20);
+  // The server opens what it keeps open (its database's files) at its first session and table.
+  ASSERT_TRUE(client.Post("/api/sessions", LostSessionTypingAName(won.Clock, "x"), "text/plain"));
+  ASSERT_TRUE(client.Get("/api/top"));
+  client.stop();
+  const auto settled = [&server](int count) {
+    for (int i = 0; i < 100 && server.Descriptors() != count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return server.Descriptors();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const int before = server.Descriptors();
   std::vector<int> flood;
   for (int i = 0; i < kIdle + kSlow; ++i) {
@@ -58,8 +71,6 @@ TEST(HallOfFameFlood, IdleAndSlowConnectionsHoldBackNoOneAndLeaveNothingBehind) 
       for (int wait = 0; wait < 5 && flooding; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
-  httplib::Client client("127.0.0.1", server.Port());
-  client.set_read_timeout(20);
   double slowest = 0;
   for (int i = 0; i < 20; ++i) {
     const auto asked = Clock::now();
@@ -78,10 +89,5 @@ TEST(HallOfFameFlood, IdleAndSlowConnectionsHoldBackNoOneAndLeaveNothingBehind) 
   trickle.join();
   for (const int sock : flood) close(sock);
   client.stop();
-  int after = server.Descriptors();
-  for (int i = 0; i < 100 && after != before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = server.Descriptors();
-  }
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(settled(before), before);
 }

@@ -163,6 +163,9 @@ struct PinnedToOneCore {
   cpu_set_t all;
 };
 
+// Replays running at once on one core: its turn and one express turn (an address running none).
+constexpr int kReplayingAtOnce = 2;
+
 struct ReplaysInFlight {
   explicit ReplaysInFlight(const std::vector<std::string>& more)
       : won(MakeWonSession("Ada")), server(folder.path().string(), Arguments(won, more)) {
@@ -184,7 +187,7 @@ struct ReplaysInFlight {
     }
   }
   // Waits until every session is in the server's hand and some still wait for their replay:
-  // the replays answered and those waiting make all but the one replaying. Whether it came.
+  // the replays answered and those waiting make all but those replaying. Whether it came.
   bool AllInHand(int count) {
     for (int i = 0; i < 500; ++i) {
       const std::string text = BodyOf(RawExchange(server.Port(), {Get("/metrics")}));
@@ -196,7 +199,7 @@ struct ReplaysInFlight {
         if (line.starts_with("pathloom_replays_waiting ")) waiting = std::stoi(line.substr(line.rfind(' ')));
       }
       if (answered == count) return false;  // all done already: none was in flight
-      if (waiting > 0 && answered + waiting >= count - 1) return true;
+      if (waiting > 0 && answered + waiting >= count - kReplayingAtOnce) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

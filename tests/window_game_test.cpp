@@ -1,6 +1,6 @@
 // The window game run for real on SDL's dummy driver: what it refuses before anything is opened,
 // how it names a recording it cannot make, a replay that leaves the top ten's file alone, and
-// the signals that end it its normal way.
+// the signals that end it its normal way; and on X (Xvfb), a replay that ends as it should.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "headless_run.h"
 #include "ordinary_user.h"
 #include "temp_folder.h"
+#include "x_screen.h"
 
 namespace {
 
@@ -119,9 +121,11 @@ TEST(WindowGame, ScoresAndRecordNamingOneFileAreRefusedBeforeAnythingIsOpened) {
     fs::create_directory_symlink("sub", folder.path() / "folderlink");
     WindowGame game(folder.path(), {"--scores", c.scores, "--record", c.record});
     EXPECT_EQ(game.Finish(), 2);
-    EXPECT_EQ(game.Err(), std::string("pathloom: --scores and --record both name ") + c.record +
-                              "; the recording would write over the top ten: give it a file of "
-                              "its own\n");
+    EXPECT_TRUE(game.Err().starts_with(std::string("pathloom: --scores and --record both name ") +
+                                       c.record +
+                                       "; the recording would write over the top ten: give it a "
+                                       "file of its own\nusage: pathloom "))
+        << game.Err();
     EXPECT_EQ(FileBytes(folder.path() / "scores.txt"), "kept as it is\n");
     EXPECT_FALSE(fs::exists(folder.path() / "new.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "sub/new.txt"));
@@ -158,7 +162,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
-    EXPECT_EQ(game.Err(), path + ": cannot make the recording: " + c.reason + "\n");
+    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording: " + c.reason + "\n");
     EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }
@@ -172,7 +176,7 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
   WindowGame game(folder.path(), {"--replay", "short.script", "--scores", "scores.txt"});
   EXPECT_EQ(game.Finish(), 0);
   const std::string file = (folder.path() / "scores.txt").string();
-  EXPECT_EQ(game.Err(), file +
+  EXPECT_EQ(game.Err(), "pathloom: " + file +
                             ": damaged, line 2: the score is not a whole number of tens from 0 "
                             "to 99990; starting from the placeholders, the file left as it is\n");
   EXPECT_EQ(FileBytes(file), damaged);
@@ -194,5 +198,23 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
     for (std::string line; std::getline(lines, line);)
       words.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "#", "wait"})) << FileBytes(script);
+  }
+}
+
+TEST(WindowGame, OnXAReplayEndsWithStatusZeroAndNoMessage) {
+  // With and without a window manager. The sanitizer build checks it for leaks, with the
+  // suppressions of tests/lsan.supp for what libraries under SDL keep.
+  TempFolder folder;
+  folder.Write("short.script", "wait 0.3\n");
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    const XScreen x("960x600x24", windowManager);
+    ASSERT_FALSE(x.Name().empty());
+    const HeadlessRun run = RunInFolder(
+        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() + " timeout 20 "
+                          PATHLOOM_WINDOW_GAME " --replay '" +
+                          (folder.path() / "short.script").string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
   }
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,16 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "platform/files/digits.h"
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/session/headless_script.h"
-#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/exit_status.h"
 #include "server/deal.h"
 #include "server/hall_service.h"
 #include "server/postgres_hall_of_fame.h"
+#include "server/sqlite_backup.h"
 #include "server/sqlite_hall_of_fame.h"
 #include "server/web_folder.h"
 
@@ -35,15 +38,18 @@ const ProgramUsage kUsage = {
     "pathloom-server",
     std::string(
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
-        "[--data DIR] [--rate-limit N] [--request-timeout S] [--trusted-proxy ADDR[/BITS]]... "
-        "[--max-connections N] [--connections-per-address N] [--log-addresses] "
-        "[--metrics-from ADDR[/BITS]]... [--drain-seconds S] [--list DEAL|all | --remove-entry ID]\n"
+        "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S] "
+        "[--trusted-proxy ADDR[/BITS]]... [--max-connections N] [--connections-per-address N] "
+        "[--log-addresses] [--metrics-from ADDR[/BITS]]... [--drain-seconds S] "
+        "[--list DEAL|all | --remove-entry ID | --backup FILE]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
         "  --web DIR           serve the browser version's files from DIR at /\n"
         "  --deal-clock S      every day's deal starts at clock S, 0 to 86399.999999\n"
         "  --rate-limit N      sessions one address may send a minute, 0 for no limit\n"
         "                      (default 20)\n"
+        "  --replay-seconds S  replay CPU seconds one address's sessions may use a minute,\n"
+        "                      0 for no limit (default 10; none with --rate-limit 0)\n"
         "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
         "  --trusted-proxy A   believe X-Forwarded-For from this address or network (CIDR),\n"
         "                      or comma list of them; repeatable\n"
@@ -56,7 +62,9 @@ const ProgramUsage kUsage = {
         "  --drain-seconds S   at SIGTERM or Ctrl+C, the most seconds to finish the requests\n"
         "                      in hand (default 30); a second signal stops at once\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
-        "  --remove-entry ID   remove an entry from the database and stop\n") +
+        "  --remove-entry ID   remove an entry from the database and stop\n"
+        "  --backup FILE       copy the SQLite database into the new FILE while servers use it,\n"
+        "                      and stop\n") +
         kDataOptionUsage};
 
 constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
@@ -71,102 +79,113 @@ struct Options {
   std::optional<std::string> Data;
   std::optional<std::string> List;
   std::optional<std::int64_t> Remove;
+  std::optional<std::string> Backup;
   int DrainSeconds = 30;
 };
 
 // A whole number from `least` to `most`, digits only.
 std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t least, std::int64_t most) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < least || value > most) return std::nullopt;
+  const auto value = ReadDigits(text);
+  if (!value || *value < least || *value > most) return std::nullopt;
   return value;
 }
 
-// Complains about one option's value; the command line is then refused.
-std::nullopt_t Wrong(const std::string& option, const std::string& value, const std::string& needs) {
-  std::cerr << "pathloom-server: " << option << " needs " << needs << ", got '"
-            << PrintableText(value) << "'\n";
-  return std::nullopt;
+// Refuses the command line for one option's value.
+[[noreturn]] void Wrong(const std::string& option, const std::string& value, const std::string& needs) {
+  throw UsageError(option + " needs " + needs + ", got '" + value + "'");
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
-  const auto line = ParseCommandLine(
+// The server's options, or a UsageError saying what is wrong with them.
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  const CommandLine line = ParseCommandLine(
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
-                  {"--trusted-proxy", true}, {"--max-connections", true},
+                  {"--list", true}, {"--remove-entry", true}, {"--replay-seconds", true},
+                  {"--backup", true}, {"--trusted-proxy", true}, {"--max-connections", true},
                   {"--connections-per-address", true}, {"--log-addresses", false},
-                  {"--metrics-from", true}, {"--drain-seconds", true}, {"--list", true},
-                  {"--remove-entry", true}});
-  if (!line || !line->Operands.empty()) return std::nullopt;
+                  {"--metrics-from", true}, {"--drain-seconds", true}});
+  RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
-  if (const auto listen = OptionValue(*line, "--listen")) {
+  if (const auto listen = OptionValue(line, "--listen")) {
     const std::size_t colon = listen->rfind(':');
     const auto port = colon == std::string::npos ? std::nullopt
                                                  : WholeNumber(listen->substr(colon + 1), 0, 65535);
-    if (!port || colon == 0) return Wrong("--listen", *listen, "HOST:PORT");
+    if (!port || colon == 0) Wrong("--listen", *listen, "HOST:PORT");
     options.Host = listen->substr(0, colon);
     if (options.Host.size() > 2 && options.Host.front() == '[' && options.Host.back() == ']') {
       options.Host = options.Host.substr(1, options.Host.size() - 2);
     }
     options.Port = static_cast<int>(*port);
   }
-  if (const auto database = OptionValue(*line, "--database")) {
-    if (database->empty()) return Wrong("--database", *database, "a file or a postgresql:// URI");
+  if (const auto database = OptionValue(line, "--database")) {
+    if (database->empty()) Wrong("--database", *database, "a file or a postgresql:// URI");
     options.Database = *database;
   }
-  options.Settings.Web = OptionValue(*line, "--web");
-  if (const auto clock = OptionValue(*line, "--deal-clock")) {
-    const auto seconds = ParseTimeOfDay(*clock);
-    if (!seconds) return Wrong("--deal-clock", *clock, "seconds from 0 to 86399.999999");
+  options.Settings.Web = OptionValue(line, "--web");
+  if (const auto clock = OptionValue(line, "--deal-clock")) {
+    TimeOfDayOption("--deal-clock", *clock);
     options.Settings.Calendar.FixedClockMicros = static_cast<std::int64_t>(*ParseMicroseconds(*clock));
   }
-  options.Data = OptionValue(*line, "--data");
-  if (const auto rate = OptionValue(*line, "--rate-limit")) {
+  options.Data = OptionValue(line, "--data");
+  if (const auto rate = OptionValue(line, "--rate-limit")) {
     const auto value = WholeNumber(*rate, 0, 1000000);
-    if (!value) return Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
+    if (!value) Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
     options.Settings.RateLimitPerMinute = static_cast<int>(*value);
   }
-  if (const auto timeout = OptionValue(*line, "--request-timeout")) {
+  // Without a session limit (a balancer in front limits the players) there is no replay-time
+  // limit either, unless one is given.
+  if (options.Settings.RateLimitPerMinute == 0) options.Settings.ReplaySecondsPerMinute = 0;
+  if (const auto seconds = OptionValue(line, "--replay-seconds")) {
+    const auto value = WholeNumber(*seconds, 0, 100000);
+    if (!value) Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");
+    options.Settings.ReplaySecondsPerMinute = static_cast<double>(*value);
+  }
+  if (const auto timeout = OptionValue(line, "--request-timeout")) {
     const auto value = WholeNumber(*timeout, 1, 3600);
-    if (!value) return Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
+    if (!value) Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
     options.Settings.RequestSeconds = static_cast<double>(*value);
   }
   // --trusted-proxy and --metrics-from may be given several times, each counting.
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == "--trusted-proxy" && !options.Settings.Proxies.Add(arguments[i + 1])) {
-      return Wrong("--trusted-proxy", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
+      Wrong("--trusted-proxy", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
     }
     if (arguments[i] == "--metrics-from" && !options.Settings.MetricsFrom.Add(arguments[i + 1])) {
-      return Wrong("--metrics-from", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
+      Wrong("--metrics-from", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
     }
   }
-  options.Settings.LogAddresses = line->Options.contains("--log-addresses");
-  if (const auto drain = OptionValue(*line, "--drain-seconds")) {
+  options.Settings.LogAddresses = line.Options.contains("--log-addresses");
+  if (const auto drain = OptionValue(line, "--drain-seconds")) {
     const auto value = WholeNumber(*drain, 0, 3600);
-    if (!value) return Wrong("--drain-seconds", *drain, "whole seconds from 0 to 3600");
+    if (!value) Wrong("--drain-seconds", *drain, "whole seconds from 0 to 3600");
     options.DrainSeconds = static_cast<int>(*value);
   }
-  if (const auto most = OptionValue(*line, "--max-connections")) {
+  if (const auto most = OptionValue(line, "--max-connections")) {
     const auto value = WholeNumber(*most, 1, 1000000);
-    if (!value) return Wrong("--max-connections", *most, "a whole number from 1 to 1000000");
+    if (!value) Wrong("--max-connections", *most, "a whole number from 1 to 1000000");
     options.Settings.MaxConnections = static_cast<int>(*value);
   }
-  if (const auto each = OptionValue(*line, "--connections-per-address")) {
+  if (const auto each = OptionValue(line, "--connections-per-address")) {
     const auto value = WholeNumber(*each, 1, 1000000);
-    if (!value) return Wrong("--connections-per-address", *each, "a whole number from 1 to 1000000");
+    if (!value) Wrong("--connections-per-address", *each, "a whole number from 1 to 1000000");
     options.Settings.ConnectionsPerAddress = static_cast<int>(*value);
   }
-  options.List = OptionValue(*line, "--list");
-  if (const auto remove = OptionValue(*line, "--remove-entry")) {
-    options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
-    if (!options.Remove) return Wrong("--remove-entry", *remove, "an entry's id");
+  options.List = OptionValue(line, "--list");
+  if (options.List && *options.List != "all" && !IsDealDate(*options.List)) {
+    Wrong("--list", *options.List, "a date YYYY-MM-DD or all");
   }
-  if (options.List && options.Remove) return std::nullopt;
+  if (const auto remove = OptionValue(line, "--remove-entry")) {
+    options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
+    if (!options.Remove) Wrong("--remove-entry", *remove, "an entry's id");
+  }
+  options.Backup = OptionValue(line, "--backup");
+  if (options.Backup && options.Backup->empty()) Wrong("--backup", *options.Backup, "a file name");
+  std::vector<std::string> actions;
+  if (options.List) actions.push_back("--list");
+  if (options.Remove) actions.push_back("--remove-entry");
+  if (options.Backup) actions.push_back("--backup");
+  if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be combined");
   return options;
 }
 
@@ -188,7 +207,7 @@ std::string DatabaseName(const std::string& database) {
 // The asset folder the replays play in, found as the games find theirs, without staying there.
 std::string ReplayDataFolder(const std::optional<std::string>& given) {
   const fs::path start = fs::current_path();
-  EnterDataFolder(kUsage.Name, given, KnownDataFolders());
+  EnterDataFolder(given, KnownDataFolders());
   const std::string folder = fs::current_path().string();
   fs::current_path(start);
   return folder;
@@ -234,7 +253,6 @@ sigset_t StopSignals() {
 }
 
 void List(HallOfFame& store, const std::string& deal) {
-  if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
   for (const PlacedEntry& entry : entries) {
     std::cout << entry.Id << ' ' << PrintableText(entry.Deal) << ' ' << entry.Place << ' '
@@ -242,28 +260,26 @@ void List(HallOfFame& store, const std::string& deal) {
   }
 }
 
-void Serve(HallOfFame& store, const Options& options) {
-  if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
-    throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
-  }
-  if (options.Settings.Web) {
-    if (const auto problem = WebListProblem(*options.Settings.Web)) {
-      throw FatalError("pathloom-server: --web " + PrintableText(*problem));
-    }
-  }
+// Serves until a stop signal; `serving` turns true once the port is bound and the server
+// answers.
+void Serve(HallOfFame& store, const Options& options, bool& serving) {
   Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   if (!replayer.StartWorker()) {
-    std::cerr << "pathloom-server: the replay worker did not start; each replay starts "
+    std::cerr << "the replay worker did not start; each replay starts "
                  "pathloom-headless\n";
   }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
   settings.MaxConnections = ConnectionsWithin(settings.MaxConnections);
+  settings.Calendar.Secret = store.Deals();
   HallService service(store, replayer, settings);
+  errno = 0;
   const auto port = service.Bind(options.Host, options.Port);
   if (!port) {
-    throw FatalError("pathloom-server: cannot listen on " + options.Host + ":" +
-                     std::to_string(options.Port));
+    // The socket calls that failed leave their reason in errno.
+    const int reason = errno;
+    throw FatalError(options.Host + ":" + std::to_string(options.Port) + ": cannot listen there" +
+                     (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : ""));
   }
   // Ctrl+C and a polite kill drain the service: no new connection, the requests in hand
   // answered; a second signal or the drain's deadline stops it at once.
@@ -271,15 +287,15 @@ void Serve(HallOfFame& store, const Options& options) {
     const sigset_t stopping = StopSignals();
     int signal = 0;
     sigwait(&stopping, &signal);
-    std::cerr << "pathloom-server: stopping; answering the requests in hand for at most " << seconds
-              << " s\n";
+    std::cerr << kUsage.Name << ": stopping; answering the requests in hand for at most " << seconds << " s\n";
     service.Drain();
     const timespec deadline{seconds, 0};
     sigtimedwait(&stopping, nullptr, &deadline);
     service.Stop();
   });
+  serving = true;
   const bool v6 = options.Host.find(':') != std::string::npos;
-  std::cout << "pathloom-server: serving http://" << (v6 ? "[" : "") << options.Host
+  std::cout << kUsage.Name << ": serving http://" << (v6 ? "[" : "") << options.Host
             << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
             << std::endl;
   const int unanswered = service.Serve();
@@ -289,40 +305,61 @@ void Serve(HallOfFame& store, const Options& options) {
   if (unanswered > 0) {
     // Cut short: the replays still running are not waited for (nothing of theirs was
     // acknowledged, and the database keeps only what was committed).
-    std::cerr << "pathloom-server: stopped with " << unanswered << " requests unanswered" << std::endl;
+    std::cerr << kUsage.Name << ": stopped with " << unanswered << " requests unanswered" << std::endl;
     std::_Exit(1);
   }
-  std::cerr << "pathloom-server: stopped\n";
+  std::cerr << kUsage.Name << ": stopped\n";
 }
 
-}  // namespace
+// Removes the SQLite file a start that failed made, with its log: nothing is left of it.
+void RemoveMadeDatabase(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::error_code ignored;
+    fs::remove(path + suffix, ignored);
+  }
+}
 
-int main(int argc, char** argv) {
-  KeepGoingOnClosedPipes();
-  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
-  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
-  const auto options = ParseArguments(arguments);
-  if (!options) return RejectCommandLine(kUsage, std::cerr);
+// Serves, or does the one action the options ask for. Only a server makes a database that does
+// not exist, and a server that fails to start leaves none behind.
+void Run(const Options& options) {
+  const bool sqlite = !IsPostgresUri(options.Database);
+  const bool action = options.List || options.Remove || options.Backup;
+  if (sqlite && action && !fs::exists(options.Database)) {
+    throw FatalError(PrintableText(options.Database) + ": no such database");
+  }
+  if (options.Backup) {
+    if (!sqlite) throw FatalError("--backup copies an SQLite database; use pg_dump for PostgreSQL");
+    BackUpSqlite(options.Database, *options.Backup);
+    std::cout << kUsage.Name << ": " << PrintableText(options.Database) << " copied into "
+              << PrintableText(*options.Backup) << '\n';
+    return;
+  }
+  if (options.Settings.Web) {
+    RequireFolder("--web", *options.Settings.Web);
+    if (const auto problem = WebListProblem(*options.Settings.Web)) throw FatalError("--web " + PrintableText(*problem));
+  }
   // The stop signals are waited for by one thread, so every thread started later leaves them
   // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
   const sigset_t stopping = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-  return RunToExitStatus("pathloom-server", [&options] {
-    std::unique_ptr<HallOfFame> store;
-    try {
-      store = OpenStore(options->Database);
-      if (options->List) {
-        List(*store, *options->List);
-      } else if (options->Remove) {
-        if (!store->Remove(*options->Remove)) {
-          throw FatalError("pathloom-server: no entry " + std::to_string(*options->Remove));
-        }
-        std::cout << "pathloom-server: entry " << *options->Remove << " removed\n";
-      } else {
-        Serve(*store, *options);
-      }
-    } catch (const StorageUnavailable& error) {
-      throw FatalError(std::string("pathloom-server: ") + error.what());
+  const bool made = sqlite && !fs::exists(options.Database);
+  bool serving = false;
+  try {
+    const std::unique_ptr<HallOfFame> store = OpenStore(options.Database);
+    if (options.List) {
+      List(*store, *options.List);
+    } else if (options.Remove) {
+      if (!store->Remove(*options.Remove)) throw FatalError("no entry " + std::to_string(*options.Remove));
+      std::cout << kUsage.Name << ": entry " << *options.Remove << " removed\n";
+    } else {
+      Serve(*store, options, serving);
     }
-  });
+  } catch (...) {
+    if (made && !serving) RemoveMadeDatabase(options.Database);
+    throw;
+  }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(kUsage, ArgumentsOf(argc, argv), ParseArguments, Run); }

@@ -2,7 +2,7 @@
 // page from the hall of fame's server, the deal of the day, recorded to be sent.
 #include <memory>
 
-#include "app/exit_status.h"
+#include "platform/shell/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "platform/backends/web_backend.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/digits.h"
 #include "platform/files/editor_lines.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/rounding.h"
@@ -24,12 +25,9 @@ std::optional<int> ParseWhole(std::string_view text, std::size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits || (text.size() > 1 && text.front() == '0')) {
     return std::nullopt;
   }
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  const auto value = ReadDigits(text, maxDigits);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // A line without the blanks an editor may leave at its end.

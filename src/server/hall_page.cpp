@@ -18,12 +18,19 @@ std::string HallPage(const std::string& deal, const std::vector<PlacedEntry>& en
   if (entries.empty()) {
     page += "<p>No entries yet.</p>\n";
   } else {
-    page += "<table>\n<tr><th class=\"n\">Place</th><th class=\"n\">Score</th><th>Name</th></tr>\n";
+    page += "<table>\n<tr><th class=\"n\">Place</th><th class=\"n\">Score</th><th>Name</th><th></th></tr>\n";
     for (const PlacedEntry& entry : entries) {
       page += "<tr><td class=\"n\">" + std::to_string(entry.Place) + "</td><td class=\"n\">" +
-              std::to_string(entry.Score) + "</td><td>" + MarkupEscaped(entry.Name) + "</td></tr>\n";
+              std::to_string(entry.Score) + "</td><td>" + MarkupEscaped(entry.Name) +
+              "</td><td><a href=\"/?watch=" + MarkupEscaped(entry.Session) + "\">Watch</a></td></tr>\n";
     }
     page += "</table>\n";
   }
   return page + "</body>\n</html>\n";
+}
+
+std::string HomePage() {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<title>PATHLOOM hall of fame</title>\n</head>\n<body>\n"
+         "<p><a href=\"/hall-of-fame\">PATHLOOM hall of fame</a></p>\n</body>\n</html>\n";
 }

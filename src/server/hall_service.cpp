@@ -1,45 +1,26 @@
-// The hall of fame over HTTP (see hall_service.h).
+// The hall of fame over HTTP (see hall_service.h): the routes of the answers, served by the
+// event-driven HTTP layer.
 #include "server/hall_service.h"
 
-#include <chrono>
 #include <ctime>
-#include <iostream>
 
-#include <nlohmann/json.hpp>
-
-#include "server/digest.h"
+#include "server/hall_answers.h"
 #include "server/hall_page.h"
 #include "server/http_server.h"
-#include "server/rate_limit.h"
 #include "server/request_log.h"
 #include "server/server_metrics.h"
-#include "server/submitted_session.h"
-#include "server/top_query.h"
 #include "server/url_text.h"
 
 namespace {
 
-using nlohmann::json;
+constexpr std::string_view kRecordings = "/api/sessions/";
 
-constexpr double kReplayPatience = 10;  // seconds a session waits for a replay slot
-
-json EntriesJson(const std::vector<PlacedEntry>& entries) {
-  json list = json::array();
-  for (const PlacedEntry& entry : entries) {
-    list.push_back({{"place", entry.Place}, {"score", entry.Score}, {"name", entry.Name}});
-  }
-  return list;
-}
-
-void Answer(HttpReply& res, int status, const json& body) {
-  res.Status = status;
-  res.Headers.emplace_back("Cache-Control", "no-store");
-  res.ContentType = "application/json";
-  res.Body = body.dump();
-}
-
-void Refuse(HttpReply& res, int status, const std::string& message) {
-  Answer(res, status, json{{"error", message}});
+// An answer as the HTTP layer sends it.
+void Send(HttpReply& res, HallAnswer answer) {
+  res.Status = answer.Status;
+  res.ContentType = std::move(answer.ContentType);
+  res.Headers = std::move(answer.Headers);
+  res.Body = std::move(answer.Body);
 }
 
 // The addresses that may read /metrics: those given, else the machine's own (loopback).
@@ -65,34 +46,24 @@ HttpSettings LayerSettings(const HallSettings& settings) {
 }  // namespace
 
 struct HallService::Impl {
-  Impl(HallOfFame& storeToUse, const Replayer& replayerToUse, HallSettings settingsToUse)
-      : store(storeToUse),
-        replayer(replayerToUse),
-        settings(std::move(settingsToUse)),
-        rate(settings.RateLimitPerMinute),
-        slots(settings.ReplaysAtOnce, settings.ReplaysWaiting),
+  Impl(HallOfFame& store, const Replayer& replayer, HallSettings settingsToUse)
+      : settings(std::move(settingsToUse)),
         metricsReaders(MetricsReaders(settings)),
+        answers(store, replayer, settings, metrics),
         server(Layer(), Routes()) {}
 
   std::vector<Route> Routes();
   HttpSettings Layer();
-  void Deal(HttpReply& res);
-  void Health(const HttpRequest& req, HttpReply& res);
   void Metrics(const HttpRequest& req, HttpReply& res);
-  void Sessions(const HttpRequest& req, HttpReply& res);
-  void Verify(const std::string& body, HttpReply& res);
-  void Top(const HttpRequest& req, HttpReply& res, bool page);
 
-  HallOfFame& store;
-  const Replayer& replayer;
   HallSettings settings;
-  RateLimit rate;
-  ReplaySlots slots;
   ServerMetrics metrics;
   TrustedProxies metricsReaders;
+  HallAnswers answers;
   HttpServer server;
 };
 
+// The layer's settings, with each request answered counted and written in the log.
 HttpSettings HallService::Impl::Layer() {
   HttpSettings layer = LayerSettings(settings);
   layer.Done = [this](const RequestDone& done) {
@@ -102,142 +73,49 @@ HttpSettings HallService::Impl::Layer() {
   return layer;
 }
 
-// The deal is computed on the I/O thread; the tables are read on the quick workers, the
-// sessions replayed on their own: a table never waits behind a replay.
-std::vector<Route> HallService::Impl::Routes() {
-  return {
-      {"GET", "/api/deal", RouteWork::Inline, [this](const HttpRequest&, HttpReply& res) { Deal(res); }},
-      {"POST", "/api/sessions", RouteWork::Replay,
-       [this](const HttpRequest& req, HttpReply& res) { Sessions(req, res); }},
-      {"GET", "/api/top", RouteWork::Quick, [this](const HttpRequest& req, HttpReply& res) { Top(req, res, false); }},
-      {"GET", "/hall-of-fame", RouteWork::Quick,
-       [this](const HttpRequest& req, HttpReply& res) { Top(req, res, true); }},
-      {"GET", "/healthz", RouteWork::Quick, [this](const HttpRequest& req, HttpReply& res) { Health(req, res); }},
-      {"GET", "/metrics", RouteWork::Inline, [this](const HttpRequest& req, HttpReply& res) { Metrics(req, res); }},
-  };
-}
-
-void HallService::Impl::Health(const HttpRequest& req, HttpReply& res) {
-  // A balancer takes a stopping server out of its turns before its listener closes for good.
-  if (req.Draining) return Answer(res, 503, json{{"status", "stopping"}, {"reason", "the server is stopping"}});
-  try {
-    store.Check();
-    Answer(res, 200, json{{"status", "ok"}});
-  } catch (const StorageUnavailable& error) {
-    metrics.CountDatabaseError();
-    Answer(res, 503, json{{"status", "unavailable"}, {"reason", error.what()}});
-  }
-}
-
 void HallService::Impl::Metrics(const HttpRequest& req, HttpReply& res) {
-  if (!metricsReaders.Trusts(req.Client)) return Refuse(res, 403, "the metrics are not for this address");
+  if (!metricsReaders.Trusts(req.Client)) return Send(res, Refusal(403, "the metrics are not for this address"));
   res.Headers.emplace_back("Cache-Control", "no-store");
   res.ContentType = "text/plain; version=0.0.4; charset=utf-8";
-  res.Body = metrics.Text(slots.Waiting());
+  res.Body = metrics.Text(answers.ReplaysWaiting());
 }
 
-void HallService::Impl::Deal(HttpReply& res) {
-  const ::Deal today = DealOn(settings.Calendar, std::time(nullptr));
-  Answer(res, 200, json{{"deal", today.Date}, {"clock", static_cast<double>(today.ClockMicros) / 1e6}});
-}
-
-void HallService::Impl::Sessions(const HttpRequest& req, HttpReply& res) {
-  if (!rate.Take(req.Client)) {
-    Refuse(res, 429, "too many sessions from one address; send it again in a minute");
-    return;
+// The deal is answered on the I/O thread; the tables and recordings are read on the quick
+// workers, the sessions replayed on their own: a table never waits behind a replay.
+std::vector<Route> HallService::Impl::Routes() {
+  std::vector<Route> routes = {
+      {"GET", "/api/deal", RouteWork::Inline, [this](const HttpRequest&, HttpReply& res) { Send(res, answers.Deal()); }},
+      {"POST", "/api/sessions", RouteWork::Replay,
+       [this](const HttpRequest& req, HttpReply& res) {
+         if (auto refused = answers.Admit(req.Client)) return Send(res, std::move(*refused));
+         Send(res, answers.VerifySession(req.Client, req.Body));
+       }},
+      {"GET", "/api/top", RouteWork::Quick,
+       [this](const HttpRequest& req, HttpReply& res) {
+         Send(res, answers.Top(QueryValue(req.Query, "deal"), QueryValue(req.Query, "n"), false));
+       }},
+      {"GET", "/hall-of-fame", RouteWork::Quick,
+       [this](const HttpRequest& req, HttpReply& res) {
+         Send(res, answers.Top(QueryValue(req.Query, "deal"), QueryValue(req.Query, "n"), true));
+       }},
+      {"GET", std::string(kRecordings) + "*", RouteWork::Quick,
+       [this](const HttpRequest& req, HttpReply& res) {
+         const std::string id = req.Path.substr(kRecordings.size());
+         if (id.find('/') != std::string::npos) return Send(res, Refusal(404, "no such page"));
+         Send(res, answers.Recording(id));
+       }},
+      {"GET", "/healthz", RouteWork::Quick,
+       [this](const HttpRequest& req, HttpReply& res) { Send(res, answers.Health(req.Draining)); }},
+      {"GET", "/metrics", RouteWork::Inline, [this](const HttpRequest& req, HttpReply& res) { Metrics(req, res); }},
+  };
+  if (!settings.Web) {
+    // A player who follows the address the server printed finds the tables.
+    routes.push_back({"GET", "/", RouteWork::Inline, [](const HttpRequest&, HttpReply& res) {
+                        Send(res, {200, "text/html; charset=utf-8", {{"Content-Security-Policy", "default-src 'none'"}},
+                                   HomePage()});
+                      }});
   }
-  Verify(req.Body, res);
-}
-
-void HallService::Impl::Verify(const std::string& body, HttpReply& res) {
-  const auto read = ReadSubmittedSession(body, settings.Version);
-  if (const auto* refusal = std::get_if<SessionRefusal>(&read)) {
-    Refuse(res, refusal->Status, refusal->Message);
-    return;
-  }
-  const SubmittedSession& session = std::get<SubmittedSession>(read);
-  const std::time_t now = std::time(nullptr);
-  // A session played just before midnight still counts for the day it was dealt.
-  std::optional<::Deal> deal;
-  for (int daysBack : {0, 1}) {
-    const ::Deal candidate = DealOn(settings.Calendar, now, daysBack);
-    if (!deal && candidate.ClockMicros == session.ClockMicros) deal = candidate;
-  }
-  if (!deal) {
-    Refuse(res, 422, "the session's clock is not the deal of today or yesterday");
-    return;
-  }
-  StoredSession stored;
-  stored.Hash = Sha256Hex(session.Script);
-  stored.Deal = deal->Date;
-  stored.Script = session.Script;
-  try {
-    if (const auto known = store.EntriesOf(stored.Hash)) {
-      Answer(res, 200, json{{"entries", EntriesJson(*known)}});
-      return;
-    }
-    ReplayOutcome outcome;
-    {
-      const ReplaySlots::Turn turn = slots.Wait(kReplayPatience);
-      if (!turn.Granted()) {
-        Refuse(res, 503, "the server is busy; send the session again later");
-        return;
-      }
-      const auto started = std::chrono::steady_clock::now();
-      outcome = replayer.Replay(session.Script);
-      metrics.CountReplay(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    }
-    if (outcome.Ending == ReplayOutcome::Kind::OverLimits) {
-      Refuse(res, 422, "the session's replay went over its limits: " + outcome.Message);
-      return;
-    }
-    if (outcome.Ending == ReplayOutcome::Kind::Failed) {
-      std::cerr << "pathloom-server: " << outcome.Message << '\n';
-      Refuse(res, 500, "the replay failed");
-      return;
-    }
-    metrics.CountVerified();
-    if (outcome.Entries.empty()) {
-      Answer(res, 200, json{{"entries", json::array()}});
-      return;
-    }
-    for (WonEntry& entry : outcome.Entries) {
-      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
-    }
-    const std::vector<PlacedEntry> placed = store.Store(stored);
-    metrics.CountStored(placed.size());
-    Answer(res, 200, json{{"entries", EntriesJson(placed)}});
-  } catch (const StorageUnavailable& error) {
-    metrics.CountDatabaseError();
-    std::cerr << "pathloom-server: " << error.what() << '\n';
-    Refuse(res, 503, "the hall of fame cannot be reached; send the session again later");
-  }
-}
-
-void HallService::Impl::Top(const HttpRequest& req, HttpReply& res, bool page) {
-  const std::string today = UtcDate(std::time(nullptr));
-  const auto read = ReadTopQuery(QueryValue(req.Query, "deal"), QueryValue(req.Query, "n"), today);
-  if (const auto* message = std::get_if<std::string>(&read)) {
-    Refuse(res, 400, *message);
-    return;
-  }
-  const TopQuery& query = std::get<TopQuery>(read);
-  try {
-    const std::vector<PlacedEntry> entries = store.Top(query.Deal, query.Count);
-    const std::string deal = query.Deal.value_or("all");
-    if (page) {
-      res.Headers = {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},
-                     {"Cache-Control", "no-store"}};
-      res.ContentType = "text/html; charset=utf-8";
-      res.Body = HallPage(deal, entries);
-    } else {
-      Answer(res, 200, json{{"deal", deal}, {"entries", EntriesJson(entries)}});
-    }
-  } catch (const StorageUnavailable& error) {
-    metrics.CountDatabaseError();
-    std::cerr << "pathloom-server: " << error.what() << '\n';
-    Refuse(res, 503, "the hall of fame cannot be reached");
-  }
+  return routes;
 }
 
 HallService::HallService(HallOfFame& store, const Replayer& replayer, HallSettings settings)

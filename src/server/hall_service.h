@@ -6,27 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "server/deal.h"
 #include "server/hall_of_fame.h"
+#include "server/hall_settings.h"
 #include "server/replay.h"
-#include "server/trusted_proxies.h"
-
-// How the service runs.
-struct HallSettings {
-  DealCalendar Calendar;
-  std::string Version;              // the game version sessions must name
-  int RateLimitPerMinute = 20;      // sessions an address may send a minute; 0: no limit
-  double RequestSeconds = 10;       // the most a request may take to arrive
-  std::optional<std::string> Web;   // the folder served at /, when given
-  int Threads = 64;                 // sessions handled at once (most of them waiting for a replay)
-  int MaxConnections = 16384;       // connections open at once
-  int ConnectionsPerAddress = 32;   // connections of one address open at once
-  TrustedProxies Proxies;           // whose X-Forwarded-For names the client
-  int ReplaysAtOnce = 2;            // replays running at once
-  int ReplaysWaiting = 64;          // replays waiting for a turn before the server is busy
-  bool LogAddresses = false;        // the log's lines end with the client's address
-  TrustedProxies MetricsFrom;       // who may read /metrics; loopback when none is given
-};
 
 class HallService {
  public:

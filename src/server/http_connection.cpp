@@ -99,6 +99,12 @@ bool EntityTagKnown(std::string_view header, std::string_view etag) {
   return false;
 }
 
+// Whether a route's path (exact, or a prefix ending in '*') takes a request's path.
+bool Matches(std::string_view route, std::string_view path) {
+  if (route.ends_with('*')) return path.starts_with(route.substr(0, route.size() - 1));
+  return route == path;
+}
+
 // Every X-Forwarded-For header of a request, joined with commas in their order.
 std::string ForwardedFor(const http::request<http::string_body>& request) {
   std::string joined;
@@ -275,7 +281,7 @@ void Connection::Dispatch() {
   client_ = asked.Client;
   const bool reading = request.method() == http::verb::get || head_;
   for (const Route& route : shared_->Routes) {
-    if (route.Path != asked.Path) continue;
+    if (!Matches(route.Path, asked.Path)) continue;
     if (asked.Method == route.Method || (route.Method == "GET" && head_)) return RunRoute(route, std::move(asked));
     route_ = route.Path;
     return Refuse(404, ReasonOf(404));

@@ -35,7 +35,8 @@ struct HttpReply {
 // quick queries, or on the workers of replays.
 enum class RouteWork { Inline, Quick, Replay };
 
-// One route: a method and an exact path ("GET" answers "HEAD" too).
+// One route: a method ("GET" answers "HEAD" too) and an exact path, or with a '*' at its end
+// every path that starts with what stands before it.
 struct Route {
   std::string Method;
   std::string Path;

@@ -5,9 +5,11 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "server/placing_queries.h"
+#include "server/random_bytes.h"
 #include "server/schema.h"
 
 namespace {
@@ -16,6 +18,8 @@ constexpr int kAttempts = 6;
 constexpr auto kPause = std::chrono::milliseconds(500);
 // The key of the lock the schema's migration holds, the same for every server.
 constexpr char kMigrationLock[] = "SELECT pg_advisory_xact_lock(7036854775807)";
+// The lock of the entries of one name ($2) in one deal's table ($1), held to the commit.
+constexpr char kNameLockSql[] = "SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(10) || $2, 0))";
 
 // A result, cleared when it goes out of scope.
 class Result {
@@ -55,7 +59,7 @@ Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>&
   throw StorageUnavailable("PostgreSQL: " + message);
 }
 
-// Rows of (id, deal, score, name) placed one after the other from 1.
+// Rows of (id, deal, score, name, public_id) placed one after the other from 1.
 std::vector<PlacedEntry> RankedRows(const Result& result) {
   std::vector<PlacedEntry> rows;
   for (int row = 0; row < result.Rows(); ++row) {
@@ -64,6 +68,7 @@ std::vector<PlacedEntry> RankedRows(const Result& result) {
     entry.Deal = result.Text(row, 1);
     entry.Score = static_cast<int>(result.Integer(row, 2));
     entry.Name = result.Text(row, 3);
+    entry.Session = result.Text(row, 4);
     entry.Place = row + 1;
     rows.push_back(std::move(entry));
   }
@@ -76,9 +81,30 @@ std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, co
   const Result rows = Run(connection, kEntriesOfSessionSql, {hash});
   std::vector<PlacedEntry> entries = RankedRows(rows);
   for (int row = 0; row < rows.Rows(); ++row) {
-    entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 4));
+    entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 5));
   }
   return entries;
+}
+
+// Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
+// entry unless the key is known, shown when it is its name's best in the deal's table. The
+// name's lock (one a deal and name, for every server on the database, held to the commit) lets
+// one server at a time sort out which entry the name stands with.
+void StoreWin(pg_conn* connection, const std::string& session, const std::string& ordinal,
+              const std::string& deal, const StoredWin& win) {
+  const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
+  Run(connection, kInsertSessionWinSql, {session, ordinal, win.Hash});
+  if (!isNew) return;
+  const WonEntry& won = win.Entry;
+  Run(connection, kNameLockSql, {deal, won.Name});
+  // Another server storing the same win at the same moment: the unique key keeps one.
+  const Result entry = Run(connection, kInsertEntrySql,
+                           {session, ordinal, deal, std::to_string(won.Score), won.Name,
+                            std::to_string(won.Scenario), std::to_string(won.Character),
+                            std::to_string(won.Countdown), win.Hash, RandomHex(16)});
+  if (entry.Rows() == 0) return;
+  Run(connection, kHideWorseSql, {deal, won.Name, std::to_string(won.Score)});
+  Run(connection, kShowIfNoneShownSql, {entry.Text(0, 0), deal, won.Name});
 }
 
 }  // namespace
@@ -143,7 +169,7 @@ Result PostgresHallOfFame::WithConnection(const std::function<Result(pg_conn*)>&
 }
 
 void PostgresHallOfFame::Migrate() {
-  WithConnection<bool>([](pg_conn* connection) {
+  deals_ = WithConnection<DealSecret>([](pg_conn* connection) {
     Run(connection, "BEGIN");
     Run(connection, kMigrationLock);
     // A table kept from an earlier start is no news: without this PostgreSQL says so in a
@@ -162,8 +188,14 @@ void PostgresHallOfFame::Migrate() {
       Run(connection, "INSERT INTO schema_version (version) VALUES ($1)",
           {std::to_string(step.Version)});
     }
+    // A database that had a schema before has dealt the open deals up to today.
+    Run(connection, kMakeDealSecretSql,
+        {RandomHex(32), version > 0 ? UtcDate(std::time(nullptr)) : std::string()});
+    const Result secret = Run(connection, kDealSecretSql);
+    if (secret.Rows() != 1) throw StorageUnavailable("PostgreSQL: the deals' secret is missing");
+    DealSecret deals{secret.Text(0, 0), secret.Text(0, 1)};
     Run(connection, "COMMIT");
-    return true;
+    return deals;
   });
 }
 
@@ -181,16 +213,7 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
       const std::string id = inserted.Text(0, 0);
       int ordinal = 0;
       for (const StoredWin& win : session.Wins) {
-        const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
-        const std::string order = std::to_string(++ordinal);
-        Run(connection, kInsertSessionWinSql, {id, order, win.Hash});
-        if (!isNew) continue;
-        const WonEntry& won = win.Entry;
-        // Another server storing the same win at the same moment: the unique key keeps one.
-        Run(connection, kInsertEntrySql,
-            {id, order, session.Deal, std::to_string(won.Score), won.Name,
-             std::to_string(won.Scenario), std::to_string(won.Character),
-             std::to_string(won.Countdown), win.Hash});
+        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win);
       }
     }
     Run(connection, "COMMIT");
@@ -212,6 +235,31 @@ bool PostgresHallOfFame::Remove(std::int64_t id) {
   });
 }
 
+std::optional<std::string> PostgresHallOfFame::RecordingOf(const std::string& session) {
+  return WithConnection<std::optional<std::string>>(
+      [&session](pg_conn* connection) -> std::optional<std::string> {
+        const Result recording = Run(connection, kRecordingOfEntrySql, {session});
+        if (recording.Rows() == 0) return std::nullopt;
+        return recording.Text(0, 0);
+      });
+}
+
+std::optional<Verdict> PostgresHallOfFame::VerdictOf(const std::string& hash) {
+  return WithConnection<std::optional<Verdict>>([&hash](pg_conn* connection) -> std::optional<Verdict> {
+    const Result verdict = Run(connection, kVerdictSql, {hash});
+    if (verdict.Rows() == 0) return std::nullopt;
+    return Verdict{verdict.Text(0, 0)};
+  });
+}
+
+void PostgresHallOfFame::Remember(const std::string& hash, const Verdict& verdict) {
+  WithConnection<bool>([&](pg_conn* connection) {
+    Run(connection, kRememberVerdictSql, {hash, verdict.Refusal});
+    return true;
+  });
+}
+
+DealSecret PostgresHallOfFame::Deals() { return deals_; }
 void PostgresHallOfFame::Check() {
   WithConnection<bool>([](pg_conn* connection) {
     Run(connection, "SELECT 1");

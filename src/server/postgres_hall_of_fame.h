@@ -27,6 +27,10 @@ class PostgresHallOfFame : public HallOfFame {
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
   bool Remove(std::int64_t id) override;
   void Check() override;
+  std::optional<std::string> RecordingOf(const std::string& session) override;
+  std::optional<Verdict> VerdictOf(const std::string& hash) override;
+  void Remember(const std::string& hash, const Verdict& verdict) override;
+  DealSecret Deals() override;
 
  private:
   // Runs work on a pooled connection. A connection that broke (the database restarted) is made
@@ -43,4 +47,5 @@ class PostgresHallOfFame : public HallOfFame {
   std::condition_variable returned_;
   std::vector<pg_conn*> idle_;
   int unopened_;
+  DealSecret deals_;  // read when the schema was brought up to date
 };

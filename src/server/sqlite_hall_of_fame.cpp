@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <memory>
 
 #include "server/placing_queries.h"
+#include "server/random_bytes.h"
 #include "server/schema.h"
 
 namespace {
@@ -55,18 +57,19 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-// The row a statement stands on, (id, deal, score, name), at a place.
+// The row a statement stands on, (id, deal, score, name, public_id), at a place.
 PlacedEntry EntryOf(Statement& statement, int place) {
   PlacedEntry entry;
   entry.Id = statement.Integer(0);
   entry.Deal = statement.Text(1);
   entry.Score = static_cast<int>(statement.Integer(2));
   entry.Name = statement.Text(3);
+  entry.Session = statement.Text(4);
   entry.Place = place;
   return entry;
 }
 
-// Rows of (id, deal, score, name) placed one after the other from 1.
+// Rows of (id, deal, score, name, public_id) placed one after the other from 1.
 std::vector<PlacedEntry> RankedRows(Statement& statement) {
   std::vector<PlacedEntry> rows;
   while (statement.Step()) rows.push_back(EntryOf(statement, static_cast<int>(rows.size()) + 1));
@@ -76,14 +79,7 @@ std::vector<PlacedEntry> RankedRows(Statement& statement) {
 }  // namespace
 
 SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StorageUnavailable(path + ": cannot open the database: " + message);
-  }
-  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  db_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     // The log makes a commit one append and one sync; FULL syncs it at every commit, so a
     // commit that returned is on the disk.
@@ -93,14 +89,34 @@ SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
     }
     Execute("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     Migrate();
+    // The reads go through a connection of their own: with the log, they read the last commit
+    // without waiting for a writer's sync.
+    reader_ = Open(path, SQLITE_OPEN_READWRITE);
+    Statement readOnly(reader_, "PRAGMA query_only=1");
+    readOnly.Step();
   } catch (const StorageUnavailable& error) {
+    sqlite3_close(reader_);
     sqlite3_close(db_);
-    db_ = nullptr;
+    db_ = reader_ = nullptr;
     throw StorageUnavailable(path + ": " + error.what());
   }
 }
 
-SqliteHallOfFame::~SqliteHallOfFame() { sqlite3_close(db_); }
+SqliteHallOfFame::~SqliteHallOfFame() {
+  sqlite3_close(reader_);
+  sqlite3_close(db_);
+}
+
+sqlite3* SqliteHallOfFame::Open(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw StorageUnavailable(path + ": cannot open the database: " + message);
+  }
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  return db;
+}
 
 void SqliteHallOfFame::Execute(const std::string& sql) {
   char* message = nullptr;
@@ -127,6 +143,12 @@ void SqliteHallOfFame::Migrate() {
       Statement record(db_, "INSERT INTO schema_version (version) VALUES ($1)");
       record.Bind(1, static_cast<std::int64_t>(step.Version)).Step();
     }
+    // A database that had a schema before has dealt the open deals up to today.
+    Statement make(db_, kMakeDealSecretSql);
+    make.Bind(1, RandomHex(32)).Bind(2, version > 0 ? UtcDate(std::time(nullptr)) : std::string()).Step();
+    Statement secret(db_, kDealSecretSql);
+    if (!secret.Step()) throw StorageUnavailable("the deals' secret is missing");
+    deals_ = {secret.Text(0), secret.Text(1)};
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -134,23 +156,44 @@ void SqliteHallOfFame::Migrate() {
   }
 }
 
-std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOfLocked(const std::string& hash) {
-  Statement known(db_, kSessionKnownSql);
+std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOf(const std::string& hash) {
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement known(reader_, kSessionKnownSql);
   if (!known.Bind(1, hash).Step()) return std::nullopt;
-  Statement rows(db_, kEntriesOfSessionSql);
+  Statement rows(reader_, kEntriesOfSessionSql);
   rows.Bind(1, hash);
   std::vector<PlacedEntry> entries;
-  while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(4))));
+  while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(5))));
   return entries;
 }
 
-std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOf(const std::string& hash) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return EntriesOfLocked(hash);
+void SqliteHallOfFame::StoreWinLocked(std::int64_t session, std::int64_t ordinal, const std::string& deal,
+                                      const StoredWin& win) {
+  Statement known(db_, kWinKnownSql);
+  const bool isNew = !known.Bind(1, win.Hash).Step();
+  Statement link(db_, kInsertSessionWinSql);
+  link.Bind(1, session).Bind(2, ordinal).Bind(3, win.Hash).Step();
+  if (!isNew) return;
+  const WonEntry& won = win.Entry;
+  Statement entry(db_, kInsertEntrySql);
+  entry.Bind(1, session).Bind(2, ordinal).Bind(3, deal)
+      .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
+      .Bind(6, static_cast<std::int64_t>(won.Scenario))
+      .Bind(7, static_cast<std::int64_t>(won.Character))
+      .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash)
+      .Bind(10, RandomHex(16));
+  if (!entry.Step()) return;
+  const std::int64_t id = entry.Integer(0);
+  while (entry.Step()) {
+  }
+  Statement hide(db_, kHideWorseSql);
+  hide.Bind(1, deal).Bind(2, won.Name).Bind(3, static_cast<std::int64_t>(won.Score)).Step();
+  Statement show(db_, kShowIfNoneShownSql);
+  show.Bind(1, id).Bind(2, deal).Bind(3, won.Name).Step();
 }
 
 std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Execute("BEGIN IMMEDIATE");
   try {
     Statement insert(db_, kInsertSessionSql);
@@ -160,38 +203,25 @@ std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
       while (insert.Step()) {
       }
       std::int64_t ordinal = 0;
-      for (const StoredWin& win : session.Wins) {
-        Statement known(db_, kWinKnownSql);
-        const bool isNew = !known.Bind(1, win.Hash).Step();
-        Statement link(db_, kInsertSessionWinSql);
-        link.Bind(1, id).Bind(2, ++ordinal).Bind(3, win.Hash).Step();
-        if (!isNew) continue;
-        const WonEntry& won = win.Entry;
-        Statement entry(db_, kInsertEntrySql);
-        entry.Bind(1, id).Bind(2, ordinal).Bind(3, session.Deal)
-            .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
-            .Bind(6, static_cast<std::int64_t>(won.Scenario))
-            .Bind(7, static_cast<std::int64_t>(won.Character))
-            .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash);
-        entry.Step();
-      }
+      for (const StoredWin& win : session.Wins) StoreWinLocked(id, ++ordinal, session.Deal, win);
     }
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  return EntriesOfLocked(session.Hash).value_or(std::vector<PlacedEntry>{});
+  lock.unlock();
+  return EntriesOf(session.Hash).value_or(std::vector<PlacedEntry>{});
 }
 
 std::vector<PlacedEntry> SqliteHallOfFame::Top(const std::optional<std::string>& deal, int n) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(readMutex_);
   if (deal) {
-    Statement rows(db_, kTopOfDealSql);
+    Statement rows(reader_, kTopOfDealSql);
     rows.Bind(1, *deal).Bind(2, static_cast<std::int64_t>(n));
     return RankedRows(rows);
   }
-  Statement rows(db_, kTopOfAllSql);
+  Statement rows(reader_, kTopOfAllSql);
   rows.Bind(1, static_cast<std::int64_t>(n));
   return RankedRows(rows);
 }
@@ -203,8 +233,30 @@ bool SqliteHallOfFame::Remove(std::int64_t id) {
   return sqlite3_changes(db_) > 0;
 }
 
-void SqliteHallOfFame::Check() {
+std::optional<std::string> SqliteHallOfFame::RecordingOf(const std::string& session) {
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement recording(reader_, kRecordingOfEntrySql);
+  if (!recording.Bind(1, session).Step()) return std::nullopt;
+  return recording.Text(0);
+}
+
+std::optional<Verdict> SqliteHallOfFame::VerdictOf(const std::string& hash) {
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement verdict(reader_, kVerdictSql);
+  if (!verdict.Bind(1, hash).Step()) return std::nullopt;
+  return Verdict{verdict.Text(0)};
+}
+
+void SqliteHallOfFame::Remember(const std::string& hash, const Verdict& verdict) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement version(db_, "SELECT MAX(version) FROM schema_version");
+  Statement remember(db_, kRememberVerdictSql);
+  remember.Bind(1, hash).Bind(2, verdict.Refusal).Step();
+}
+
+DealSecret SqliteHallOfFame::Deals() { return deals_; }
+void SqliteHallOfFame::Check() {
+  // On the reading connection, so that the check never waits behind a write.
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement version(reader_, "SELECT MAX(version) FROM schema_version");
   version.Step();
 }

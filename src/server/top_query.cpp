@@ -1,6 +1,7 @@
 // Reading the table a request asks for (see top_query.h).
 #include "server/top_query.h"
 
+#include "platform/files/digits.h"
 #include "server/deal.h"
 
 std::variant<TopQuery, std::string> ReadTopQuery(const std::optional<std::string>& deal,
@@ -15,15 +16,9 @@ std::variant<TopQuery, std::string> ReadTopQuery(const std::optional<std::string
   }
   if (count) {
     const std::string wrong = "n must be a whole number from 1 to " + std::to_string(kMostEntriesAsked);
-    const std::string& digits = *count;
-    if (digits.empty() || digits.size() > 3) return wrong;
-    int value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return wrong;
-      value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kMostEntriesAsked) return wrong;
-    query.Count = value;
+    const auto value = ReadDigits(*count, 3);
+    if (!value || *value < 1 || *value > kMostEntriesAsked) return wrong;
+    query.Count = static_cast<int>(*value);
   }
   return query;
 }

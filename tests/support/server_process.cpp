@@ -197,3 +197,12 @@ std::string RawExchange(int port, const std::vector<std::string>& pieces, double
   close(sock);
   return answer;
 }
+
+std::pair<int, std::string> PostFrom(const std::string& from, int port, const std::string& path,
+                                     const std::string& body) {
+  const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                              "Content-Type: text/plain\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string answer = RawExchange(port, {request}, 0, 30, from);
+  return {StatusOf(answer), BodyOf(answer)};
+}

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class ServerProcess {
@@ -64,6 +65,12 @@ std::string BodyOf(const std::string& answer);
 int ConnectFrom(int port, const std::string& from = "127.0.0.1");
 
 // Sends raw bytes to the port and reads the answer until the server closes the connection or
-// `seconds` pass; pieces are sent one by one with `pause` seconds between them.
+// `seconds` pass; pieces are sent one by one with `pause` seconds between them, from the
+// loopback address `from`.
 std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause = 0,
                         double seconds = 5, const std::string& from = "127.0.0.1");
+
+// A POST of body to the path from the loopback address `from`, the connection closed after
+// it: the status (0 when no answer came within 30 seconds) and the answer's body.
+std::pair<int, std::string> PostFrom(const std::string& from, int port, const std::string& path,
+                                     const std::string& body);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "xwd_image.h"
+#include "image/xwd_image.h"
 
 // Starts Xvfb with one screen ("960x600x24": width, height, depth) on the first free display of
 // :20 to :29, and openbox on it when asked; stops both when it goes. Fails the test (and leaves
@@ -22,6 +22,8 @@ class XScreen {
   const std::string& Name() const { return name_; }
   // What the screen shows now, read from Xvfb's framebuffer file.
   XwdImage Read() const;
+  // Ends the X server at once, as a crash or a lost remote display would (openbox with it).
+  void Lose();
 
  private:
   std::string name_;

@@ -184,7 +184,7 @@ async function StartAPlay(page, fromMenu) {
 // From the menu, or from the scenario list with fromMenu false, plays until a dealt board has
 // a route made by turning tiles, then wins it and enters the name; the score the walk earns, or
 // null when no board of the attempts had a route.
-async function WinAPlay(page, fromMenu) {
+async function WinAPlay(page, fromMenu, name = kName) {
   await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
     const session = await page.evaluate("HallOfFame.Session()");
@@ -195,7 +195,7 @@ async function WinAPlay(page, fromMenu) {
       await Sleep(1660 * route.tiles + 2000);
       await Press(page, "ENTER");
       await Sleep(2500);
-      await Press(page, ...kName, "ENTER");
+      await Press(page, ...name, "ENTER");
       return route.score;
     }
     // The empty cell brought beside the start tile: the walk is lost after its first tile.
@@ -317,9 +317,10 @@ async function CheckTheDeal(browser) {
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
 
-    // Another won game of the same visit: offered and sent with the whole session, it adds
-    // itself, and the game sent before stays one entry.
-    const again = await WinAPlay(page, false);
+    // Another won game of the same visit under another name (a day's table keeps one entry a
+    // name): offered and sent with the whole session, it adds itself, and the game sent before
+    // stays one entry.
+    const again = await WinAPlay(page, false, "Bo");
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),

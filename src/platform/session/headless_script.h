@@ -50,3 +50,7 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText);
 // whole line; a last line without one is left out, with a warning naming the file and quoting
 // it. Throws FatalError naming the file when it cannot be read.
 std::string ReadScriptFile(const std::string& name, std::ostream& warnings = std::cerr);
+
+// The events of a script file (as ReadScriptFile reads it); a line that cannot be read throws
+// FatalError "NAME: script line N: ...", naming the file.
+std::vector<ScriptEvent> ReadScript(const std::string& name, std::ostream& warnings = std::cerr);

@@ -1,0 +1,135 @@
+// How the hall of fame's server spends its replays, run for real over sockets: a session's
+// verdict, won or not, is kept by its digest (in the database, so that a resend costs no replay
+// on any server on it), replays are shared fairly between addresses, and an address's replay
+// CPU time is limited as its sessions are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "postgres_cluster.h"
+#include "server_process.h"
+#include "temp_folder.h"
+#include "won_session.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// How many rows the query gives in the SQLite file.
+int Rows(const TempFolder& folder, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  int rows = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) ++rows;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+// Seconds a call takes.
+template <typename Work>
+double SecondsOf(Work work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+// A costly session that wins nothing is replayed once: sent again, to this server or to
+// another on the same database, its verdict is remembered and answered at once.
+TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
+  const WonSession won = MakeWonSession("Ada");
+  const std::string costly = CostlySession(won.Clock, 300);
+  PostgresCluster cluster;
+  TempFolder folder;
+  for (const bool postgres : {false, true}) {
+    SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
+    std::vector<std::string> arguments = {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"};
+    if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
+    double replayed = 0;
+    {
+      ServerProcess server(folder.path().string(), arguments);
+      replayed = SecondsOf([&] {
+        EXPECT_EQ(PostFrom("127.0.0.1", server.Port(), "/api/sessions", costly),
+                  std::make_pair(200, std::string(R"({"entries":[]})")));
+      });
+    }
+    // A second server on the database answers the resends without replaying.
+    ServerProcess again(folder.path().string(), arguments);
+    const double resent = SecondsOf([&] {
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"entries":[]})");
+      }
+    });
+    EXPECT_LT(resent, replayed) << "five resends against one replay";
+  }
+  EXPECT_EQ(Rows(folder, "SELECT hash FROM verdicts WHERE refusal = ''"), 1);
+  EXPECT_EQ(cluster.Query("SELECT count(*) FROM verdicts WHERE refusal = ''"), "1\n");
+}
+
+// With four clients of one address sending costly sessions without a pause, another address's
+// wins are verified in a moment: that address waits in its own queue, and the busy one runs on
+// half the replays at most.
+TEST(ReplaySharing, OneAddressesCostlySessionsDoNotHoldBackAnothersWins) {
+  const WonSession won = MakeWonSession("Ada");
+  TempFolder folder;
+  ServerProcess server(folder.path().string(),
+                       {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0",
+                        "--replay-seconds", "0"});
+  std::atomic<bool> stop{false};
+  std::atomic<int> costlySent{0};
+  std::vector<std::thread> flood;
+  for (int client = 0; client < 4; ++client) {
+    flood.emplace_back([&, client] {
+      for (int variant = client; !stop; variant += 4) {
+        PostFrom("127.0.0.1", server.Port(), "/api/sessions", CostlySession(won.Clock, 1500, variant));
+        ++costlySent;
+      }
+    });
+  }
+  while (costlySent < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<double> seconds;
+  for (int i = 0; i < 10; ++i) {
+    const WonSession win = MakeWonSession("P" + std::to_string(i), i + 1);
+    seconds.push_back(SecondsOf([&] {
+      const auto [status, body] = PostFrom("127.0.0.2", server.Port(), "/api/sessions", win.Text);
+      EXPECT_EQ(status, 200) << body;
+    }));
+  }
+  stop = true;
+  for (std::thread& client : flood) client.join();
+  std::sort(seconds.begin(), seconds.end());
+  // A modest bound for a loaded test machine; bench/replay_sharing measures the figure.
+  EXPECT_LT(seconds.back(), 1.0) << "the slowest of ten wins, in seconds";
+}
+
+// An address that has spent its replay CPU seconds of the minute is told to wait (429), while
+// another address is served.
+TEST(ReplaySharing, AnAddressesReplayCpuTimeIsLimited) {
+  const WonSession won = MakeWonSession("Ada");
+  TempFolder folder;
+  ServerProcess server(folder.path().string(),
+                       {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "1000",
+                        "--replay-seconds", "1"});
+  int refused = 0;
+  for (int variant = 0; variant < 40 && refused == 0; ++variant) {
+    const auto [status, body] =
+        PostFrom("127.0.0.1", server.Port(), "/api/sessions", CostlySession(won.Clock, 1500, variant));
+    if (status == 429) ++refused;
+    EXPECT_TRUE(status == 200 || status == 429) << status << ' ' << body;
+  }
+  EXPECT_EQ(refused, 1) << "the address never ran out of replay time";
+  EXPECT_EQ(PostFrom("127.0.0.2", server.Port(), "/api/sessions", won.Text).first, 200);
+}
