@@ -35,6 +35,8 @@ const kName = "Grace";
 const kLoadClients = 12;
 const kLoadMs = 6000;      // the load's length; the first server is killed a third of the way in
 const kRateLimit = 2;      // sessions an address may send at once, in the rate limit's check
+// The servers' standard error: a log line a request.
+const kServerLog = join(out, "server-errors.txt");
 
 // GET or POST over HTTPS/1.1 to nginx, trusting the test's authority, from a local address of
 // the loopback; resolves to { status, headers, body } (status 0 and the error when it failed).
@@ -187,7 +189,7 @@ async function CheckLoad(nginx, tls, servers, bases, database) {
 // replace, not the client's to choose.
 async function CheckRateLimit(tls, serverOptions, session) {
   const server = await StartHallServer(options.server, [...serverOptions,
-    "--rate-limit", String(kRateLimit), "--trusted-proxy", "127.0.0.1"]);
+    "--rate-limit", String(kRateLimit), "--trusted-proxy", "127.0.0.1"], 0, [], kServerLog);
   const rated = await StartNginx({ folder: join(out, "nginx-rate"), site,
     servers: [`127.0.0.1:${server.port}`], tls });
   try {
@@ -217,7 +219,9 @@ const servers = [];
 let nginx = null;
 let browser = null;
 try {
-  for (let i = 0; i < 2; ++i) servers.push(await StartHallServer(options.server, behindProxy));
+  for (let i = 0; i < 2; ++i) {
+    servers.push(await StartHallServer(options.server, behindProxy, 0, [], kServerLog));
+  }
   nginx = await StartNginx({ folder: join(out, "nginx"), site,
     servers: servers.map(({ port }) => `127.0.0.1:${port}`), tls });
   await CheckFiles(nginx, tls);
@@ -253,7 +257,8 @@ try {
   if (!sent.status.startsWith(`${kName}: ${score} took place`)) {
     Fail(`page: with one server dead the send shows ${JSON.stringify(sent.status)}`);
   }
-  servers[0] = await StartHallServer(options.server, behindProxy, servers[0].port);
+  servers[0] = await StartHallServer(options.server, behindProxy, servers[0].port, [],
+    kServerLog);
   const { deal } = await (await fetch(`http://127.0.0.1:${servers[1].port}/api/deal`)).json();
   const tables = await Promise.all(servers.map((server) => TopOf(server, deal)));
   if (!tables.every((table) => table.includes(`${score} ${kName}`))) {
