@@ -37,7 +37,9 @@ var HallOfFame = (function () {
   const panelButton = document.getElementById("show-hall-of-fame");
   const dealLine = Element("p", "hall-of-fame-deal");
   const table = Element("table", "hall-of-fame-table");
-  const empty = Element("p", "hall-of-fame-empty", "No one has sent a won game of this deal yet.");
+  // Short enough for one line of the narrowest panel, so that it never outgrows the page's
+  // first text as the largest paint.
+  const empty = Element("p", "hall-of-fame-empty", "No won game sent yet.");
   empty.hidden = true;
   const status = Element("p", "hall-of-fame-status");
   status.setAttribute("aria-live", "polite");

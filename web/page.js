@@ -82,14 +82,6 @@ var Module = (function () {
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
-  // What the game tells the player beside its picture (a top ten that could not be kept): the
-  // status line under the page's buttons and its title, until the game takes it away.
-  function ShowStatus(text) {
-    statusLine.textContent = text;
-    statusLine.hidden = text === "";
-    document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
-  }
-
   function Ended(status) {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));

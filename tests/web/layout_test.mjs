@@ -2,7 +2,8 @@
 // controls and without, on a page of a static server (no hall of fame) and of pathloom-server
 // (its panel, shown where it leaves the game room enough or on request by the page's button):
 // no control covers a pixel of the game's canvas, nothing leaves the page, and nothing moves
-// once shown (no layout shift at all while the page opens, the panel arriving included).
+// once shown (no layout shift at all while the page opens, the panel arriving included), and
+// the page's largest paint is its first (the loading display): nothing shown later outgrows it.
 //
 // node tests/web/layout_test.mjs --site DIR --server PATH --assets DIR --chromium PATH --out DIR
 import { mkdirSync, rmSync } from "node:fs";
@@ -42,6 +43,7 @@ const kParts = `(() => {
     controls: controls.map((element) => ({ name: element.getAttribute("aria-label") ||
       element.id || element.textContent, ...Box(element) })),
     width: innerWidth, height: innerHeight, shifts: window.pathloomShifts,
+    largest: window.pathloomLargest,
     frames: Module.pathloom.timing.frames,
     deal: document.getElementById("hall-of-fame-deal")?.textContent ?? "",
     folded: document.getElementById("show-hall-of-fame").hidden ? null :
@@ -93,7 +95,11 @@ async function CheckSize(browser, address, withPanel, [width, height, ratio], to
       new PerformanceObserver((list) => window.pathloomShifts.push(...list.getEntries().map(
         (entry) => [entry.value, entry.sources.map((source) => source.node?.id ||
           source.node?.nodeName)])))
-        .observe({ type: "layout-shift", buffered: true });` });
+        .observe({ type: "layout-shift", buffered: true });
+      window.pathloomLargest = [];
+      new PerformanceObserver((list) => window.pathloomLargest.push(...list.getEntries().map(
+        (entry) => entry.element?.id || entry.element?.nodeName)))
+        .observe({ type: "largest-contentful-paint", buffered: true });` });
     await page.send("Page.navigate", { url: address });
     let parts = null;
     for (let waited = 0; waited < 20000; waited += 100) {
@@ -113,6 +119,9 @@ async function CheckSize(browser, address, withPanel, [width, height, ratio], to
       problems.push(`${parts.controls.length} controls shown`);
     }
     if (parts.shifts.length > 0) problems.push(`layout shifts ${JSON.stringify(parts.shifts)}`);
+    if (parts.largest.join() !== "message") {
+      problems.push(`largest paints ${JSON.stringify(parts.largest)}, not the loading display alone`);
+    }
     // Where the panel waits behind the page's button, the button shows it, again clear of all.
     if (parts.folded) {
       await ClickElement(page, "#show-hall-of-fame");
