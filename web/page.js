@@ -29,15 +29,18 @@ var Module = (function () {
   // that every seed drawn from it is the same however long the browser takes to compute. Without
   // it, nothing of this happens.
   const params = new URLSearchParams(location.search);
-  const testClock = params.has("clock") ? Number(params.get("clock")) : null;
+  // A page opened as ?watch=ID watches a stored session (web/watch.js) at the pace of its own
+  // clock, and plays, records and keeps nothing.
+  const watch = typeof Watch !== "undefined" ? Watch.Open(() => Wake(false)) : null;
+  const testClock = watch === null && params.has("clock") ? Number(params.get("clock")) : null;
   const keyLog = testClock !== null && Number.isFinite(testClock) ? [] : null;
 
   // The hall of fame of the page's server (web/hall_of_fame.js), when it keeps one. Its deal of
   // the day starts the game at the deal's clock, held still like a test's until the game first
   // sleeps, so that the recorded session replays from that very clock. A test's clock goes
   // without it.
-  const hallOfFame =
-      keyLog === null && typeof HallOfFame !== "undefined" ? HallOfFame.Open() : null;
+  const hallOfFame = keyLog === null && watch === null && typeof HallOfFame !== "undefined" ?
+      HallOfFame.Open() : null;
   let dealClock = null;
 
   async function AwaitDeal(sessionFile) {
@@ -61,6 +64,7 @@ var Module = (function () {
   }
 
   function Clock() {
+    if (watch !== null) return watch.Clock();
     if (keyLog !== null) return sleeper === null ? testNow : SleptTo(sleeper);
     const now = hiddenSince !== null ? hiddenSince : performance.now();
     if (startTimeOfDay === null) {
@@ -85,9 +89,10 @@ var Module = (function () {
     if (keyLog === null && startedAt === null) {
       StartClock(hiddenSince !== null ? hiddenSince : performance.now());
     }
-    const wait = Math.max(0, milliseconds);
+    // A watch's clock may run faster than real time, or stand (no timer then).
+    const wait = watch !== null ? watch.RealWait(milliseconds) : Math.max(0, milliseconds);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => Wake(false, true), wait);
+      const timer = wait === null ? null : setTimeout(() => Wake(false, true), wait);
       sleeper = { wakeOnKey, resolve, timer, wakeAt, since: performance.now(),
                   startedHidden: hiddenSince !== null };
     });
@@ -177,6 +182,8 @@ var Module = (function () {
       if (!event.repeat) ToggleFullscreen();
       return;
     }
+    // While watching, the keyboard does not play (web/watch.js takes its own keys).
+    if (watch !== null) return;
     const text = KeyText(event);
     if (text === null) return;
     event.preventDefault();
@@ -186,7 +193,7 @@ var Module = (function () {
   // One key text for the game, from the keyboard or the on-screen controls alike: queued, and
   // a wait for a key ends.
   function QueueKey(text) {
-    if (inTextMode) return;
+    if (inTextMode || watch !== null) return;
     keys.push(text);
     Wake(true);
   }
@@ -215,12 +222,14 @@ var Module = (function () {
 
   // The part of the page the game and the page's own controls share, in CSS pixels: all of it
   // less the strip the hall of fame's panel takes at its right or bottom (right and bottom),
-  // when it shows one. With touchControls, a panel below leaves room under the game for them.
+  // when it shows one, or the watch's bar at the bottom. With touchControls, a panel below
+  // leaves room under the game for them.
   function Room(touchControls) {
     const width = window.innerWidth;
     const height = window.innerHeight;
-    const panel = hallOfFame !== null ? hallOfFame.LayOut(width, height, touchControls)
-                                      : { right: 0, bottom: 0 };
+    const panel = watch !== null ? watch.LayOut(width, height) :
+        hallOfFame !== null ? hallOfFame.LayOut(width, height, touchControls) :
+        { right: 0, bottom: 0 };
     return { width: width - panel.right, height: height - panel.bottom, ...panel };
   }
 
@@ -360,6 +369,7 @@ var Module = (function () {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
     }
+    if (watch !== null) watch.Ended(status);
   }
 
   return {
@@ -368,7 +378,7 @@ var Module = (function () {
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
       queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop, room: Room,
-      awaitDeal: AwaitDeal, ended: Ended,
+      awaitDeal: AwaitDeal, ended: Ended, watch,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,

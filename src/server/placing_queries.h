@@ -25,6 +25,12 @@ inline constexpr char kTopOfDealSql[] =
 inline constexpr char kTopOfAllSql[] =
     "SELECT id, deal, score, name, public_id FROM entries ORDER BY score DESC, id LIMIT $1";
 
+// How many entries the deal $1 holds.
+inline constexpr char kCountOfDealSql[] = "SELECT COUNT(*) FROM entries WHERE deal = $1";
+
+// How many entries all deals hold.
+inline constexpr char kCountOfAllSql[] = "SELECT COUNT(*) FROM entries";
+
 // A new session, unless its hash is stored: its id, or no row.
 inline constexpr char kInsertSessionSql[] =
     "INSERT INTO sessions (hash, deal, script) VALUES ($1, $2, $3) "

@@ -6,14 +6,14 @@
 //
 // node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
 //   --chromium PATH --out DIR
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { FreePort, StartServer, StopServer } from "./hall_server.mjs";
 import {
   ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
 } from "./page_input.mjs";
@@ -43,45 +43,9 @@ async function Press(page, ...names) {
   for (const name of names) await PressKey(page, kGameKeys[name] ?? Character(name));
 }
 
-// A port no one listens on now.
-function FreePort() {
-  return new Promise((done, failed) => {
-    const probe = createServer();
-    probe.once("error", failed);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
-// Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
-async function StartServer(port) {
-  const child = spawn(resolve(options.server), [
-    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
-    "--web", resolve(options.site), "--deal-clock", String(kDealClock),
-    "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", "inherit"] });
-  const exited = new Promise((done) => child.once("exit", done));
-  for (let i = 0; i < 100; ++i) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited, port };
-    } catch {
-      // Not listening yet.
-    }
-    if (child.exitCode !== null) break;
-    await Sleep(100);
-  }
-  child.kill("SIGKILL");
-  throw new Error("pathloom-server did not start");
-}
-
-async function StopServer({ child, exited }) {
-  child.kill("SIGTERM");
-  await exited;
-}
+// Starts the server on the port with the test's database and deal clock.
+const Start = (port) => StartServer(options,
+  { port, database: join(out, "hall-of-fame.sqlite"), dealClock: kDealClock });
 
 // The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
 // the send button.
@@ -245,7 +209,7 @@ async function CheckLayout(page) {
 async function CheckTheDeal(browser) {
   const port = await FreePort();
   const address = `http://127.0.0.1:${port}/`;
-  let server = await StartServer(port);
+  let server = await Start(port);
   try {
     const page = await browser.openPage();
     await page.send("Page.navigate", { url: address });
@@ -294,7 +258,7 @@ async function CheckTheDeal(browser) {
         `canvas drew ${framesAfter - framesBefore} frames after a key`);
     }
 
-    server = await StartServer(port);
+    server = await Start(port);
     await ClickElement(page, "#hall-of-fame-send");
     const sent = await WaitForPanel(page, (state) => state.status.includes("took place"), 25000);
     await Screenshot(page, out, "page-deal-sent");
@@ -340,7 +304,7 @@ async function CheckTheDeal(browser) {
 // pathloom-server whose deal cannot be fetched at all shows a quiet note, and the game plays.
 async function CheckWithoutTheServer(browser) {
   for (const unreachable of [false, true]) {
-    const server = unreachable ? await StartServer(await FreePort())
+    const server = unreachable ? await Start(await FreePort())
       : await Serve(resolve(options.site), 0);
     const port = unreachable ? server.port : server.address().port;
     try {
