@@ -315,7 +315,7 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
   }
   EXPECT_EQ(hall.Send(again), std::make_pair(200, answer));
   // A better one takes the first place; an equal one goes below the earlier.
-  const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo").Text);
+  const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo", 1).Text);
   EXPECT_EQ(second, 200);
   EXPECT_EQ(secondAnswer, (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
   const json top = {{"deal", Today()}, {"entries", {Entry(1, won.Score, "Ada"), Entry(2, won.Score, "Bo")}}};
@@ -429,8 +429,9 @@ TEST(HallOfFameSessions, BadInputIsRefusedAndOddNamesAreKeptAsTypedAndEscaped) {
   // Names that look like SQL or HTML are names: kept as typed, escaped on the page.
   // ("&" cannot be typed: the game's text drawing takes it for an underline.)
   const std::vector<std::string> names = {"x');DROP--", "<i>\"'</i>", "a\\ %_*"};
-  for (const std::string& name : names) {
-    const auto [status, answer] = hall.Send(MakeWonSession(name).Text);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const auto [status, answer] = hall.Send(MakeWonSession(name, static_cast<int>(i)).Text);
     EXPECT_EQ(status, 200) << name << ": " << answer;
     EXPECT_EQ(answer["entries"][0]["name"], name);
   }
@@ -542,6 +543,13 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
     ASSERT_TRUE(added);
     EXPECT_EQ(WithoutIds(json::parse(added->body)), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
   }
+  // The database dealt the open deals before it had a secret: today's deal stays as it was.
+  {
+    ServerProcess dealing(folder.path().string(), {});
+    httplib::Client client("127.0.0.1", dealing.Port());
+    const json deal = json::parse(client.Get("/api/deal")->body);
+    EXPECT_EQ(static_cast<std::int64_t>(deal["clock"].get<double>() * 1e6 + 0.5), OpenDealClockOf(Today()));
+  }
   ASSERT_EQ(sqlite3_open((folder.path() / "hall-of-fame.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* version = nullptr;
   sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &version, nullptr);
@@ -554,7 +562,7 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
 TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   Hall hall;
   ASSERT_EQ(hall.Send(MakeWonSession("Ada").Text).first, 200);
-  ASSERT_EQ(hall.Send(MakeWonSession("Bo").Text).first, 200);
+  ASSERT_EQ(hall.Send(MakeWonSession("Bo", 1).Text).first, 200);
   EXPECT_EQ(hall.client.Delete("/api/top")->status, 404);
   const std::string listed = hall.Listed();
   const std::string id = listed.substr(0, listed.find(' '));

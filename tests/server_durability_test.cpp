@@ -33,10 +33,10 @@ std::string NameOf(std::size_t i) {
   return "K" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
-// Sessions won under one name each.
+// Plays won under one name each.
 std::vector<WonSession> Sessions(std::size_t count) {
   std::vector<WonSession> sessions;
-  for (std::size_t i = 0; i < count; ++i) sessions.push_back(MakeWonSession(NameOf(i)));
+  for (std::size_t i = 0; i < count; ++i) sessions.push_back(MakeWonSession(NameOf(i), static_cast<int>(i)));
   return sessions;
 }
 

@@ -102,7 +102,7 @@ TEST(ReplaySharing, OneAddressesCostlySessionsDoNotHoldBackAnothersWins) {
   while (costlySent < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<double> seconds;
   for (int i = 0; i < 10; ++i) {
-    const WonSession win = MakeWonSession("P" + std::to_string(i));
+    const WonSession win = MakeWonSession("P" + std::to_string(i), i + 1);
     seconds.push_back(SecondsOf([&] {
       const auto [status, body] = PostFrom("127.0.0.2", server.Port(), "/api/sessions", win.Text);
       EXPECT_EQ(status, 200) << body;

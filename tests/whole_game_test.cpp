@@ -2,6 +2,8 @@
 // lost and won, the top ten filling up, and the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +15,7 @@
 
 #include "headless_run.h"
 #include "platform/session/headless_script.h"
+#include "scores/entry_report.h"
 #include "scripted_play.h"
 #include "temp_folder.h"
 #include "won_session.h"
@@ -326,12 +329,27 @@ TEST(WholeGame, EntriesReportsTheWinsWhoseNameWasEnteredAndWritesNoFile) {
   const WonSession session = MakeWonSession("Ada");
   const HeadlessRun won = RunHeadless(session.Text, session.Clock, kAssetFolder, "--entries");
   ASSERT_EQ(won.status, 0) << won.err;
-  double lastKey = 0;
+  const auto entry = ReadEntryLine(std::string_view(won.out).substr(0, won.out.find('\n')));
+  ASSERT_TRUE(entry) << won.out;
+  EXPECT_EQ(EntryLine(*entry), won.out);
+  EXPECT_EQ(entry->Score, session.Score);
+  EXPECT_EQ(entry->Name, "Ada");
+  EXPECT_EQ((std::array{entry->Scenario, entry->Character, entry->Countdown}), (std::array{1, 1, 30}));
+  // The name is taken at its last key; the walk ended after the play's last move (x, which
+  // started it) and before the win screen's first key (ENTER).
+  std::vector<ScriptEvent> keys;
   for (const ScriptEvent& event : ParseHeadlessScript(session.Text)) {
-    if (event.Kind == ScriptEvent::EventKind::Key) lastKey = event.Time;
+    if (event.Kind == ScriptEvent::EventKind::Key) keys.push_back(event);
   }
-  EXPECT_EQ(won.out, "entry " + std::to_string(session.Score) + " 1 1 30 " +
-                         std::to_string(std::llround(lastKey * 1e6)) + " Ada\n");
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(entry->NamedAtMicros, std::llround(keys.back().Time * 1e6));
+  const auto afterWalk = std::find_if(keys.begin(), keys.end(), [&](const ScriptEvent& key) {
+    return std::llround(key.Time * 1e6) > entry->WalkEndedAtMicros;
+  });
+  ASSERT_NE(afterWalk, keys.end());
+  ASSERT_NE(afterWalk, keys.begin());
+  EXPECT_EQ(afterWalk->Argument, "\r");
+  EXPECT_EQ(std::prev(afterWalk)->Argument, "x");  // the key that started the walk
   // The session's shot lines name files in the folder it ran in.
   ASSERT_NE(session.Text.find("\nshot won_jump.png\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(kAssetFolder) / "won_jump.png"));

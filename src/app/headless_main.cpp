@@ -1,4 +1,5 @@
 // pathloom-headless: runs the whole game from a script with the headless back end.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr double kDefaultClock = 43200.0;
+constexpr double kSecondsPerDay = 86400.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
@@ -93,13 +95,27 @@ std::vector<ScriptEvent> ReadEvents(const Options& options, double& clock) {
   return events;
 }
 
+// Game time in whole microseconds, the microsecond below.
+std::int64_t MicrosOf(double seconds) { return static_cast<std::int64_t>(std::floor(seconds * 1e6 + 1e-3)); }
+
+// The game time from the run's start at which the play's walk ended: the start of the clock
+// tick of its last step, which the play's StepClock keeps through the win screen.
+std::int64_t WalkEndMicros(const Game& game, const HeadlessBackend& backend) {
+  const double startOfDay = std::fmod(backend.Start(), kSecondsPerDay);
+  double end = TickStartOfReading(game.play.StepClock);
+  if (end < startOfDay) end += kSecondsPerDay;  // the walk ended after midnight
+  return std::max<std::int64_t>(0, MicrosOf(end - startOfDay));
+}
+
 // The top ten that reports each entry's line on standard output. Each line names the game time
 // its name was taken at, to the microsecond below: every script event at or before it had
-// reached the game (the back end delivers an event once the clock is within a nanosecond of it).
+// reached the game (the back end delivers an event once the clock is within a nanosecond of it);
+// and the game time its walk ended at.
 EntryReportStore& ReportEntries(Game& game, const HeadlessBackend& backend,
                                 std::optional<EntryReportStore>& report) {
-  return report.emplace(game, [&backend](WonEntry entry) {
-    entry.NamedAtMicros = static_cast<std::int64_t>(std::floor(backend.Elapsed() * 1e6 + 1e-3));
+  return report.emplace(game, [&game, &backend](WonEntry entry) {
+    entry.NamedAtMicros = MicrosOf(backend.Elapsed());
+    entry.WalkEndedAtMicros = WalkEndMicros(game, backend);
     std::cout << EntryLine(entry) << std::flush;
   });
 }

@@ -33,8 +33,8 @@ const ProgramUsage kUsage = {
     "pathloom-server",
     std::string(
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
-        "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S]\n"
-        "       [--list DEAL|all | --remove-entry ID | --backup FILE]\n"
+        "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S] "
+        "[--list DEAL|all | --remove-entry ID | --backup FILE]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
         "  --web DIR           serve the browser version's files from DIR at /\n"

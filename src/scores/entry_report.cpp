@@ -34,7 +34,8 @@ bool IsSoundName(std::string_view name) {
 std::string EntryLine(const WonEntry& entry) {
   return std::string(kPrefix) + std::to_string(entry.Score) + " " + std::to_string(entry.Scenario) +
          " " + std::to_string(entry.Character) + " " + std::to_string(entry.Countdown) + " " +
-         std::to_string(entry.NamedAtMicros) + " " + entry.Name + "\n";
+         std::to_string(entry.NamedAtMicros) + " " + std::to_string(entry.WalkEndedAtMicros) + " " +
+         entry.Name + "\n";
 }
 
 std::optional<WonEntry> ReadEntryLine(std::string_view line) {
@@ -49,6 +50,9 @@ std::optional<WonEntry> ReadEntryLine(std::string_view line) {
   const auto namedAt = TakeNumber<std::int64_t>(line, 12);
   if (!namedAt) return std::nullopt;
   entry.NamedAtMicros = *namedAt;
+  const auto walkEnded = TakeNumber<std::int64_t>(line, 12);
+  if (!walkEnded) return std::nullopt;
+  entry.WalkEndedAtMicros = *walkEnded;
   if (!IsSoundName(line)) return std::nullopt;
   entry.Name = std::string(line);
   return entry;

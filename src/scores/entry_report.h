@@ -21,10 +21,14 @@ struct WonEntry {
   // In a replay's report, the game time from the run's start, in whole microseconds, at which
   // the name was taken: every key of the run up to then had reached the game.
   std::int64_t NamedAtMicros = 0;
+  // In a replay's report, the game time from the run's start, in whole microseconds, at which
+  // the play's walk ended (the clock tick of its last step): the keys up to then are the play.
+  std::int64_t WalkEndedAtMicros = 0;
 };
 
-// The report line of an entry: "entry SCORE SCENARIO CHARACTER COUNTDOWN MICROS NAME" and a
-// newline, MICROS the game time the name was taken at; the name is the rest of the line.
+// The report line of an entry: "entry SCORE SCENARIO CHARACTER COUNTDOWN MICROS WALK NAME" and a
+// newline, MICROS the game time the name was taken at, WALK the one the walk ended at; the name
+// is the rest of the line.
 std::string EntryLine(const WonEntry& entry);
 
 // An entry read back from its line (without the newline); nothing for any other text, or one

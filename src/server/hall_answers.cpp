@@ -136,7 +136,9 @@ HallAnswer HallAnswers::VerifySession(const std::string& address, const std::str
       return VerdictAnswer(verdict, count());
     }
     for (WonEntry& entry : outcome.Entries) {
-      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.NamedAtMicros)), std::move(entry)});
+      // The play is its deal and its keys up to the end of its walk: whatever follows (the name,
+      // the waits, the keys after it) makes no other entry.
+      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.WalkEndedAtMicros)), std::move(entry)});
     }
     const std::vector<PlacedEntry> placed = store_.Store(stored);
     return Entries(placed, count());

@@ -11,8 +11,9 @@
 #include "scores/entry_report.h"
 #include "server/deal.h"
 
-// A win a session's replay took: its key, the digest of the session's plain script up to the
-// moment its name was taken (the same win in a longer session has the same key), and the entry.
+// A win a session's replay took: its key, the digest of the session's plain script up to the end
+// of the play's walk (the same play has the same key, whatever follows it: the name typed, the
+// waits, a longer session), and the entry.
 struct StoredWin {
   std::string Hash;
   WonEntry Entry;
@@ -61,8 +62,9 @@ class HallOfFame {
   virtual std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) = 0;
   // Stores the session and its entries in one transaction, committed before it returns, unless
   // a session with its key is stored already. A win whose key an earlier session holds is not
-  // stored again (nor brought back when its entry was removed). Gives the session's entries
-  // with places.
+  // stored again (nor brought back when its entry was removed). A deal's table shows one entry
+  // a name, its best (the earlier on equal scores); the others are kept hidden. Gives the
+  // session's entries with places, a hidden one as the entry its name stands with.
   virtual std::vector<PlacedEntry> Store(const StoredSession& session) = 0;
   // The best n entries of a deal's table (all deals when none is named), best first, the earlier
   // first on equal scores.

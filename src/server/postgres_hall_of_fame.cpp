@@ -18,6 +18,8 @@ constexpr int kAttempts = 6;
 constexpr auto kPause = std::chrono::milliseconds(500);
 // The key of the lock the schema's migration holds, the same for every server.
 constexpr char kMigrationLock[] = "SELECT pg_advisory_xact_lock(7036854775807)";
+// The lock of the entries of one name ($2) in one deal's table ($1), held to the commit.
+constexpr char kNameLockSql[] = "SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(10) || $2, 0))";
 
 // A result, cleared when it goes out of scope.
 class Result {
@@ -82,6 +84,27 @@ std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, co
     entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 5));
   }
   return entries;
+}
+
+// Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
+// entry unless the key is known, shown when it is its name's best in the deal's table. The
+// name's lock (one a deal and name, for every server on the database, held to the commit) lets
+// one server at a time sort out which entry the name stands with.
+void StoreWin(pg_conn* connection, const std::string& session, const std::string& ordinal,
+              const std::string& deal, const StoredWin& win) {
+  const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
+  Run(connection, kInsertSessionWinSql, {session, ordinal, win.Hash});
+  if (!isNew) return;
+  const WonEntry& won = win.Entry;
+  Run(connection, kNameLockSql, {deal, won.Name});
+  // Another server storing the same win at the same moment: the unique key keeps one.
+  const Result entry = Run(connection, kInsertEntrySql,
+                           {session, ordinal, deal, std::to_string(won.Score), won.Name,
+                            std::to_string(won.Scenario), std::to_string(won.Character),
+                            std::to_string(won.Countdown), win.Hash, RandomHex(16)});
+  if (entry.Rows() == 0) return;
+  Run(connection, kHideWorseSql, {deal, won.Name, std::to_string(won.Score)});
+  Run(connection, kShowIfNoneShownSql, {entry.Text(0, 0), deal, won.Name});
 }
 
 }  // namespace
@@ -190,16 +213,7 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
       const std::string id = inserted.Text(0, 0);
       int ordinal = 0;
       for (const StoredWin& win : session.Wins) {
-        const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
-        const std::string order = std::to_string(++ordinal);
-        Run(connection, kInsertSessionWinSql, {id, order, win.Hash});
-        if (!isNew) continue;
-        const WonEntry& won = win.Entry;
-        // Another server storing the same win at the same moment: the unique key keeps one.
-        Run(connection, kInsertEntrySql,
-            {id, order, session.Deal, std::to_string(won.Score), won.Name,
-             std::to_string(won.Scenario), std::to_string(won.Character),
-             std::to_string(won.Countdown), win.Hash, RandomHex(16)});
+        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win);
       }
     }
     Run(connection, "COMMIT");

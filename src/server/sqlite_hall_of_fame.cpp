@@ -158,6 +158,31 @@ std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOf(const std::s
   return EntriesOfLocked(hash);
 }
 
+void SqliteHallOfFame::StoreWinLocked(std::int64_t session, std::int64_t ordinal, const std::string& deal,
+                                      const StoredWin& win) {
+  Statement known(db_, kWinKnownSql);
+  const bool isNew = !known.Bind(1, win.Hash).Step();
+  Statement link(db_, kInsertSessionWinSql);
+  link.Bind(1, session).Bind(2, ordinal).Bind(3, win.Hash).Step();
+  if (!isNew) return;
+  const WonEntry& won = win.Entry;
+  Statement entry(db_, kInsertEntrySql);
+  entry.Bind(1, session).Bind(2, ordinal).Bind(3, deal)
+      .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
+      .Bind(6, static_cast<std::int64_t>(won.Scenario))
+      .Bind(7, static_cast<std::int64_t>(won.Character))
+      .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash)
+      .Bind(10, RandomHex(16));
+  if (!entry.Step()) return;
+  const std::int64_t id = entry.Integer(0);
+  while (entry.Step()) {
+  }
+  Statement hide(db_, kHideWorseSql);
+  hide.Bind(1, deal).Bind(2, won.Name).Bind(3, static_cast<std::int64_t>(won.Score)).Step();
+  Statement show(db_, kShowIfNoneShownSql);
+  show.Bind(1, id).Bind(2, deal).Bind(3, won.Name).Step();
+}
+
 std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
   std::lock_guard<std::mutex> lock(mutex_);
   Execute("BEGIN IMMEDIATE");
@@ -169,22 +194,7 @@ std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
       while (insert.Step()) {
       }
       std::int64_t ordinal = 0;
-      for (const StoredWin& win : session.Wins) {
-        Statement known(db_, kWinKnownSql);
-        const bool isNew = !known.Bind(1, win.Hash).Step();
-        Statement link(db_, kInsertSessionWinSql);
-        link.Bind(1, id).Bind(2, ++ordinal).Bind(3, win.Hash).Step();
-        if (!isNew) continue;
-        const WonEntry& won = win.Entry;
-        Statement entry(db_, kInsertEntrySql);
-        entry.Bind(1, id).Bind(2, ordinal).Bind(3, session.Deal)
-            .Bind(4, static_cast<std::int64_t>(won.Score)).Bind(5, won.Name)
-            .Bind(6, static_cast<std::int64_t>(won.Scenario))
-            .Bind(7, static_cast<std::int64_t>(won.Character))
-            .Bind(8, static_cast<std::int64_t>(won.Countdown)).Bind(9, win.Hash)
-            .Bind(10, RandomHex(16));
-        entry.Step();
-      }
+      for (const StoredWin& win : session.Wins) StoreWinLocked(id, ++ordinal, session.Deal, win);
     }
     Execute("COMMIT");
   } catch (...) {

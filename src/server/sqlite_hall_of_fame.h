@@ -33,6 +33,10 @@ class SqliteHallOfFame : public HallOfFame {
   void Execute(const std::string& sql);
   void Migrate();
   std::optional<std::vector<PlacedEntry>> EntriesOfLocked(const std::string& hash);
+  // Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
+  // entry unless the key is known, shown when it is its name's best in the deal's table.
+  void StoreWinLocked(std::int64_t session, std::int64_t ordinal, const std::string& deal,
+                      const StoredWin& win);
 
   std::string path_;
   sqlite3* db_ = nullptr;

@@ -40,6 +40,6 @@ std::variant<SubmittedSession, SessionRefusal> ReadSubmittedSession(std::string_
                                                                     std::string_view version);
 
 // The plain script up to the game time `micros`: its clock line and its key lines at or before
-// that time, with the waits between them. Two sessions whose prefixes up to the moment a name
-// was taken are the same played the same game up to it: that win is one entry.
+// that time, with the waits between them. Two sessions whose prefixes up to the end of a play's
+// walk are the same played the same game up to it: that play is one entry.
 std::string_view ScriptUpTo(const SubmittedSession& session, std::int64_t micros);

@@ -44,13 +44,19 @@ std::string SessionHeader(double clock) {
          RecordingVersionLine() + "\n";
 }
 
-WonSession MakeWonSession(const std::string& name) {
+WonSession MakeWonSession(const std::string& name, int variant) {
   const auto& found = Template();
   if (!found) {
     ADD_FAILURE() << "no start time gave a board with a route made by turning tiles";
     return {};
   }
   std::string text = found->Text;
+  const std::string title = "wait 1.000000\n";  // the title, before PLAY GAME! is taken
+  if (variant > 0 && text.starts_with(title)) {
+    const std::int64_t apart = 1000LL * variant;
+    text = "wait 0.5\nkey DOWN\nwait " + ScriptSeconds(apart) + "\nkey UP\nwait " +
+           ScriptSeconds(500000 - apart) + "\n" + text.substr(title.size());
+  }
   ReplaceAll(text, "#FIRST#", name.substr(0, 1));
   ReplaceAll(text, "#REST#", name.substr(1));
   return {found->Clock, found->Score, SessionHeader(found->Clock) + text};

@@ -18,8 +18,10 @@ std::string SessionHeader(double clock);
 
 // A session that plays the first board from clock 43200 on (in steps of 13 s) that has a route
 // made by turning tiles, wins it and enters `name` (two to twelve characters); then waits a
-// second. Fails the test when no board has a route.
-WonSession MakeWonSession(const std::string& name);
+// second. Fails the test when no board has a route. Each `variant` (0 to 400) is another play
+// of that board with the same moves and score: the variant's DOWN and UP in the main menu,
+// `variant` milliseconds apart, come before it (none in variant 0).
+WonSession MakeWonSession(const std::string& name, int variant = 0);
 
 // A session on the same clock that loses its play and then types `name` on the lose screen.
 std::string LostSessionTypingAName(double clock, const std::string& name);

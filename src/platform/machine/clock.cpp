@@ -59,6 +59,11 @@ float ClockSecondsAt(ScreenServices& screen, double now) {
   return value;
 }
 
+double TickStartOfReading(float reading) {
+  // A reading is its tick's time rounded to hundredths, far closer than half a tick.
+  return std::round(static_cast<double>(reading) / kSecondsPerTick) * kSecondsPerTick;
+}
+
 double NextClockTick(double now) {
   const double midnight = (std::floor(now / kSecondsPerDay) + 1.0) * kSecondsPerDay;
   const double dayStart = midnight - kSecondsPerDay;

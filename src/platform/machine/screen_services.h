@@ -146,6 +146,8 @@ inline float ElapsedSeconds(float now, float earlier) {
   if (elapsed < 0) elapsed += 86400.0f;
   return elapsed;
 }
+// The time of day at which the timer tick whose ClockSeconds reading is `reading` began.
+double TickStartOfReading(float reading);
 // The first back-end time after now at which ClockSeconds gives another value: the next timer
 // tick, or midnight when that comes first.
 double NextClockTick(double now);

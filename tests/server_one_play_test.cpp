@@ -1,0 +1,171 @@
+// One play, one place, run for real: an entry is keyed by the play (its deal and its keys up to
+// the end of its walk), so that variants of one recording after the walk are one entry whatever
+// name is typed; a deal's table keeps one entry a name, its best; and the duplicates of a
+// database stored before are hidden, not deleted, when it is migrated (SQLite and PostgreSQL).
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "postgres_cluster.h"
+#include "server/deal.h"
+#include "server/schema.h"
+#include "server_process.h"
+#include "temp_folder.h"
+#include "won_session.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A server on a fresh SQLite file dealing the clock.
+struct Table {
+  explicit Table(double clock, const std::vector<std::string>& database = {})
+      : server(folder.path().string(), Arguments(clock, database)), client("127.0.0.1", server.Port()) {
+    client.set_read_timeout(20);
+  }
+  static std::vector<std::string> Arguments(double clock, const std::vector<std::string>& database) {
+    std::vector<std::string> arguments = {"--deal-clock", std::to_string(clock), "--rate-limit", "0"};
+    arguments.insert(arguments.end(), database.begin(), database.end());
+    return arguments;
+  }
+  // The answer to a session: status and entries.
+  std::pair<int, json> Send(const std::string& session) {
+    const auto answer = client.Post("/api/sessions", session, "text/plain");
+    if (!answer) return {0, json()};
+    return {answer->status, json::parse(answer->body, nullptr, false)["entries"]};
+  }
+  // Today's table as (name, score) pairs, best first.
+  std::vector<std::pair<std::string, int>> Standing() {
+    std::vector<std::pair<std::string, int>> rows;
+    const json table = json::parse(client.Get("/api/top?n=100")->body);
+    for (const json& entry : table["entries"]) {
+      rows.emplace_back(entry["name"].get<std::string>(), entry["score"].get<int>());
+    }
+    return rows;
+  }
+
+  TempFolder folder;
+  ServerProcess server;
+  httplib::Client client;
+};
+
+// The text with its last `from` replaced by `to`.
+std::string ReplaceLast(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.rfind(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << from;
+    return text;
+  }
+  return text.replace(at, from.size(), to);
+}
+
+std::string Today() { return UtcDate(std::time(nullptr)); }
+
+// The entries a database of the first schema holds: Ada twice (the second better), Bo once.
+std::string FirstSchemaWithDuplicates(const std::string& dialect) {
+  const std::string today = Today();
+  std::string sql = SchemaSteps(dialect).front().Sql +
+                    "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);"
+                    "INSERT INTO sessions (hash, deal, script) VALUES ('old', '" + today + "', 'clock 1.000000');";
+  const struct {
+    int ordinal;
+    int score;
+    const char* name;
+  } rows[] = {{1, 100, "Ada"}, {2, 120, "Ada"}, {3, 90, "Bo"}, {4, 120, "Ada"}};
+  for (const auto& row : rows) {
+    sql += "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, character_number, "
+           "countdown_seconds) VALUES (1, " + std::to_string(row.ordinal) + ", '" + today + "', " +
+           std::to_string(row.score) + ", '" + row.name + "', 1, 1, 30);";
+  }
+  return sql;
+}
+
+}  // namespace
+
+// Variants of one won recording after its walk (a wait moved by a microsecond, an extra key at
+// the name's ENTER, the recording cut while the name was half typed), sent under other names,
+// stand as the one entry the play took first.
+TEST(OnePlay, VariantsOfOnePlayAreOneEntryWhateverNameIsTyped) {
+  const WonSession ada = MakeWonSession("Ada");
+  const std::string bo = MakeWonSession("Bo").Text;
+  const std::string cut = bo.substr(0, bo.find("key ESC\n", bo.rfind("type B")));
+  const struct {
+    const char* what;
+    std::string session;
+  } variants[] = {
+      {"a wait moved by a microsecond", ReplaceLast(bo, "wait 1.000000\n", "wait 1.000001\n")},
+      {"an extra key at the name's ENTER", ReplaceLast(bo, "key ENTER\n", "key ENTER\nkey SPACE\n")},
+      {"cut while the name was half typed", cut},
+  };
+  Table table(ada.Clock);
+  const auto [status, first] = table.Send(ada.Text);
+  ASSERT_EQ(status, 200) << table.server.Errors();
+  ASSERT_EQ(first.size(), 1u);
+  for (const auto& variant : variants) {
+    const auto [sentStatus, entries] = table.Send(variant.session);
+    EXPECT_EQ(sentStatus, 200) << variant.what;
+    // The play's entry is Ada's; a recording cut before the name was taken took none.
+    EXPECT_TRUE(entries == json::array() || entries == first) << variant.what << ": " << entries;
+  }
+  EXPECT_EQ(table.Standing(), (std::vector<std::pair<std::string, int>>{{"Ada", ada.Score}}));
+  // Another play of the board (the menu's keys before it differ) is another entry.
+  EXPECT_EQ(table.Send(MakeWonSession("Bo", 1).Text).second.size(), 1u);
+  EXPECT_EQ(table.Standing().size(), 2u);
+}
+
+// A name stands once in a deal's table, with its best; a later equal score leaves the earlier.
+TEST(OnePlay, ADaysTableKeepsOneEntryANameItsBest) {
+  const TwoWins wins = MakeTwoWinSession("Ada", "Ada");
+  Table table(wins.Clock);
+  const auto [status, both] = table.Send(wins.Both);
+  ASSERT_EQ(status, 200) << table.server.Errors();
+  const int best = std::max(wins.FirstScore, wins.SecondScore);
+  EXPECT_EQ(table.Standing(), (std::vector<std::pair<std::string, int>>{{"Ada", best}}));
+  // Both wins of the session answer with the entry the name stands with.
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0], both[1]);
+  EXPECT_EQ(both[0]["score"], best);
+  EXPECT_EQ(both[0]["place"], 1);
+  const WonSession again = MakeWonSession("Ada", 3);
+  Table equal(again.Clock);
+  const auto [firstStatus, firstEntries] = equal.Send(MakeWonSession("Ada", 2).Text);
+  ASSERT_EQ(firstStatus, 200);
+  EXPECT_EQ(equal.Send(again.Text).second, firstEntries);
+  EXPECT_EQ(equal.Send(MakeWonSession("Bo", 4).Text).second[0]["place"], 2);
+  EXPECT_EQ(equal.Standing(),
+            (std::vector<std::pair<std::string, int>>{{"Ada", again.Score}, {"Bo", again.Score}}));
+}
+
+// A database stored before keeps every entry: of one name's in one deal the best (the earliest
+// on equal scores) stands and the others are hidden.
+TEST(OnePlay, DuplicatesStoredBeforeAreHiddenNotDeleted) {
+  const WonSession won = MakeWonSession("Cy");
+  {
+    TempFolder folder;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.path() / "old.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, FirstSchemaWithDuplicates("sqlite").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ServerProcess server(folder.path().string(), Table::Arguments(won.Clock, {"--database", "old.sqlite"}));
+    httplib::Client client("127.0.0.1", server.Port());
+    const json top = json::parse(client.Get("/api/top")->body)["entries"];
+    ASSERT_EQ(top.size(), 2u) << top;
+    EXPECT_EQ(top[0]["name"], "Ada");
+    EXPECT_EQ(top[0]["score"], 120);
+    EXPECT_EQ(top[1]["name"], "Bo");
+    const ServerRun listed = RunServerCommand(folder.path().string(), "--database old.sqlite --list all");
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
+    EXPECT_NE(listed.out.find("2 " + Today() + " 1 120 Ada\n"), std::string::npos) << listed.out;
+  }
+  PostgresCluster cluster;
+  cluster.Query(FirstSchemaWithDuplicates("postgresql"));
+  TempFolder folder;
+  ServerProcess server(folder.path().string(), Table::Arguments(won.Clock, {"--database", cluster.Uri()}));
+  EXPECT_EQ(cluster.Query("SELECT ordinal, hidden FROM entries ORDER BY ordinal"), "1|1\n2|0\n3|0\n4|1\n");
+}
