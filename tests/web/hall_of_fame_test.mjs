@@ -31,6 +31,8 @@ mkdirSync(out, { recursive: true });
 const kDealClock = 66355.058851;
 // A name with the page's markup in it: the table must show it as text.
 const kName = "<i>Ada</i>";
+// The second won game's name: a day's table keeps one entry a name.
+const kSecondName = "Bo";
 const kAttempts = 12;  // plays started until one board has a route made by turning tiles
 const kParallel = 4;   // replays run at once
 
@@ -59,6 +61,9 @@ const kPanelState = `(() => {
     status: document.getElementById("hall-of-fame-status")?.textContent ?? "",
     offline: document.getElementById("hall-of-fame-offline") !== null,
     send: button !== null && !button.hidden ? button.textContent : null,
+    share: document.getElementById("share")?.hidden === false,
+    note: document.getElementById("share-note")?.hidden === false ?
+      document.getElementById("share-note").textContent : null,
     rows: table === null ? []
       : [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     markup: table === null ? "" : table.innerHTML,
@@ -145,7 +150,7 @@ async function StartAPlay(page, fromMenu) {
 // From the menu, or from the scenario list with fromMenu false, plays until a dealt board has
 // a route made by turning tiles, then wins it and enters the name; the score the walk earns, or
 // null when no board of the attempts had a route.
-async function WinAPlay(page, fromMenu) {
+async function WinAPlay(page, fromMenu, name = kName) {
   await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
     const session = await page.evaluate("HallOfFame.Session()");
@@ -156,7 +161,7 @@ async function WinAPlay(page, fromMenu) {
       await Sleep(1660 * route.tiles + 2000);
       await Press(page, "ENTER");
       await Sleep(2500);
-      await Press(page, ...kName, "ENTER");
+      await Press(page, ...name, "ENTER");
       return route.score;
     }
     // The empty cell brought beside the start tile: the walk is lost after its first tile.
@@ -212,6 +217,13 @@ async function CheckTheDeal(browser) {
   let server = await Start(port);
   try {
     const page = await browser.openPage();
+    // The page's share sheet, there only once the test gives it one; its clipboard, readable.
+    await page.send("Page.enable");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: "Object.defineProperty(" +
+      "Navigator.prototype, 'share', { configurable: true, get: () => window.pathloomShareStub })" });
+    await browser.send("Browser.grantPermissions", { origin: address.slice(0, -1),
+      permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
+    await page.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.send("Page.navigate", { url: address });
     if (!(await WaitForQuiet(page, 1000, 20000))) Fail("deal: the menu never settled");
     const { deal: today } = await (await fetch(`${address}api/deal`)).json();
@@ -272,15 +284,27 @@ async function CheckTheDeal(browser) {
     if (JSON.stringify(stored) !== JSON.stringify([[1, score, kName]])) {
       Fail(`deal: the server's table holds ${JSON.stringify(top.entries)}`);
     }
-    if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName]]) ||
+    if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName, "Watch"]]) ||
         !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+    // Shared where the browser has no share sheet: the line and the link to watch it, copied.
+    await ClickElement(page, "#share");
+    const copied = await WaitForPanel(page, (state) => state.note === "copied", 5000);
+    const clipboard = await page.evaluate("navigator.clipboard.readText()");
+    const firstShare = `PATHLOOM ${today}: ${score} points, 1st of 1\n` +
+      `${address}?watch=${top.entries[0]?.session}`;
+    await Screenshot(page, out, "page-deal-copied");
+    if (!sent.share || copied.note !== "copied" || clipboard !== firstShare ||
+        copied.focus !== "screen") {
+      Fail(`share: without a share sheet the page shows ${JSON.stringify(copied)} and copied ` +
+        `${JSON.stringify(clipboard)} (expected ${JSON.stringify(firstShare)})`);
+    }
 
     // Another won game of the same visit: offered and sent with the whole session, it adds
     // itself, and the game sent before stays one entry.
-    const again = await WinAPlay(page, false);
+    const again = await WinAPlay(page, false, kSecondName);
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
@@ -293,6 +317,22 @@ async function CheckTheDeal(browser) {
         JSON.stringify(scores) !== JSON.stringify(expectedScores)) {
       Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(sentAgain)} and ` +
         `the server holds ${JSON.stringify(after.entries)}`);
+    }
+    // Shared where the browser has a share sheet: handed the line and the link to watch it.
+    const second = after.entries.find(({ name }) => name === kSecondName);
+    await page.evaluate("window.pathloomShareStub = async (data) => { window.pathloomShared = " +
+      "data; }");
+    await ClickElement(page, "#share");
+    let shared = null;
+    for (let i = 0; i < 50 && shared === null; ++i) {
+      await Sleep(100);
+      shared = await page.evaluate("window.pathloomShared ?? null");
+    }
+    const secondShare = { title: "PATHLOOM", text: `PATHLOOM ${today}: ${again} points, ` +
+      `${["1st", "2nd"][second?.place - 1]} of 2`, url: `${address}?watch=${second?.session}` };
+    if (JSON.stringify(shared) !== JSON.stringify(secondShare)) {
+      Fail(`share: with a share sheet the page shared ${JSON.stringify(shared)} (expected ` +
+        `${JSON.stringify(secondShare)})`);
     }
   } finally {
     if (server !== null) await StopServer(server);
