@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr double kDefaultClock = 43200.0;
 constexpr double kSecondsPerDay = 86400.0;
 
 const ProgramUsage kUsage = {
@@ -91,7 +90,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
 std::vector<ScriptEvent> ReadEvents(const Options& options, double& clock) {
   std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.Script));
   const auto scriptClock = TakeStartClock(events);
-  clock = options.Clock.value_or(scriptClock.value_or(kDefaultClock));
+  clock = options.Clock.value_or(scriptClock.value_or(kDefaultScriptClock));
   return events;
 }
 

@@ -49,10 +49,6 @@ void PlayAlone(WebBackend& backend) {
   RunGame(*game);
 }
 
-// The start clock of a script without a clock line, as pathloom --replay and
-// pathloom-headless take it.
-constexpr double kDefaultClock = 43200.0;
-
 // A test's screens of a watched game: a shot event every step seconds of game time, up to the
 // end of the timeline, each named by its time in whole microseconds.
 void AddTestShots(std::vector<ScriptEvent>& timeline, double step) {
@@ -87,7 +83,7 @@ void Watch(WebBackend& backend, const std::string& recording) {
     RefuseRecordingInPage(error.what());
     return;
   }
-  const double clock = TakeStartClock(timeline).value_or(kDefaultClock);
+  const double clock = TakeStartClock(timeline).value_or(kDefaultScriptClock);
   // The recording's own shot and state lines go: only a test's screens are taken.
   std::erase_if(timeline, [](const ScriptEvent& event) {
     return event.Kind == ScriptEvent::EventKind::Shot ||

@@ -44,8 +44,6 @@ std::optional<std::string> FromStart(const std::optional<std::string>& name) {
   return (std::filesystem::current_path() / *name).string();
 }
 
-constexpr double kDefaultClock = 43200.0;
-
 // The back end the game plays on: the window itself, or the window paced by a timeline, the
 // one being recorded (from the window's time of day, or the clock given) or the one of the
 // script replayed.
@@ -57,7 +55,7 @@ std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>&
   }
   if (record) return std::make_unique<SessionRecorder>(window, std::move(*record));
   if (!replay) return nullptr;
-  const double clock = TakeStartClock(*replay).value_or(kDefaultClock);
+  const double clock = TakeStartClock(*replay).value_or(kDefaultScriptClock);
   return std::make_unique<ScriptReplay>(window, clock, std::move(*replay));
 }
 

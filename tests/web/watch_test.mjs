@@ -84,8 +84,8 @@ function WithShots(recording) {
 // game's frames drawn and the page's clock.
 const kWatchState = `(() => ({
   status: document.getElementById("watch-status")?.textContent ?? null,
-  message: document.getElementById("message").hidden ? "" :
-    document.getElementById("message").textContent,
+  message: document.getElementById("message")?.hidden === false ?
+    document.getElementById("message").textContent : "",
   captures: typeof Module === "undefined" ? 0 : Module.pathloom.watch?.captures.length ?? 0,
   frames: typeof Module === "undefined" ? 0 : Module.pathloom.timing.frames,
   clock: typeof Module === "undefined" ? 0 : Module.pathloom.clock(),
@@ -251,7 +251,7 @@ async function CheckRefusals(browser, address) {
     }
     await page.send("Page.navigate", { url: `${address}?watch=${encodeURIComponent(watch)}` });
     const state = await WaitFor(page, `({ message: document.getElementById("message")` +
-      `.textContent, ran: window.ran ?? null, images: document.querySelectorAll("img").length,` +
+      `?.textContent ?? "", ran: window.ran ?? null, images: document.querySelectorAll("img").length,` +
       ` frames: typeof Module === "undefined" ? 0 : Module.pathloom.timing.frames })`,
       (seen) => seen.message.startsWith("PATHLOOM cannot play"), 20000);
     if (!state.message.startsWith("PATHLOOM cannot play this recording: ") ||

@@ -108,14 +108,17 @@ EM_JS(void, PageCopyRecording, (char* buffer, int size), {
   HEAPU8.set(Module.pathloom.watch.Bytes().subarray(0, size), buffer);
 });
 
+// The page shows why the recording cannot be watched.
 EM_JS(void, PageRefuseRecording, (const char* message), {
   Module.pathloom.watch.Refuse(UTF8ToString(message));
 });
 
+// A test's step between the watched game's screens, in seconds of game time; 0 for none.
 EM_JS(double, PageShotStepSeconds, (), {
   return Module.pathloom.watch === null ? 0 : Module.pathloom.watch.ShotStep();
 });
 
+// Hands the page a copy of the canvas pixels given (count of them), as the screen named name.
 EM_JS(void, PageCapture, (const char* name, const std::uint32_t* pixels, int count), {
   Module.pathloom.watch.Capture(UTF8ToString(name), HEAPU8.slice(pixels, pixels + 4 * count));
 });

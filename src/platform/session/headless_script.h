@@ -15,6 +15,9 @@
 // every virtual millisecond, takes about 3 s for it in a release build).
 inline constexpr double kMaxScriptSeconds = 100000.0;
 
+// The time of day a script without a clock line starts at (and --clock not given): noon.
+inline constexpr double kDefaultScriptClock = 43200.0;
+
 // One event per key, shot and state line, at the time the waits before it add up to, and a
 // final End event at the time of the last wait. Lines:
 //   wait S       S seconds pass (decimals allowed, at most six of them)
