@@ -266,11 +266,11 @@ TEST(Replay, AReplayIsStoppedWhenItsCpuTimeIsSpent) {
   EXPECT_EQ(spent.Message, "the replay used up its CPU time");
 }
 
-// Turns go to the addresses in turn, each address's waiters in their order; an address runs no
-// more than its share at once; beyond the room to wait, or past its patience, a request is
-// told the server is busy (503).
+// Turns go to the addresses in turn, each address's waiters in their order; an address that
+// runs none starts at once in an express slot while there is one; beyond the room to wait, or
+// past its patience, a request is told the server is busy (503).
 TEST(Replay, TurnsGoRoundTheAddressesAndBeyondTheRoomTheServerIsBusy) {
-  ReplayTurns turns(TurnLimits{1, 4, 1, 2});
+  ReplayTurns turns(TurnLimits{1, 0, 4, 2});
   std::optional<ReplayTurns::Turn> running(turns.Wait("a", 0));
   ASSERT_TRUE(running->Granted());
   std::mutex mutex;
@@ -294,12 +294,15 @@ TEST(Replay, TurnsGoRoundTheAddressesAndBeyondTheRoomTheServerIsBusy) {
   running.reset();
   for (std::thread& waiter : waiters) waiter.join();
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "b1", "a2"}));
-  // Two turns, one an address: a second replay of a waits while b runs at once.
-  ReplayTurns shared(TurnLimits{2, 4, 1, 2});
+  // One slot and one express slot: a second replay of a waits, b (running none) starts at once,
+  // and c finds the express slot taken.
+  ReplayTurns shared(TurnLimits{1, 1, 4, 2});
   const ReplayTurns::Turn first = shared.Wait("a", 0);
   EXPECT_TRUE(first.Granted());
   EXPECT_FALSE(shared.Wait("a", 0.05).Granted());  // no turn of a came free in time
-  EXPECT_TRUE(shared.Wait("b", 0).Granted());
+  const ReplayTurns::Turn express = shared.Wait("b", 0);
+  EXPECT_TRUE(express.Granted());
+  EXPECT_FALSE(shared.Wait("c", 0.05).Granted());
 }
 
 TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {

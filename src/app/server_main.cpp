@@ -42,7 +42,7 @@ const ProgramUsage kUsage = {
         "  --rate-limit N      sessions one address may send a minute, 0 for no limit\n"
         "                      (default 20)\n"
         "  --replay-seconds S  replay CPU seconds one address's sessions may use a minute,\n"
-        "                      0 for no limit (default 10)\n"
+        "                      0 for no limit (default 10; none with --rate-limit 0)\n"
         "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
         "  --remove-entry ID   remove an entry from the database and stop\n"
@@ -114,6 +114,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& arguments)
     if (!value) return Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
     options.Settings.RateLimitPerMinute = static_cast<int>(*value);
   }
+  // Without a session limit (a balancer in front limits the players) there is no replay-time
+  // limit either, unless one is given.
+  if (options.Settings.RateLimitPerMinute == 0) options.Settings.ReplaySecondsPerMinute = 0;
   if (const auto seconds = OptionValue(*line, "--replay-seconds")) {
     const auto value = WholeNumber(*seconds, 0, 100000);
     if (!value) return Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");

@@ -68,11 +68,11 @@ HallAnswers::HallAnswers(HallOfFame& store, const Replayer& replayer, const Hall
       replayer_(replayer),
       settings_(settings),
       rate_(settings.RateLimitPerMinute, settings.ReplaySecondsPerMinute),
-      // An address runs at most half the replays at once, so that the other half is free for
-      // the others however costly its sessions are.
-      turns_(TurnLimits{settings.ReplaysAtOnce, settings.ReplaysWaiting,
-                        std::max(1, settings.ReplaysAtOnce / 2),
-                        std::max(1, settings.ReplaysWaiting / 8)}),
+      // As many express slots as cores: an address that runs no replay starts one at once,
+      // sharing the cores with another address's costly ones. One address may wait with three
+      // quarters of the room, so that the others always find room.
+      turns_(TurnLimits{settings.ReplaysAtOnce, settings.ReplaysAtOnce, settings.ReplaysWaiting,
+                        std::max(1, settings.ReplaysWaiting * 3 / 4)}),
       verdicts_(kVerdictsInMemory) {}
 
 HallAnswer HallAnswers::Deal() {

@@ -5,20 +5,22 @@
 #include <chrono>
 
 bool ReplayTurns::MayRun(const std::string& address) const {
-  const auto found = running_.find(address);
-  return found == running_.end() || found->second < limits_.RunningPerAddress;
+  const auto found = runningBy_.find(address);
+  const int own = found == runningBy_.end() ? 0 : found->second;
+  if (own >= limits_.Running) return false;
+  return running_ < limits_.Running || (own == 0 && running_ < limits_.Running + limits_.Express);
 }
 
 void ReplayTurns::Take(const std::string& address) {
-  --free_;
-  ++running_[address];
+  ++running_;
+  ++runningBy_[address];
 }
 
 void ReplayTurns::Dispatch() {
   bool granted = false;
   // Each address in the rotation gets one turn, then goes to its end while it has waiters; an
-  // address at its share of running replays is passed over until one of them ends.
-  for (std::size_t looked = 0; free_ > 0 && looked < rotation_.size();) {
+  // address that may not start one now is passed over until a replay ends.
+  for (std::size_t looked = 0; looked < rotation_.size();) {
     const std::string address = rotation_.front();
     rotation_.pop_front();
     if (!MayRun(address)) {
@@ -55,7 +57,7 @@ void ReplayTurns::Leave(const std::string& address, Waiter* waiter) {
 
 ReplayTurns::Turn ReplayTurns::Wait(const std::string& address, double patience) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (free_ > 0 && queues_.empty() && MayRun(address)) {
+  if (queues_.empty() && MayRun(address)) {
     Take(address);
     return Turn(this, address);
   }
@@ -82,8 +84,8 @@ int ReplayTurns::Waiting() {
 
 void ReplayTurns::Release(const std::string& address) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++free_;
-  if (--running_[address] <= 0) running_.erase(address);
+  --running_;
+  if (--runningBy_[address] <= 0) runningBy_.erase(address);
   Dispatch();
 }
 

@@ -1,7 +1,8 @@
 // Turns to run a replay, shared fairly between the addresses that send sessions: each address
-// waits in a queue of its own, the queues are served in turn (round robin), and no address runs
-// more than its share of the replays at once, so that one address's costly sessions never hold
-// back another's. A request beyond the room to wait is told the server is busy.
+// waits in a queue of its own and the queues are served in turn (round robin). An address that
+// runs no replay may start one at once beyond the usual slots, in a few express slots, so that
+// a player's win never waits for the costly replays another address runs on every core (they
+// share the cores meanwhile). A request beyond the room to wait is told the server is busy.
 #pragma once
 
 #include <condition_variable>
@@ -13,16 +14,16 @@
 
 // How many replays run and wait.
 struct TurnLimits {
-  int Running = 2;            // replays at once
+  int Running = 2;            // replays at once, and the most one address runs at once
+  int Express = 2;            // more at once for addresses that run none
   int Waiting = 64;           // requests waiting for a turn, every address together
-  int RunningPerAddress = 1;  // replays one address runs at once
-  int WaitingPerAddress = 8;  // requests of one address waiting for a turn
+  int WaitingPerAddress = 48; // requests of one address waiting for a turn
 };
 
 class ReplayTurns {
  public:
   // Turns within the limits.
-  explicit ReplayTurns(const TurnLimits& limits) : limits_(limits), free_(limits.Running) {}
+  explicit ReplayTurns(const TurnLimits& limits) : limits_(limits) {}
 
   // A turn to run a replay, held until it goes out of scope; Granted() is false when there was
   // no room to wait, or no turn came within the patience.
@@ -55,7 +56,8 @@ class ReplayTurns {
   struct Waiter {
     bool Granted = false;
   };
-  // Gives the free turns to the waiters, one address after the other; with the mutex held.
+  // Gives the turns that may be taken to the waiters, one address after the other; with the
+  // mutex held.
   void Dispatch();
   // Whether the address may start a replay now; with the mutex held.
   bool MayRun(const std::string& address) const;
@@ -69,9 +71,9 @@ class ReplayTurns {
   TurnLimits limits_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  int free_;
+  int running_ = 0;  // replays running, every address together
   int waiting_ = 0;
   std::map<std::string, std::deque<Waiter*>> queues_;  // the waiters of each address, in order
   std::deque<std::string> rotation_;                    // the addresses with waiters, in turn
-  std::map<std::string, int> running_;                  // the replays each address runs
+  std::map<std::string, int> runningBy_;                // the replays each address runs
 };
