@@ -42,7 +42,8 @@ var Watch = (function () {
       #watch button { border: 1px solid #888; border-radius: 4px; background: #111;
                       color: #ccc; font: 13px sans-serif; padding: 6px 10px; cursor: pointer; }
       #watch button:hover, #watch button:focus-visible { background: #333; color: #fff; }
-      #watch button[aria-pressed="true"] { border-color: #eee; background: #444; color: #fff; }`;
+      #watch button[aria-pressed="true"] { border-color: #eee; background: #444; color: #fff; }
+      #watch button:disabled { opacity: 0.5; cursor: default; }`;
     const bar = Element("div", "watch");
     bar.setAttribute("role", "toolbar");
     bar.setAttribute("aria-label", "Watching a stored session");
