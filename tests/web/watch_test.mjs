@@ -89,6 +89,7 @@ const kWatchState = `(() => ({
   captures: typeof Module === "undefined" ? 0 : Module.pathloom.watch?.captures.length ?? 0,
   frames: typeof Module === "undefined" ? 0 : Module.pathloom.timing.frames,
   clock: typeof Module === "undefined" ? 0 : Module.pathloom.clock(),
+  real: performance.now() / 1000,
   search: location.search,
 }))()`;
 
@@ -114,13 +115,14 @@ async function OpenPage(browser, address) {
   return page;
 }
 
-// Over a second of real time: how far the page's clock and the game's screens moved.
+// Over a second of real time: how far the page's clock moved for each second of the page's
+// real time, and how many screens the game took and frames it drew.
 async function Pace(page) {
   const before = await page.evaluate(kWatchState);
   await Sleep(1000);
   const after = await page.evaluate(kWatchState);
-  return { clock: after.clock - before.clock, captures: after.captures - before.captures,
-           frames: after.frames - before.frames };
+  return { clock: (after.clock - before.clock) / (after.real - before.real),
+           captures: after.captures - before.captures, frames: after.frames - before.frames };
 }
 
 // The stored session watched: its screens against the runner's, the pace at each speed and
