@@ -13,8 +13,8 @@
 // the player alone sends a win every 100 ms from 127.0.0.2, then again while `attackers`
 // clients on 127.0.0.1 send costly sessions as fast as they are answered: the player's p50,
 // p99 and longest answer, and the attackers' sessions answered and refused. The server given
-// runs twice under attack: with its defaults (its replay CPU budget an address) and with
-// --replay-seconds 0 (the fair turns alone). A measuring tool, not a test.
+// runs twice: with --replay-seconds 10 (the replay CPU budget of an address, its default with a
+// session limit) and without (the fair turns alone). A measuring tool, not a test.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { Agent, request } from "node:http";
@@ -147,5 +147,6 @@ console.log(`${kAttackers} clients on 127.0.0.1 sending costly sessions (${kVisi
             `screen, ${(CostlySession(0).length / 1024).toFixed(0)} KB), a player on 127.0.0.2, the server on ` +
             `cores ${options.cores}, ${kSeconds} s each`);
 if (options.reference) await Measure("the build before", options.reference, []);
-await Measure("this build, its defaults", options.server, []);
-await Measure("this build, --replay-seconds 0 (the fair turns alone)", options.server, ["--replay-seconds", "0"]);
+await Measure("this build, --replay-seconds 10 (an address's replay CPU budget)", options.server,
+              ["--replay-seconds", "10"]);
+await Measure("this build, no replay CPU budget (the fair turns alone)", options.server, []);

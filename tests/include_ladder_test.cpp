@@ -25,16 +25,18 @@ const std::string kSourceDir = PATHLOOM_SOURCE_DIR;
 // direction only.
 const std::map<std::string, int> kRungs = {
     {"platform/machine", 0}, {"platform/files", 1},   {"platform/backends", 2},
-    {"platform/session", 2}, {"platform/shell", 2},   {"gfx", 2},
-    {"game", 3},             {"scores", 4},           {"screens", 5},
-    {"flow", 6},             {"server", 6},           {"app", 7}};
+    {"platform/session", 2}, {"platform/shell", 2},   {"platform/sandbox", 2},
+    {"gfx", 2},              {"game", 3},             {"scores", 4},
+    {"screens", 5},          {"flow", 6},             {"server", 6},
+    {"app", 7}};
 
 // The rooms that serve the programs rather than the game: only the rooms named beside each
 // (and code outside src/: tests, tools, fuzz harnesses, benchmarks) include them.
 const std::map<std::string, std::set<std::string>> kEnteredOnlyFrom = {
     {"platform/backends", {"app"}},
     {"platform/shell", {"app"}},
-    {"platform/session", {"app", "server"}}};
+    {"platform/session", {"app", "server"}},
+    {"platform/sandbox", {"app", "server"}}};
 
 // One `#include "..."`: the including file and the included one, both as paths under src/.
 struct Include {

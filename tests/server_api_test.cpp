@@ -218,7 +218,7 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
     const auto replay = [&](const ReplayLimits& limits, const std::string& script = "") {
       Replayer replayer(PATHLOOM_HEADLESS, kAssetFolder, limits);
       EXPECT_TRUE(!worker || replayer.StartWorker());
-      return replayer.Replay(script.empty() ? plain.Script : script);
+      return ReplaySession(replayer, script.empty() ? plain.Script : script);
     };
     for (const std::string* script : {&plain.Script, &both.Script}) {
       for (const WonEntry& entry : replay(ReplayLimits{}, *script).Entries) {
@@ -246,7 +246,7 @@ TEST(Replay, TheReplayGivesTheEntriesAndStopsAtItsLimits) {
   EXPECT_EQ(reported[1], reported[0]);
   Replayer missing("/nonexistent/pathloom-headless", kAssetFolder, ReplayLimits{});
   EXPECT_FALSE(missing.StartWorker());
-  EXPECT_EQ(missing.Replay(plain.Script).Ending, ReplayOutcome::Kind::Failed);
+  EXPECT_EQ(ReplaySession(missing, plain.Script).Ending, ReplayOutcome::Kind::Failed);
 }
 
 // A replay that keeps computing is stopped once its CPU time is spent, before its wall time,
@@ -261,7 +261,7 @@ TEST(Replay, AReplayIsStoppedWhenItsCpuTimeIsSpent) {
   hungry.CpuSeconds = 1;
   hungry.WallSeconds = 60;
   Replayer replayer(spinner.string(), kAssetFolder, hungry);
-  const ReplayOutcome spent = replayer.Replay("wait 1\n");
+  const ReplayOutcome spent = ReplaySession(replayer, "wait 1\n");
   EXPECT_EQ(spent.Ending, ReplayOutcome::Kind::OverLimits) << spent.Message;
   EXPECT_EQ(spent.Message, "the replay used up its CPU time");
 }

@@ -21,7 +21,7 @@
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/session/headless_script.h"
-#include "platform/session/replay_worker.h"
+#include "platform/sandbox/replay_worker.h"
 #include "platform/files/png_writer.h"
 #include "platform/files/terminal_text.h"
 #include "scores/entry_report.h"

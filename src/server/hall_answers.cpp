@@ -50,6 +50,17 @@ HallAnswer VerdictAnswer(const Verdict& verdict, std::int64_t count) {
   return Refusal(422, "the session's replay went over its limits: " + verdict.Refusal);
 }
 
+// The deal whose clock the session starts at: today's, or yesterday's (a session played just
+// before midnight still counts for the day it was dealt); a day not yet begun has none.
+std::optional<Deal> DealOfClock(const DealCalendar& calendar, std::int64_t clockMicros) {
+  const std::time_t now = std::time(nullptr);
+  for (int daysBack : {0, 1}) {
+    Deal candidate = DealOn(calendar, now, daysBack);
+    if (candidate.ClockMicros == clockMicros) return candidate;
+  }
+  return std::nullopt;
+}
+
 // Whether text is an entry's id: 32 lower-case hex digits.
 bool IsSessionId(const std::string& text) {
   return text.size() == kSessionIdDigits && std::all_of(text.begin(), text.end(), [](char c) {
@@ -91,14 +102,7 @@ HallAnswer HallAnswers::VerifySession(const std::string& address, const std::str
     return Refusal(refusal->Status, refusal->Message);
   }
   const SubmittedSession& session = std::get<SubmittedSession>(read);
-  const std::time_t now = std::time(nullptr);
-  // A session played just before midnight still counts for the day it was dealt; a day not
-  // yet begun has no deal to match.
-  std::optional<::Deal> deal;
-  for (int daysBack : {0, 1}) {
-    const ::Deal candidate = DealOn(settings_.Calendar, now, daysBack);
-    if (!deal && candidate.ClockMicros == session.ClockMicros) deal = candidate;
-  }
+  const auto deal = DealOfClock(settings_.Calendar, session.ClockMicros);
   if (!deal) return Refusal(422, "the session's clock is not the deal of today or yesterday");
   StoredSession stored;
   stored.Hash = Sha256Hex(session.Script);
@@ -113,38 +117,41 @@ HallAnswer HallAnswers::VerifySession(const std::string& address, const std::str
       verdicts_.Keep(stored.Hash, *known);
       return VerdictAnswer(*known, count());
     }
-    ReplayOutcome outcome;
-    {
-      const ReplayTurns::Turn turn = turns_.Wait(rate_.NameOf(address), kReplayPatience);
-      if (!turn.Granted()) return Refusal(503, "the server is busy; send the session again later");
-      outcome = replayer_.Replay(session.Script);
-    }
-    rate_.Charge(address, outcome.CpuSeconds);
-    if (outcome.Ending == ReplayOutcome::Kind::Failed) {
-      std::cerr << "pathloom-server: " << outcome.Message << '\n';
-      return Refusal(500, "the replay failed");
-    }
-    // A replay late for its wall time may be late for the load alone: that verdict is not kept.
-    const bool lasting = outcome.Ending == ReplayOutcome::Kind::Finished ||
-                         outcome.Message != "the replay took longer than its time";
-    if (outcome.Ending == ReplayOutcome::Kind::OverLimits || outcome.Entries.empty()) {
-      const Verdict verdict{outcome.Ending == ReplayOutcome::Kind::OverLimits ? outcome.Message : ""};
-      if (lasting) {
-        store_.Remember(stored.Hash, verdict);
-        verdicts_.Keep(stored.Hash, verdict);
-      }
-      return VerdictAnswer(verdict, count());
-    }
-    for (WonEntry& entry : outcome.Entries) {
-      // The play is its deal and its keys up to the end of its walk: whatever follows (the name,
-      // the waits, the keys after it) makes no other entry.
-      stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.WalkEndedAtMicros)), std::move(entry)});
-    }
-    const std::vector<PlacedEntry> placed = store_.Store(stored);
-    return Entries(placed, count());
+    return Replay(address, session, std::move(stored));
   } catch (const StorageUnavailable& error) {
     return Unreachable(error, "the hall of fame cannot be reached; send the session again later");
   }
+}
+
+HallAnswer HallAnswers::Replay(const std::string& address, const SubmittedSession& session,
+                               StoredSession stored) {
+  ReplayOutcome outcome;
+  {
+    const ReplayTurns::Turn turn = turns_.Wait(rate_.NameOf(address), kReplayPatience);
+    if (!turn.Granted()) return Refusal(503, "the server is busy; send the session again later");
+    outcome = ReplaySession(replayer_, session.Script);
+  }
+  rate_.Charge(address, outcome.CpuSeconds);
+  if (outcome.Ending == ReplayOutcome::Kind::Failed) {
+    std::cerr << "pathloom-server: " << outcome.Message << '\n';
+    return Refusal(500, "the replay failed");
+  }
+  if (outcome.Ending == ReplayOutcome::Kind::OverLimits || outcome.Entries.empty()) {
+    const Verdict verdict{outcome.Ending == ReplayOutcome::Kind::OverLimits ? outcome.Message : ""};
+    // A replay late for its wall time may be late for the load alone: that verdict is not kept.
+    if (!outcome.Late) {
+      store_.Remember(stored.Hash, verdict);
+      verdicts_.Keep(stored.Hash, verdict);
+    }
+    return VerdictAnswer(verdict, store_.CountOf(stored.Deal));
+  }
+  for (WonEntry& entry : outcome.Entries) {
+    // The play is its deal and its keys up to the end of its walk: whatever follows (the name,
+    // the waits, the keys after it) makes no other entry.
+    stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.WalkEndedAtMicros)), std::move(entry)});
+  }
+  const std::vector<PlacedEntry> placed = store_.Store(stored);
+  return Entries(placed, store_.CountOf(stored.Deal));
 }
 
 HallAnswer HallAnswers::Top(const std::optional<std::string>& deal,

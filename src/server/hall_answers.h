@@ -14,6 +14,7 @@
 #include "server/rate_limit.h"
 #include "server/replay.h"
 #include "server/replay_turns.h"
+#include "server/submitted_session.h"
 #include "server/verdict_cache.h"
 
 // One answer: its status, content type, headers beyond those every answer has, and body.
@@ -46,6 +47,10 @@ class HallAnswers {
   HallAnswer Recording(const std::string& id);
 
  private:
+  // The verdict on a session neither stored nor remembered: replayed in its address's turn,
+  // then stored (a win) or remembered.
+  HallAnswer Replay(const std::string& address, const SubmittedSession& session, StoredSession stored);
+
   HallOfFame& store_;
   const Replayer& replayer_;
   HallSettings settings_;

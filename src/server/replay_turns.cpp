@@ -17,7 +17,6 @@ void ReplayTurns::Take(const std::string& address) {
 }
 
 void ReplayTurns::Dispatch() {
-  bool granted = false;
   // Each address in the rotation gets one turn, then goes to its end while it has waiters; an
   // address that may not start one now is passed over until a replay ends.
   for (std::size_t looked = 0; looked < rotation_.size();) {
@@ -29,11 +28,12 @@ void ReplayTurns::Dispatch() {
       continue;
     }
     std::deque<Waiter*>& queue = queues_[address];
-    queue.front()->Granted = true;
+    Waiter* next = queue.front();
     queue.pop_front();
+    next->Granted = true;
+    next->Woken.notify_one();
     --waiting_;
     Take(address);
-    granted = true;
     looked = 0;
     if (queue.empty()) {
       queues_.erase(address);
@@ -41,7 +41,6 @@ void ReplayTurns::Dispatch() {
       rotation_.push_back(address);
     }
   }
-  if (granted) changed_.notify_all();
 }
 
 void ReplayTurns::Leave(const std::string& address, Waiter* waiter) {
@@ -71,7 +70,7 @@ ReplayTurns::Turn ReplayTurns::Wait(const std::string& address, double patience)
   queues_[address].push_back(&waiter);
   ++waiting_;
   Dispatch();
-  changed_.wait_for(lock, std::chrono::duration<double>(patience), [&waiter] { return waiter.Granted; });
+  waiter.Woken.wait_for(lock, std::chrono::duration<double>(patience), [&waiter] { return waiter.Granted; });
   if (waiter.Granted) return Turn(this, address);
   Leave(address, &waiter);
   return Turn(nullptr, address);

@@ -52,9 +52,10 @@ class ReplayTurns {
   int Waiting();
 
  private:
-  // One request waiting, granted its turn by Dispatch.
+  // One request waiting, granted its turn by Dispatch and woken alone.
   struct Waiter {
     bool Granted = false;
+    std::condition_variable Woken;
   };
   // Gives the turns that may be taken to the waiters, one address after the other; with the
   // mutex held.
@@ -70,7 +71,6 @@ class ReplayTurns {
 
   TurnLimits limits_;
   std::mutex mutex_;
-  std::condition_variable changed_;
   int running_ = 0;  // replays running, every address together
   int waiting_ = 0;
   std::map<std::string, std::deque<Waiter*>> queues_;  // the waiters of each address, in order

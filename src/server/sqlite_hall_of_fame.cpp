@@ -79,14 +79,7 @@ std::vector<PlacedEntry> RankedRows(Statement& statement) {
 }  // namespace
 
 SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StorageUnavailable(path + ": cannot open the database: " + message);
-  }
-  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  db_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     // The log makes a commit one append and one sync; FULL syncs it at every commit, so a
     // commit that returned is on the disk.
@@ -96,14 +89,34 @@ SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
     }
     Execute("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     Migrate();
+    // The reads go through a connection of their own: with the log, they read the last commit
+    // without waiting for a writer's sync.
+    reader_ = Open(path, SQLITE_OPEN_READWRITE);
+    Statement readOnly(reader_, "PRAGMA query_only=1");
+    readOnly.Step();
   } catch (const StorageUnavailable& error) {
+    sqlite3_close(reader_);
     sqlite3_close(db_);
-    db_ = nullptr;
+    db_ = reader_ = nullptr;
     throw StorageUnavailable(path + ": " + error.what());
   }
 }
 
-SqliteHallOfFame::~SqliteHallOfFame() { sqlite3_close(db_); }
+SqliteHallOfFame::~SqliteHallOfFame() {
+  sqlite3_close(reader_);
+  sqlite3_close(db_);
+}
+
+sqlite3* SqliteHallOfFame::Open(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw StorageUnavailable(path + ": cannot open the database: " + message);
+  }
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  return db;
+}
 
 void SqliteHallOfFame::Execute(const std::string& sql) {
   char* message = nullptr;
@@ -143,19 +156,15 @@ void SqliteHallOfFame::Migrate() {
   }
 }
 
-std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOfLocked(const std::string& hash) {
-  Statement known(db_, kSessionKnownSql);
+std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOf(const std::string& hash) {
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement known(reader_, kSessionKnownSql);
   if (!known.Bind(1, hash).Step()) return std::nullopt;
-  Statement rows(db_, kEntriesOfSessionSql);
+  Statement rows(reader_, kEntriesOfSessionSql);
   rows.Bind(1, hash);
   std::vector<PlacedEntry> entries;
   while (rows.Step()) entries.push_back(EntryOf(rows, static_cast<int>(rows.Integer(5))));
   return entries;
-}
-
-std::optional<std::vector<PlacedEntry>> SqliteHallOfFame::EntriesOf(const std::string& hash) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return EntriesOfLocked(hash);
 }
 
 void SqliteHallOfFame::StoreWinLocked(std::int64_t session, std::int64_t ordinal, const std::string& deal,
@@ -184,7 +193,7 @@ void SqliteHallOfFame::StoreWinLocked(std::int64_t session, std::int64_t ordinal
 }
 
 std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Execute("BEGIN IMMEDIATE");
   try {
     Statement insert(db_, kInsertSessionSql);
@@ -201,17 +210,18 @@ std::vector<PlacedEntry> SqliteHallOfFame::Store(const StoredSession& session) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  return EntriesOfLocked(session.Hash).value_or(std::vector<PlacedEntry>{});
+  lock.unlock();
+  return EntriesOf(session.Hash).value_or(std::vector<PlacedEntry>{});
 }
 
 std::vector<PlacedEntry> SqliteHallOfFame::Top(const std::optional<std::string>& deal, int n) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(readMutex_);
   if (deal) {
-    Statement rows(db_, kTopOfDealSql);
+    Statement rows(reader_, kTopOfDealSql);
     rows.Bind(1, *deal).Bind(2, static_cast<std::int64_t>(n));
     return RankedRows(rows);
   }
-  Statement rows(db_, kTopOfAllSql);
+  Statement rows(reader_, kTopOfAllSql);
   rows.Bind(1, static_cast<std::int64_t>(n));
   return RankedRows(rows);
 }
@@ -232,15 +242,15 @@ bool SqliteHallOfFame::Remove(std::int64_t id) {
 }
 
 std::optional<std::string> SqliteHallOfFame::RecordingOf(const std::string& session) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement recording(db_, kRecordingOfEntrySql);
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement recording(reader_, kRecordingOfEntrySql);
   if (!recording.Bind(1, session).Step()) return std::nullopt;
   return recording.Text(0);
 }
 
 std::optional<Verdict> SqliteHallOfFame::VerdictOf(const std::string& hash) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement verdict(db_, kVerdictSql);
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement verdict(reader_, kVerdictSql);
   if (!verdict.Bind(1, hash).Step()) return std::nullopt;
   return Verdict{verdict.Text(0)};
 }

@@ -29,17 +29,21 @@ class SqliteHallOfFame : public HallOfFame {
   DealSecret Deals() override;
 
  private:
-  // Runs statements without parameters; throws on failure.
+  // Opens a connection to the file with the flags; throws StorageUnavailable when it cannot.
+  static sqlite3* Open(const std::string& path, int flags);
+  // Runs statements without parameters on the writing connection; throws on failure.
   void Execute(const std::string& sql);
+  // Brings the schema up to date and reads the deals' secret, in one transaction.
   void Migrate();
-  std::optional<std::vector<PlacedEntry>> EntriesOfLocked(const std::string& hash);
   // Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
   // entry unless the key is known, shown when it is its name's best in the deal's table.
   void StoreWinLocked(std::int64_t session, std::int64_t ordinal, const std::string& deal,
                       const StoredWin& win);
 
   std::string path_;
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;  // one connection, one statement at a time
+  sqlite3* db_ = nullptr;      // the connection that writes
+  std::mutex mutex_;           // one write at a time on it
+  sqlite3* reader_ = nullptr;  // the connection that reads
+  std::mutex readMutex_;       // one read at a time on it
   DealSecret deals_;  // read when the schema was brought up to date
 };

@@ -1,5 +1,5 @@
 // The replay worker (see replay_worker.h).
-#include "platform/session/replay_worker.h"
+#include "platform/sandbox/replay_worker.h"
 
 #include <poll.h>
 #include <signal.h>
