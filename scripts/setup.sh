@@ -10,7 +10,7 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql
-                   openbox)
+                   openbox x11-utils)
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {

@@ -126,8 +126,6 @@ std::vector<FaultCase> Cases() {
   const std::string sheet = "pic/pic.bmp";
   const std::string title = "pic/TITLE.TXT";
   const std::string scenario = kScenarioPicture;
-  // A picture is reported by the name the game asks for, ending in capitals.
-  const std::string scenarioAsked = "pic/circuit.TXT";
   const std::string pastEnd = ": input past end of file";
   const std::string readError = ": read error";
   const std::string bitmapEnds = sheet + ": file ends inside the ";
@@ -135,18 +133,20 @@ std::vector<FaultCase> Cases() {
   const std::string notBitmap = sheet + " is NOT a valid bitmap file!";
   const std::string os2 = sheet + " is an OS/2 version bitmap file!";
   const std::string notFourOrEight = "File is NOT an 8-bit or 4-bit bitmap file!";
+  const std::string cutShort = ": no \"[END]\" line after the glyph lines: the file is cut short";
   return {
       // The font: lines 1 and 2 are free text, line 3 the line height (a line without a number
-      // gives 0), then one glyph line per character from "!" on, up to "[END]" or the end of
-      // the file. Line 54 is the glyph of "S", drawn at start-up in "SCORE >>".
+      // gives 0), then one glyph line per character from "!" on, up to "[END]"; a file cut
+      // short before it is refused. Line 54 is the glyph of "S", drawn at start-up in
+      // "SCORE >>".
       {"FontMissing", font, Missing(), font + ": file not found"},
       {"FontUnreadable", font, Unreadable(), font + readError},
       {"FontEmpty", font, FirstBytes(0), font + pastEnd + " (line 1)"},
       {"FontOneByte", font, FirstBytes(1), font + pastEnd + " (line 1)"},
       {"FontCutBeforeLineHeight", font, FirstBytes(20), font + pastEnd},
-      {"FontHalf", font, FirstHalf(), ""},
-      {"FontHalfOfLines", font, FirstHalfOfLines(), ""},
-      {"FontWithoutEndLine", font, WithoutLastLine(), ""},
+      {"FontHalf", font, FirstHalf(), font + cutShort},
+      {"FontHalfOfLines", font, FirstHalfOfLines(), font + cutShort},
+      {"FontWithoutEndLine", font, WithoutLastLine(), font + cutShort},
       {"FontWithoutLastByte", font, WithoutLastByte(), ""},
       {"FontOtherHeaderLine", font, Line(1, "NOT A FONT"), ""},
       {"FontLineHeightHuge", font, Line(3, kHugeNumber), ""},
@@ -179,19 +179,19 @@ std::vector<FaultCase> Cases() {
       {"TileSetRatingNegative", tiles, Line(2, "railway,Railway,-99999"), ""},
       {"TileSetRatingNotANumber", tiles, Line(2, "railway,Railway,hard"), ""},
       {"TileSetPictureNowhere", tiles, Line(4, "nowhere,Circuit,3"),
-       "pic/nowhere.TXT: file not found"},
+       "pic/nowhere.txt: file not found"},
       // Every picture the scenario list offers is opened at start-up, not when first chosen;
       // entries 9 to 12 are never offered.
       {"TileSetFirstPictureNowhere", tiles, Line(1, "nowhere,Garden,3"),
-       "pic/nowhere.TXT: file not found"},
+       "pic/nowhere.txt: file not found"},
       {"TileSetEighthPictureNowhere", tiles, Line(8, "nowhere,Station,4"),
-       "pic/nowhere.TXT: file not found"},
+       "pic/nowhere.txt: file not found"},
       {"TileSetUnofferedPictureNowhere", tiles, Line(9, "nowhere,Extra 1,3"), ""},
       {"TileSetFirstPictureUnreadable", "pic/garden.txt", Unreadable(),
        "pic/garden.txt" + readError},
       // A name that would retitle the terminal is shown, not sent.
       {"TileSetPictureNameWithControlBytes", tiles, Line(4, "\x1b]0;owned\x07,Circuit,3"),
-       "pic/\\x1B]0;owned\\x07.TXT: file not found"},
+       "pic/\\x1B]0;owned\\x07.txt: file not found"},
 
       // The sprite sheet: a refused file leaves one of the loader's three messages on the
       // screen and the game goes on; a file that ends too early stops it.
@@ -249,7 +249,16 @@ std::vector<FaultCase> Cases() {
        title + ": field 1: drawing commands \"C15R" + kHugeNumber + "\": "},
 
       // The scenario picture cut into tiles at start-up.
-      {"ScenarioMissing", scenario, Missing(), scenarioAsked + ": file not found"},
+      {"ScenarioMissing", scenario, Missing(), scenario + ": file not found"},
+
+      // Every other picture the game shows, checked at start-up like the scenario pictures
+      // rather than when first shown (the win picture after a won play), and named as the
+      // asset folder spells it.
+      {"SetUpBannerMissing", "pic/title2.txt", Missing(), "pic/title2.txt: file not found"},
+      {"ReadyMissing", "pic/READY.TXT", Missing(), "pic/READY.TXT: file not found"},
+      {"LosePictureMissing", "pic/youLOSE.txt", Missing(), "pic/youLOSE.txt: file not found"},
+      {"WinPictureMissing", "pic/youwin.txt", Missing(), "pic/youwin.txt: file not found"},
+      {"WinPictureUnreadable", "pic/youwin.txt", Unreadable(), "pic/youwin.txt" + readError},
       {"ScenarioUnreadable", scenario, Unreadable(), scenario + readError},
       {"ScenarioEmpty", scenario, FirstBytes(0), scenario + pastEnd + " (line 1)"},
       {"ScenarioHalf", scenario, FirstHalf(), scenario + ": "},

@@ -189,7 +189,7 @@ TEST(CheckAssets, ControlBytesInNamesAreShownAsHex) {
   const Outcome outcome = RunChecker({"."});
   EXPECT_EQ(outcome.status, 1);
   const std::string report = Joined(outcome.lines);
-  EXPECT_NE(report.find("pic/\\x1B]0;owned\\x07.TXT: file not found"), std::string::npos)
+  EXPECT_NE(report.find("pic/\\x1B]0;owned\\x07.txt: file not found"), std::string::npos)
       << report;
   for (char c : report) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << static_cast<int>(c);
 }

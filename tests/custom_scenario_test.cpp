@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "game/shown_pictures.h"
+#include "game/tables.h"
 #include "gfx/picture.h"
 #include "screens/custom_scenario.h"
 #include "temp_folder.h"
@@ -65,20 +69,31 @@ TEST(CustomScenario, OnlyAPictureThatOpensReadsAndDrawsIsTaken) {
 }
 
 // The budget leaves every picture of the game, drawn as a custom one would be, a wide margin.
+// The game's own pictures, the fixed ones and those the tile-set list offers, by the names the
+// game asks for: files a player adds to assets/pic (a custom scenario, as the guide shows) are
+// none of them.
 TEST(CustomScenario, EveryPictureOfTheGameCostsAFractionOfTheBudget) {
-  const fs::path folder = fs::path(PATHLOOM_SOURCE_DIR) / "assets" / "pic";
-  int pictures = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() == ".bmp") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+  const fs::path assets = fs::path(PATHLOOM_SOURCE_DIR) / "assets";
+  Tables tables;
+  TextFile list = OpenTextFile((assets / "tileset.dat").string());
+  ReadTileSet(tables, list);
+  std::vector<std::string> names(kFixedPictures.begin(), kFixedPictures.end());
+  for (std::size_t k = 1; k <= 8; ++k) names.push_back("pic/" + tables.ScenarioPicture[k]);
+  const fs::path previous = fs::current_path();
+  fs::current_path(assets);  // where the game looks its pictures up
+  std::set<std::string> files;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = ResolvePicturePath(name);
+    files.insert(path);
     TestGame t;
     t.game.DrawingBudget = kCustomPictureBudget;
-    TextFile file = OpenTextFile(entry.path().string());
-    ASSERT_NO_THROW(DrawPictureFile(t.game, file, 45, 35));
+    TextFile file = OpenTextFile(path);
+    EXPECT_NO_THROW(DrawPictureFile(t.game, file, 45, 35));
     EXPECT_LT(kCustomPictureBudget - t.game.DrawingBudget, kCustomPictureBudget / 100);
-    ++pictures;
   }
-  EXPECT_EQ(pictures, 14);
+  fs::current_path(previous);
+  EXPECT_EQ(files.size(), 14u);  // six fixed pictures and eight scenarios, each its own file
 }
 
 }  // namespace

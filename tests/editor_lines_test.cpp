@@ -7,7 +7,7 @@
 
 #include "platform/files/editor_lines.h"
 
-TEST(EditorLines, AByteOrderMarkAndOneCarriageReturnALineGoAndAMissingLastLineFeedIsTold) {
+TEST(EditorLines, AByteOrderMarkGoesEveryKindOfLineEndEndsALineAndAMissingLastOneIsTold) {
   const struct {
     std::string text;
     std::vector<std::string_view> lines;
@@ -19,14 +19,19 @@ TEST(EditorLines, AByteOrderMarkAndOneCarriageReturnALineGoAndAMissingLastLineFe
       {"\xEF\xBB\xBF" "a\r\n", {"a"}, true},
       {"\xEF\xBB\xBF", {}, true},
       {"a\nb", {"a", "b"}, false},
-      {"a\r\nb\r", {"a", "b"}, false},
+      {"a\r\nb\r", {"a", "b"}, true},
       {"a\n\n \n", {"a", "", " "}, true},
-      // One carriage return a line, and a mark only before the first line.
-      {"a\r\r\n", {"a\r"}, true},
+      // A carriage return alone ends a line too (old Mac editors), and a mark goes only
+      // before the first line.
+      {"a\r\r\n", {"a", ""}, true},
+      {"a\rb\r", {"a", "b"}, true},
+      {"a\rb", {"a", "b"}, false},
+      {"\r\r", {"", ""}, true},
+      {"\n\r", {"", ""}, true},
       {"\r\n", {""}, true},
       {"a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}, true},
       {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}, true},
-      {"a\rb\n", {"a\rb"}, true},
+      {"a\rb\n", {"a", "b"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

@@ -1,12 +1,19 @@
 // The lose and win screens: animation, stripes, flashing letters, the jump loop and the top ten.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <sstream>
 
+#include "fatal_message.h"
+#include "game/top_ten_entry.h"
 #include "picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "play_fixture.h"
 #include "raster.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_file.h"
+#include "scores/top_ten_keyed_store.h"
 #include "screens/lose_screen.h"
 #include "screens/win_screen.h"
 #include "temp_folder.h"
@@ -71,20 +78,45 @@ struct EndScreenFixture : PlayFixture {
 
 }  // namespace
 
-TEST(LoseScreen, LossAnimationLeavesTheScreenAsItFoundIt) {
-  for (float x : {100.0f, 5.0f}) {
+// The two frames in turn, ten in all, over the 30x30 square round the point (its corner kept on
+// the screen), and at the end the screen as it was.
+TEST(LoseScreen, LossAnimationShowsItsFramesInTurnAndLeavesTheScreenAsItFoundIt) {
+  const struct { float x, y; int centreX, centreY; } cases[] = {
+      {100, 100, 100, 100}, {100, 8, 100, 15}, {5, 8, 15, 15}};  // near the edges clamped to 0
+  for (const auto& c : cases) {
     EndScreenFixture f;
-    for (SpriteBlock* frame : {&f.game.sprites.LossImage[1], &f.game.sprites.LossImage[2]}) {
-      frame->Width = frame->Height = 30;
-      frame->Pixels.assign(900, 77);
-    }
-    for (SpriteBlock* mask : {&f.game.sprites.LossMask[1], &f.game.sprites.LossMask[2]}) {
-      mask->Width = mask->Height = 30;
-      mask->Pixels.assign(900, 0);
+    for (std::size_t frame = 1; frame <= 2; ++frame) {
+      SpriteBlock& image = f.game.sprites.LossImage[frame];
+      SpriteBlock& mask = f.game.sprites.LossMask[frame];
+      image.Width = image.Height = mask.Width = mask.Height = 30;
+      image.Pixels.assign(900, static_cast<std::uint8_t>(76 + frame));
+      mask.Pixels.assign(900, 0);
     }
     DrawLine(f.game, 0, 0, 319, 199, 9, LineKind::Box);
     const auto before = f.game.Frame;
-    PlayLossAnimation(f.game, x, 8);  // near the edges the corner is clamped to 0
+    std::vector<int> shown;  // the square's colour, each change once
+    bool whole = true;       // every frame covers exactly the square
+    f.backend.SetActionHook([&](const ScriptEvent&) {
+      const int colour = PixelAt(f.game, c.centreX, c.centreY);
+      if (colour == 0) return;
+      if (shown.empty() || shown.back() != colour) shown.push_back(colour);
+      const int left = c.centreX - 15;
+      const int top = c.centreY - 15;
+      for (int y = top - 1; y <= top + 30; ++y) {
+        for (int x = left - 1; x <= left + 30; ++x) {
+          if (x < 0 || y < 0) continue;
+          const bool inside = x >= left && x < left + 30 && y >= top && y < top + 30;
+          const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+          const int expected = inside ? colour : before[at];
+          if (PixelAt(f.game, x, y) != expected) whole = false;
+        }
+      }
+    });
+    ObserveEvery10ms(f.backend, {}, 0, 5);
+    PlayLossAnimation(f.game, c.x, c.y);
+    EXPECT_EQ(shown, (std::vector<int>{77, 78, 77, 78, 77, 78, 77, 78, 77, 78}))
+        << c.x << "," << c.y;
+    EXPECT_TRUE(whole) << c.x << "," << c.y;
     EXPECT_EQ(f.game.Frame, before);
   }
 }
@@ -192,4 +224,92 @@ TEST(WinScreen, ANewBestScoreTakesANameThatMustNotBeBlank) {
   EXPECT_EQ(table.TopNames[2], "Name A");
   EXPECT_EQ(table.TopScores[10], 10);  // the old tenth is gone
   EXPECT_EQ(table.TopNames[10], "Name I");
+}
+
+// The win picture checked at start-up may still change while the game runs: the win screen
+// then stops the game, but only after the entry the play earned is saved, under the name typed
+// so far (PLAYER before the field opens).
+TEST(WinScreen, AWinPictureBrokenSinceStartUpStopsTheGameOnlyAfterTheEntryIsSaved) {
+  const struct { const char* what; const char* picture; const char* message; } cases[] = {
+      {"removed", nullptr, "pic/youwin.txt: file not found"},
+      {"cut short", "<DTXT>+\n20,20\nc5r19\n", "pic/youwin.txt: input past end of file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndScreenFixture f;
+    std::filesystem::remove(f.folder.path() / "pic/youwin.txt");
+    if (c.picture != nullptr) f.folder.Write("pic/youwin.txt", c.picture);
+    FileStorage storage;
+    TopTenKeyedStore store(storage, "scores.txt", kFileWords);
+    f.game.KeptTopTen = &store;
+    f.game.EditText = "earlier text";
+    f.game.play.Score = 100;
+    const std::string message = FatalMessage([&] { ShowWinScreen(f.game); });
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    const TopTen saved = ParseTopTenText(FileBytes(f.folder.path() / "scores.txt"));
+    EXPECT_EQ(saved.TopScores[1], 100);
+    EXPECT_EQ(saved.TopNames[1], "PLAYER");
+    EXPECT_EQ(saved.TopScores[2], 90);
+    EXPECT_EQ(saved.TopNames[2], "Name A");
+  }
+}
+
+namespace {
+
+// The fixture's back end, with the lines the game shows beside its picture written down.
+struct StatusLine : Backend {
+  explicit StatusLine(Backend& under) : inner(under) {}
+  double Now() override { return inner.Now(); }
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
+    inner.Wait(screen, until, wakeOnKey);
+  }
+  void WaitAfterEmptyPoll(ScreenServices& screen) override { inner.WaitAfterEmptyPoll(screen); }
+  void Pump(ScreenServices& screen) override { inner.Pump(screen); }
+  void LeaveGraphics() override { inner.LeaveGraphics(); }
+  void ShowStatus(const std::string& text) override { shown.push_back(text); }
+  Backend& inner;
+  std::vector<std::string> shown;
+};
+
+// ENTER to end the jump at start, then a name typed once the jump is over.
+void WinEvents(std::vector<ScriptEvent>& events, double start, const std::string& name) {
+  events.push_back({start, ScriptEvent::EventKind::Key, "\r", 0});
+  double t = start + 3.0;
+  for (const char c : name + "\r") {
+    events.push_back({t, ScriptEvent::EventKind::Key, std::string(1, c), 0});
+    t += 0.05;
+  }
+}
+
+}  // namespace
+
+// A save that fails is told beside the picture (the window's title, the page's status line),
+// with its reason, until a save succeeds.
+TEST(WinScreen, AFailedSaveIsToldBesideThePictureUntilASaveSucceeds) {
+  EndScreenFixture f;
+  StatusLine line(f.backend);
+  f.game.backend = &line;
+  FileStorage storage;
+  std::ostringstream messages;
+  TopTenKeyedStore store(storage, "gone/scores.txt", kFileWords, messages);
+  f.game.KeptTopTen = &store;
+  std::vector<ScriptEvent> events;
+  WinEvents(events, 0.05, "Ada");
+  WinEvents(events, 8.0, "Bo");
+  events.push_back({60, ScriptEvent::EventKind::End, "", 0});
+  f.backend.Schedule(events);
+  f.game.play.Score = 100;
+  ShowWinScreen(f.game);
+  EXPECT_EQ(line.shown, (std::vector<std::string>{
+                            "the top ten could not be saved: gone/scores.txt: cannot save it: "
+                            "cannot make a temporary file beside it (No such file or directory)"}));
+  EXPECT_FALSE(std::filesystem::exists("gone/scores.txt"));
+  std::filesystem::create_directory("gone");
+  f.game.play.Score = 110;
+  ShowWinScreen(f.game);
+  ASSERT_EQ(line.shown.size(), 2u);
+  EXPECT_EQ(line.shown[1], "");
+  const TopTen saved = ParseTopTenText(FileBytes("gone/scores.txt"));
+  EXPECT_EQ(saved.TopNames[1], "Bo");
+  EXPECT_EQ(saved.TopNames[2], "Ada");
 }

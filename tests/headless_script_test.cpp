@@ -122,6 +122,44 @@ TEST(HeadlessScript, CommentsBlankLinesAndLineEndsAreSkipped) {
   ExpectEvents("", {{0, Kind::End, "", 0}});
 }
 
+// A script saved by an old Mac editor ends its lines with a carriage return alone; it plays as
+// the same script with line feeds does, and so do scripts with every kind of line end mixed.
+TEST(HeadlessScript, ACarriageReturnAloneEndsALine) {
+  const std::vector<Expected> expected = {
+      {1, Kind::Key, "\r", 3}, {1.5, Kind::Key, "x", 5}, {1.5, Kind::End, "", 5}};
+  for (const char* script : {"# old Mac\rwait 1\rkey ENTER\rwait 0.5\rkey x\r",
+                             "# mixed\r\nwait 1\nkey ENTER\rwait 0.5\r\nkey x\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(script)));
+    ExpectEvents(script, expected);
+  }
+}
+
+// A recording made by a later version names that version before a line it cannot read, which
+// may be one that version added; its own version, an earlier one, or a comment that only looks
+// like a version line changes nothing.
+TEST(HeadlessScript, ALaterVersionIsNamedBeforeALineIsRefused) {
+  const std::string later = "recorded by pathloom 9.7; this is " PATHLOOM_VERSION "; ";
+  const struct {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"clock 100\n# pathloom 9.7\nwait 1\nzoom 2\n",
+       later + "script line 4: unknown command 'zoom'"},
+      {"# pathloom 9.7\r\nkey HYPER\r\n", later + "script line 2: key needs"},
+      {"# pathloom 1.10\nzoom 2\n",
+       "recorded by pathloom 1.10; this is " PATHLOOM_VERSION "; script line 2: unknown"},
+      {"# pathloom " PATHLOOM_VERSION "\nzoom 2\n", "script line 2: unknown command 'zoom'"},
+      {"# pathloom 0.9\nzoom 2\n", "script line 2: unknown command 'zoom'"},
+      {"# pathloom 9.7 beta\nzoom 2\n", "script line 2: unknown command 'zoom'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_TRUE(ErrorOf(c.script).starts_with(c.message)) << ErrorOf(c.script);
+  }
+  // A later version's recording that this version reads plays as any other.
+  ExpectEvents("# pathloom 9.7\nwait 1\nkey a\n", {{1, Kind::Key, "a", 3}, {1, Kind::End, "", 3}});
+}
+
 TEST(HeadlessScript, UnreadableLinesAreErrorsNamingTheLine) {
   const struct {
     const char* script;

@@ -216,15 +216,21 @@ TEST(ResolvePicturePath, FindsNamesInAnyCaseWithEitherSeparator) {
   for (const auto& c : cases) EXPECT_EQ(ResolvePicturePath(c.name), c.path) << c.name;
 }
 
+// The message spells a missing file as the asset folder does: its folders as found on disk,
+// the extension in the letter case of the name, not the ".TXT" every name is asked with.
 TEST(ResolvePicturePath, MissingFilesAndPathsOutOfTheFolderAreNotFound) {
   TempFolder folder;
   folder.Write("outside.txt", "x\n");
   folder.Write("pic/folder.txt/inner.txt", "x\n");
   const struct { const char* name; const char* message; } cases[] = {
-      {"pic/missing", "pic/missing.TXT: file not found"},
-      {"pic\\..\\outside", "pic/../outside.TXT: file not found"},
-      {"pic/folder", "pic/folder.TXT: file not found"},  // a folder is no picture
-      {"nofolder/title", "nofolder/title.TXT: file not found"},
+      {"pic/missing", "pic/missing.txt: file not found"},
+      {"PIC/garden", "pic/garden.txt: file not found"},
+      {"PIC/READY", "pic/READY.TXT: file not found"},
+      {"pic\\youLOSE", "pic/youLOSE.txt: file not found"},
+      {"pic\\..\\outside", "pic/../outside.txt: file not found"},
+      {"pic/folder", "pic/folder.txt: file not found"},  // a folder is no picture
+      {"nofolder/title", "nofolder/title.txt: file not found"},
+      {"NOFOLDER/TITLE2", "NOFOLDER/TITLE2.TXT: file not found"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FatalMessage([&] { ResolvePicturePath(c.name); }), c.message) << c.name;

@@ -46,6 +46,23 @@ TEST(SafeFile, ReplacingWritesTheWholeFileAndLeavesNothingBeside) {
             "missing/data.txt: cannot save it: cannot make a temporary fil");
 }
 
+// A name of up to 255 bytes, the most a folder entry may have, can be saved: the temporary
+// file's name cuts the name short to fit, and the temporary files of killed saves of it are
+// still found and removed.
+TEST(SafeFile, NamesUpToTheLongestAFolderTakesAreSavedAndTheirKilledSavesCleanedUp) {
+  for (const std::size_t length : {243u, 244u, 245u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    const std::string name(length, 'n');
+    ReplaceFileAtomically(name, "first\n");
+    InChild([&] { ReplaceFileAtomically(name, "killed\n", [] { raise(SIGKILL); }); });
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+    ReplaceFileAtomically(name, "second\n");
+    EXPECT_EQ(FileBytes(name), "second\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  }
+}
+
 TEST(SafeFile, AProgramKilledBetweenWritingAndRenamingLeavesTheOldFileWhole) {
   TempFolder folder;
   ReplaceFileAtomically("data.txt", "old table\n");

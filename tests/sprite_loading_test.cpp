@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bmp_writer.h"
@@ -12,8 +14,10 @@
 #include "game/tables.h"
 #include "picture_encoder.h"
 #include "platform/files/text_file.h"
+#include "sprite_sheet.h"
 #include "temp_folder.h"
 #include "test_screen.h"
+#include "tile_art.h"
 
 namespace {
 
@@ -67,34 +71,46 @@ struct SpriteRect {
   Rect screen;
 };
 
+// The block the game cuts a picture of the sheet into, by the name the sheet's layout gives it.
+const SpriteBlock& BlockOf(const Sprites& s, const std::string& slot, bool mask) {
+  const auto number = [&](std::string_view prefix) {
+    return static_cast<std::size_t>(std::stoi(slot.substr(prefix.size())));
+  };
+  if (slot.starts_with("character ")) {
+    return mask ? s.CharacterMasks[number("character ")] : s.CharacterSprites[number("character ")];
+  }
+  if (slot.starts_with("loss ")) {
+    return mask ? s.LossMask[number("loss ")] : s.LossImage[number("loss ")];
+  }
+  if (slot == "cursor") return mask ? s.CursorMask : s.CursorImage;
+  return mask ? s.DifficultyIconMask : s.DifficultyIcon;
+}
+
+// Every picture and mask of the sprite sheet where the tool that makes pic.bmp puts it (the
+// sheet's own layout, not the game's), on the screen with the sheet drawn at (10, 10): what
+// the game cuts there must be that picture.
 std::vector<SpriteRect> SheetRects(const Sprites& s) {
   std::vector<SpriteRect> rects;
-  for (int i = 1; i <= 10; ++i) {
-    const auto index = static_cast<std::size_t>(i);
-    rects.push_back({"character " + std::to_string(i), &s.CharacterSprites[index],
-                     {20 * i - 10, 10, 20, 20}});
-    rects.push_back({"character mask " + std::to_string(i), &s.CharacterMasks[index],
-                     {20 * i - 10, 30, 20, 20}});
+  for (const SpriteSlot& slot : SpriteSheetSlots()) {
+    rects.push_back({slot.name, &BlockOf(s, slot.name, false),
+                     {10 + slot.x, 10 + slot.y, slot.width, slot.height}});
+    rects.push_back({slot.name + " mask", &BlockOf(s, slot.name, true),
+                     {10 + slot.maskX, 10 + slot.maskY, slot.width, slot.height}});
   }
-  rects.push_back({"cursor", &s.CursorImage, {10, 50, 30, 30}});
-  rects.push_back({"cursor mask", &s.CursorMask, {40, 50, 30, 30}});
-  rects.push_back({"loss 1", &s.LossImage[1], {70, 50, 30, 30}});
-  rects.push_back({"loss mask 1", &s.LossMask[1], {100, 50, 30, 30}});
-  rects.push_back({"loss 2", &s.LossImage[2], {130, 50, 30, 30}});
-  rects.push_back({"loss mask 2", &s.LossMask[2], {160, 50, 30, 30}});
-  rects.push_back({"difficulty icon", &s.DifficultyIcon, {190, 50, 15, 15}});
-  rects.push_back({"difficulty icon mask", &s.DifficultyIconMask, {190, 65, 15, 15}});
   return rects;
 }
 
-// The tiles by code and the start marker, at their places in a scenario picture.
+// The tiles by code and the start marker where the tool that makes the scenario pictures puts
+// them, in picture coordinates.
 std::vector<SpriteRect> TileRects(const Sprites& s) {
   std::vector<SpriteRect> rects;
-  for (int k = 0; k <= 12; ++k) {
+  for (int k = 0; k < kTileCodeCount; ++k) {
+    const auto [x, y] = TileOrigin(k);
     rects.push_back({"tile " + std::to_string(k), &s.TileImages[static_cast<std::size_t>(k)],
-                     {30 * (k % 5), 30 * (k / 5), 30, 30}});
+                     {x, y, kTileSize, kTileSize}});
   }
-  rects.push_back({"start marker", &s.StartMarkerImage, {120, 90, 20, 30}});
+  rects.push_back({"start marker", &s.StartMarkerImage,
+                   {kStartMarkerX, kStartMarkerY, kStartMarkerWidth, kStartMarkerHeight}});
   return rects;
 }
 
@@ -128,24 +144,32 @@ TEST(SpriteLoading, SpritesAreCutFromTheSheetAndIconAndCursorPastedOverIt) {
   f.t.game.ChosenScenario = 1;
   LoadSprites(f.t.game);
   // The sheet lies at (10, 10): a screen rectangle is the sheet's rectangle 10 pixels up and left.
-  for (const auto& r : SheetRects(f.t.game.sprites)) {
+  const std::vector<SpriteRect> sheetRects = SheetRects(f.t.game.sprites);
+  ASSERT_EQ(sheetRects.size(), 28u);  // ten characters, the cursor, two loss frames, the icon
+  for (const auto& r : sheetRects) {
     ExpectBlockIs(*r.block, f.sheet, {r.screen.left - 10, r.screen.top - 10, r.screen.width,
                                       r.screen.height},
                   r.name);
   }
-  // Icon and cursor drawn over the sheet through their masks: (screen AND mask) OR image.
+  // Icon and cursor drawn over the sheet through their masks, at (21, 10) and (50, 10):
+  // (screen AND mask) OR image.
+  const auto slotNamed = [](const std::string& name) {
+    return *std::find_if(SpriteSheetSlots().begin(), SpriteSheetSlots().end(),
+                         [&](const SpriteSlot& slot) { return slot.name == name; });
+  };
+  const SpriteSlot icon = slotNamed("icon");
+  const SpriteSlot cursor = slotNamed("cursor");
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       int expected = 0;
       const bool onSheet = x >= 10 && y >= 10 && x < 220 && y < 90;
       if (onSheet) expected = f.sheet.at(x - 10, y - 10);
-      if (x >= 21 && x < 36 && y >= 10 && y < 25) {
-        expected = (f.sheet.at(x - 10, y - 10) & f.sheet.at(180 + x - 21, 55 + y - 10)) |
-                   f.sheet.at(180 + x - 21, 40 + y - 10);
-      }
-      if (x >= 50 && x < 80 && y >= 10 && y < 40) {
-        expected = (f.sheet.at(x - 10, y - 10) & f.sheet.at(30 + x - 50, 40 + y - 10)) |
-                   f.sheet.at(x - 50, 40 + y - 10);
+      for (const auto& [slot, left] : {std::pair{icon, 21}, std::pair{cursor, 50}}) {
+        const int px = x - left;
+        const int py = y - 10;
+        if (px < 0 || px >= slot.width || py < 0 || py >= slot.height) continue;
+        expected = (f.sheet.at(x - 10, y - 10) & f.sheet.at(slot.maskX + px, slot.maskY + py)) |
+                   f.sheet.at(slot.x + px, slot.y + py);
       }
       // The tile box covers (40, 30)-(200, 160), drawn after the pastes.
       if (x >= 40 && x <= 200 && y >= 30 && y <= 160) continue;

@@ -105,13 +105,12 @@ TEST(VectorFontFile, LineHeightIsTheLeadingNumberOfLineThree) {
   }
 }
 
-TEST(VectorFontFile, EndMarkerStopsAndAMissingOneLosesTheLastGlyphLine) {
+TEST(VectorFontFile, EndMarkerStopsReading) {
   const struct { const char* glyphLines; float widths[4]; } cases[] = {
       {"EA\nFA\nGA\n[END]\nHA\n", {5, 6, 7, 0}},
       {"EA\nFA\n[END]   \nGA\n", {5, 6, 0, 0}},  // blanks after the marker still end it
-      {"EA\nFA\nGA\n", {5, 6, 0, 0}},         // no marker: the last line is dropped
-      {"EA\nFA\nGA", {5, 6, 0, 0}},           // no marker and no final line end
-      {"", {0, 0, 0, 0}},
+      {"EA\nFA\n[END]", {5, 6, 0, 0}},          // no line end after the marker
+      {"[END]\n", {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     TestGame t;
@@ -120,6 +119,22 @@ TEST(VectorFontFile, EndMarkerStopsAndAMissingOneLosesTheLastGlyphLine) {
       EXPECT_EQ(t.game.font.GlyphWidth[static_cast<std::size_t>(i + 1)], c.widths[i])
           << c.glyphLines << " glyph " << i;
     }
+  }
+}
+
+// A font cut short anywhere after its line height (inside a glyph line, between two, after
+// the last glyph or past code 127) is refused, naming the file and the missing end line.
+TEST(VectorFontFile, FontWithoutItsEndLineIsRefused) {
+  std::string full = "a\nb\n8\n";
+  for (int code = 33; code <= 127; ++code) full += "EAr1\n";
+  full += "past\n[END]\n";
+  const std::size_t cuts[] = {7, 12, 100, full.size() - 12, full.size() - 6, full.size() - 2};
+  for (const std::size_t cut : cuts) {
+    TestGame t;
+    const std::string message =
+        FatalMessage([&] { ReadFont(t.game, full.substr(0, cut), "cut.FNT"); });
+    EXPECT_EQ(message, "cut.FNT: no \"[END]\" line after the glyph lines: the file is cut short")
+        << cut;
   }
 }
 

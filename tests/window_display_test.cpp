@@ -179,3 +179,46 @@ TEST(WindowDisplay, WithoutADisplayTheGameSaysSoAndEnds) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no display (tried x11: "), std::string::npos) << run.err;
 }
+
+// The title of the window named PATHLOOM on the display, as the window system keeps it
+// (_NET_WM_NAME, UTF-8); empty when there is none.
+std::string WindowTitle(const XScreen& x) {
+  const HeadlessRun tree = RunInFolder(".", "xwininfo -display " + x.Name() + " -root -tree");
+  const std::size_t named = tree.out.find(" \"PATHLOOM");
+  if (named == std::string::npos) return "";
+  const std::size_t start = tree.out.rfind("0x", named);
+  const std::string id = tree.out.substr(start, tree.out.find(' ', start) - start);
+  const HeadlessRun name =
+      RunInFolder(".", "xprop -display " + x.Name() + " -id " + id + " _NET_WM_NAME");
+  const std::size_t open = name.out.find('"');
+  const std::size_t close = name.out.rfind('"');
+  return open == std::string::npos || close == open ? "" : name.out.substr(open + 1, close - open - 1);
+}
+
+// A save of the top ten that failed is told in the window's title, where a player started from
+// the desktop looks, and the title is the game's name alone again once a save succeeds; the
+// picture is the same all the while.
+TEST(WindowDisplay, TheTitleSaysWhyTheTopTenCouldNotBeSavedUntilASaveSucceeds) {
+  const XScreen x("960x600x24", false);
+  ASSERT_FALSE(x.Name().empty());
+  XWindowGame game(x);
+  const auto titleBecomes = [&](const std::string& title) {
+    const double limit = game.backend->Now() + kActLimit;
+    while (game.backend->Now() < limit) {
+      game.backend->Wait(*game.screen, game.backend->Now() + 0.05, false);
+      if (WindowTitle(x) == title) return true;
+    }
+    ADD_FAILURE() << "the title is \"" << WindowTitle(x) << "\", not \"" << title << "\"";
+    return false;
+  };
+  EXPECT_TRUE(titleBecomes("PATHLOOM"));
+  const auto frame = game.screen->Frame;
+  ShowStatus(*game.screen, "the top ten could not be saved: scores.txt: cannot save it: "
+                           "cannot make a temporary file beside it (No such file or directory)");
+  EXPECT_TRUE(titleBecomes("PATHLOOM - the top ten could not be saved: scores.txt: cannot "
+                           "save it: cannot make a temporary file beside it (No such file or "
+                           "directory)"));
+  ShowStatus(*game.screen, "");
+  EXPECT_TRUE(titleBecomes("PATHLOOM"));
+  EXPECT_EQ(game.screen->Frame, frame);
+}

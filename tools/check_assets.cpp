@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "asset_check.h"
+#include "platform/shell/closed_pipe.h"
 
 int main(int argc, char** argv) {
+  KeepGoingOnClosedPipes();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return RunAssetChecker(arguments, std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@ var Module = (function () {
   const shown = document.getElementById("screen");
   const textScreen = document.getElementById("text");
   const message = document.getElementById("message");
+  const statusLine = document.getElementById("status");
   const fullscreenButton = document.getElementById("fullscreen");
 
   // The frame as the game drew it (320x200), its copy enlarged by a whole factor with sharp
@@ -365,6 +366,14 @@ var Module = (function () {
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
+  // What the game tells the player beside its picture (a top ten that could not be kept): the
+  // status line under the page's buttons and its title, until the game takes it away.
+  function ShowStatus(text) {
+    statusLine.textContent = text;
+    statusLine.hidden = text === "";
+    document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
+  }
+
   function Ended(status) {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
@@ -378,7 +387,7 @@ var Module = (function () {
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
       queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop, room: Room,
-      awaitDeal: AwaitDeal, ended: Ended, watch,
+      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus, watch,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: Print,

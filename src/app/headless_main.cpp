@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/files/asset_file.h"
+#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
 #include "platform/machine/fatal_error.h"
@@ -177,6 +178,7 @@ void ServeLoadedReplays(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepGoingOnClosedPipes();
   const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto options = ParseArguments(arguments);

@@ -17,6 +17,7 @@
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/session/headless_script.h"
+#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
 #include "server/deal.h"
@@ -281,13 +282,13 @@ void Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepGoingOnClosedPipes();
   const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto options = ParseArguments(arguments);
   if (!options) return RejectCommandLine(kUsage, std::cerr);
-  // The replay's pipes must not end the server when a replay ends early; the stop signals are
-  // waited for by one thread, so every thread started later leaves them to it.
-  signal(SIGPIPE, SIG_IGN);
+  // The stop signals are waited for by one thread, so every thread started later leaves them
+  // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
   const sigset_t stopping = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   return RunToExitStatus("pathloom-server", [&options] {

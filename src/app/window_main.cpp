@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "platform/files/same_file.h"
 #include "platform/files/terminal_text.h"
+#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
 #include "platform/shell/hang_up.h"
@@ -62,6 +63,7 @@ std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>&
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepGoingOnClosedPipes();
   const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
   if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
   const auto line = ParseCommandLine(

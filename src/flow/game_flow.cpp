@@ -5,6 +5,7 @@
 #include "game/blinds_wipe.h"
 #include "game/board.h"
 #include "game/play.h"
+#include "game/shown_pictures.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
 #include "gfx/vector_font.h"
@@ -46,7 +47,7 @@ void LoadFilesAndTables(Game& game) {
   InitTables(game);
   LoadKeptTopTen(game);
   LetHostRun(game);
-  CheckScenarioPictures(game);
+  CheckPictures(game);
   LetHostRun(game);
   LoadSprites(game);
   LetHostRun(game);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kListedScenarios = 8;
-
 // The block of width x height pixels with its top left at (left, top).
 void Capture(Game& game, int left, int top, int width, int height, SpriteBlock& block) {
   CaptureBlock(game, left, top, left + width - 1, top + height - 1, block);
@@ -45,12 +43,6 @@ void LoadSprites(Game& game) {
   PasteBlock(game, 50, 10, sprites.CursorImage, PasteMode::Or);
   game.ChosenScenario = 4;
   LoadTileSet(game);
-}
-
-void CheckScenarioPictures(const Game& game) {
-  for (std::size_t k = 1; k <= kListedScenarios; ++k) {
-    OpenTextFile(ResolvePicturePath("pic/" + game.tables.ScenarioPicture[k]));
-  }
 }
 
 void LoadTileSet(Game& game) {

@@ -10,7 +10,3 @@ void LoadSprites(Game& game);
 // cuts its tile images and the start marker from it; throws FatalError for a scenario not in
 // the list.
 void LoadTileSet(Game& game);
-// Opens and reads the picture of every scenario the list offers (entries 1 to 8), so that a
-// missing or unreadable one stops the program at start-up, naming the file, and not when it is
-// first chosen, perhaps after several games.
-void CheckScenarioPictures(const Game& game);

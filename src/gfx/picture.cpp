@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kSizedHeader = "<DTXT>";
 constexpr float kDefaultSize = 70;
 constexpr int kStripCapacity = 800;
+constexpr std::string_view kExtension = ".TXT";
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
@@ -70,10 +71,24 @@ Strip VisibleStrip(const ScreenServices& screen, double x1, double y1, double x2
   return strip;
 }
 
+// A missing picture as the asset folder would spell it: the folders found keep their spelling
+// on disk, the rest is as asked, and the file takes the extension in the letter case of its
+// name ("garden.txt", "TITLE.TXT") rather than the ".TXT" every name is asked with.
+[[noreturn]] void FailNotFound(const std::string& found, const std::string& rest) {
+  std::string shown = JoinPath(found, rest);
+  const std::size_t dot = shown.size() - kExtension.size();
+  const std::size_t slash = shown.rfind('/', dot);
+  const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view stem(shown.data() + from, dot - from);
+  const bool upperStem = stem.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+  if (!upperStem) shown.replace(dot, kExtension.size(), LowerCase(kExtension));
+  throw FatalError(shown + ": file not found");
+}
+
 }  // namespace
 
 std::string ResolvePicturePath(const std::string& name) {
-  std::string path = name + ".TXT";
+  std::string path = name + std::string(kExtension);
   std::replace(path.begin(), path.end(), '\\', '/');
   // Every folder on the way and the file itself are matched ignoring letter case.
   std::string found;
@@ -83,11 +98,11 @@ std::string ResolvePicturePath(const std::string& name) {
     const std::string folder = path.substr(start, slash - start);
     if (folder.empty()) continue;
     const auto entry = FindEntry(found, folder, true);
-    if (!entry) throw FatalError(path + ": file not found");
+    if (!entry) FailNotFound(found, path.substr(start));
     found = JoinPath(found, *entry);
   }
   const auto entry = FindEntry(found, path.substr(start), false);
-  if (!entry) throw FatalError(path + ": file not found");
+  if (!entry) FailNotFound(found, path.substr(start));
   return JoinPath(found, *entry);
 }
 

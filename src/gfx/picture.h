@@ -7,7 +7,8 @@
 #include "platform/files/text_file.h"
 
 // The file of a picture name such as "pic\TITLE" or "PIC/ready": name + ".TXT" found in the
-// pic/ folder whatever the letter case. Throws FatalError when there is none.
+// pic/ folder whatever the letter case. Throws FatalError "FILE: file not found" when there is
+// none, FILE spelt as the asset folder would spell it ("pic/garden.txt", "pic/TITLE.TXT").
 std::string ResolvePicturePath(const std::string& name);
 // Opens the picture name (see ResolvePicturePath), draws it at (x, y) and closes it.
 void DrawPicture(ScreenServices& screen, const std::string& name, double x, double y);

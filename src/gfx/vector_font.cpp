@@ -90,14 +90,15 @@ void ReadVectorFont(Gfx& gfx, TextFile& file) {
   ReadLine(file);
   ReadLine(file);
   font.LineHeight = LeadingNumber(ReadTrimmedLine(file));
-  // Glyph lines in code order up to "[END]". Without "[END]" the last line read is dropped: it
-  // ends the data rather than describing a glyph. Lines past code 127 have no entry and are
-  // ignored, so reading ends there too.
-  for (int code = kFirstGlyphCode; code <= kLastGlyphCode && !AtEndOfFile(file); ++code) {
+  // Glyph lines in code order up to "[END]". Lines past code 127 have no entry and are
+  // ignored. A file without "[END]" is one cut short: it is refused rather than drawn with
+  // glyphs missing, and the line the cut falls in is never taken for a glyph.
+  for (int code = kFirstGlyphCode; !AtEndOfFile(file); ++code) {
     const std::string line = ReadTrimmedLine(file);
-    if (line == "[END]" || AtEndOfFile(file)) break;
-    StoreGlyphLine(font, file, code, line);
+    if (line == "[END]") return;
+    if (code <= kLastGlyphCode && !AtEndOfFile(file)) StoreGlyphLine(font, file, code, line);
   }
+  throw FatalError(file.Name + ": no \"[END]\" line after the glyph lines: the file is cut short");
 }
 
 void SetTextPosition(Gfx& gfx, double x, double y) {

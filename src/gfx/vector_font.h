@@ -7,7 +7,8 @@
 #include "gfx/gfx.h"
 #include "platform/files/text_file.h"
 
-// Opens name + ".FNT", reads it and closes it.
+// Opens name + ".FNT", reads it and closes it; throws FatalError naming the file for a file
+// that breaks the format, also one without its "[END]" line (a file cut short).
 void LoadVectorFont(Gfx& gfx, const std::string& name);
 // Reads a font already opened (the asset checker and the fuzzer use it directly).
 void ReadVectorFont(Gfx& gfx, TextFile& file);

@@ -63,7 +63,7 @@ std::optional<TopTen> EntryReportStore::Load() {
   return std::nullopt;
 }
 
-void EntryReportStore::Save(const TopTen& table) {
+SavedTopTen EntryReportStore::Save(const TopTen& table) {
   for (std::size_t place = 1; place <= 10; ++place) {
     if (table.TopScores[place] == seen_.TopScores[place] &&
         table.TopNames[place] == seen_.TopNames[place]) {
@@ -79,4 +79,5 @@ void EntryReportStore::Save(const TopTen& table) {
     break;
   }
   seen_ = table;
+  return {table, ""};
 }

@@ -48,8 +48,8 @@ class EntryReportStore : public TopTenStore {
 
   // Remembers the table the run starts with (the placeholders); keeps no earlier table.
   std::optional<TopTen> Load() override;
-  // Reports the entry that came into the table.
-  void Save(const TopTen& table) override;
+  // Reports the entry that came into the table; keeps the table as given.
+  SavedTopTen Save(const TopTen& table) override;
 
  private:
   const Game& game_;

@@ -2,12 +2,15 @@
 #include "scores/file_storage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/files/safe_file.h"
 #include "platform/machine/fatal_error.h"
@@ -16,6 +19,10 @@ namespace {
 
 // A sound table is a few hundred bytes; a much larger file is not one, and is not read whole.
 constexpr std::size_t kMaxTopTenFileBytes = 4096;
+// How long a save waits for another program's save beside it to end: a save takes moments, so
+// one held longer belongs to a program that is stopped, and is not waited for any more.
+constexpr int kHoldAttempts = 500;
+constexpr std::chrono::milliseconds kHoldPause{10};
 
 // What is left as it is, and why.
 StoredText LeftAlone(std::string problem) { return {std::nullopt, std::move(problem), true}; }
@@ -74,6 +81,28 @@ std::string FolderProblem(const std::string& path) {
   return "cannot keep the top ten in " + folder.string() + ": " + std::strerror(error);
 }
 
+// The folder a file at path is saved in (beside the file a link leads to), open to be locked;
+// -1 when it cannot be opened.
+int OpenFolderOf(const std::string& path) {
+  std::filesystem::path folder;
+  try {
+    folder = std::filesystem::path(LinkTarget(path)).parent_path();
+  } catch (const FatalError&) {
+    folder = std::filesystem::path(path).parent_path();
+  }
+  if (folder.empty()) folder = ".";
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Locks the open folder for this program alone, waiting a while for another's save to end;
+// where the folder cannot be locked (a file system without locks), the change runs all the same.
+void LockFolder(int fd) {
+  for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    std::this_thread::sleep_for(kHoldPause);
+  }
+}
+
 }  // namespace
 
 StoredText FileStorage::Read(const std::string& path) {
@@ -98,4 +127,17 @@ std::string FileStorage::SetAside(const std::string& path) { return SetFileAside
 
 void FileStorage::Replace(const std::string& path, const std::string& text) {
   ReplaceFileAtomically(path, text);
+}
+
+void FileStorage::WhileHeld(const std::string& path, const std::function<void()>& change) {
+  // The lock is on the folder, not the file: a save replaces the file by another, and a lock
+  // on the old one would hold nothing. Closing the folder lets go of it, also on a failure.
+  struct Held {
+    int Fd;
+    ~Held() {
+      if (Fd >= 0) close(Fd);
+    }
+  } held{OpenFolderOf(path)};
+  if (held.Fd >= 0) LockFolder(held.Fd);
+  change();
 }

@@ -19,4 +19,7 @@ class FileStorage : public KeyedStorage {
   std::string SetAside(const std::string& path) override;
   // Replaces the file atomically (ReplaceFileAtomically), clearing stale temporary files.
   void Replace(const std::string& path, const std::string& text) override;
+  // Runs change with the file's folder locked (flock), so that two programs saving one table
+  // take turns; a lock held for more than five seconds is not waited for any more.
+  void WhileHeld(const std::string& path, const std::function<void()>& change) override;
 };

@@ -49,8 +49,11 @@ class TopTenKeyedStore : public TopTenStore {
   // saves nothing (and a read-only one) leaves the storage as it is.
   std::optional<TopTen> Load() override;
   // Replaces the kept text atomically; a failure is reported and the game goes on (the next
-  // change is tried again). Does nothing in a store that saves nothing.
-  void Save(const TopTen& table) override;
+  // change is tried again). The text is read again first, the storage held meanwhile: when
+  // another program saved since this one last read or wrote it, the entries this run added
+  // go into the table found there, so that both programs' entries are kept. Does nothing in a
+  // store that saves nothing.
+  SavedTopTen Save(const TopTen& table) override;
 
  private:
   // Sets the unsound text aside and says so; when it cannot, says that and stops this run's
@@ -60,10 +63,14 @@ class TopTenKeyedStore : public TopTenStore {
   void LeaveAlone(const std::string& problem);
   // One line on messages, as terminal-safe text.
   void Report(const std::string& line);
+  // table as it is to be saved now: with the entries another program saved since this run
+  // last read or wrote the name, when one did.
+  TopTen WithOthersEntries(const TopTen& table);
 
   KeyedStorage& storage_;
   std::string name_;
   StoreWords words_;
   std::ostream& messages_;
   bool saving_;
+  std::optional<TopTen> known_;  // the table as this run last read or wrote it
 };

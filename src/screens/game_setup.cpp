@@ -8,6 +8,7 @@
 
 #include "game/blinds_wipe.h"
 #include "game/character.h"
+#include "game/shown_pictures.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -113,7 +114,7 @@ int EnterCustomScenario(Game& game, ScenarioList& list) {
 // The accepted scenario, or nothing on ESC.
 std::optional<float> ChooseScenario(Game& game) {
   BlindsWipe(game, 0);
-  DrawPicture(game, "pic/title2", 10, 2);
+  DrawPicture(game, kSetUpBanner, 10, 2);
   DrawTitlePlate(game, 12, 25, "SELECT SCENARIO", 100);
   PlotPixel(game, 25, 100);
   DrawCommands(game, kWhitePanel);
@@ -250,7 +251,7 @@ bool ReadyScreen(Game& game, float n) {
   game.text.TextBold = 1;
   SetTextColour(game, 14);
   DrawShadowText(game, 117, 69, SecondsText(n), 0);
-  DrawPicture(game, "PIC/READY", 50, 90);
+  DrawPicture(game, kReadyPicture, 50, 90);
   SetTextColour(game, 15);
   game.text.TextBold = 1;
   DrawShadowText(game, 53, 150, "Press ENTER to Start", 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/character.h"
+#include "game/shown_pictures.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -34,7 +35,7 @@ void ShowLoseScreen(Game& game) {
   EraseCharacter(game);
   PlayLossAnimation(game, game.play.LastCharacterPointX, game.play.LastCharacterPointY);
   DrawStripePanels(game, 221);
-  DrawPicture(game, "pic\\youLOSE", 40, 50);
+  DrawPicture(game, kLosePicture, 40, 50);
   PlotPixel(game, 44, 136);
   DrawCommands(game, "C16 R150 F2 D29 G2 L150 H2 U29E2");
   FloodFill(game, 45, 138, 15, 16);

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "game/shown_pictures.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
 #include "gfx/picture.h"
@@ -35,7 +36,7 @@ void DrawBackground(Game& game, float width) {
 
 void ShowTitle(Game& game, float width) {
   DrawBackground(game, width);
-  DrawPicture(game, "pic\\TITLE", 30, 10);
+  DrawPicture(game, kTitlePicture, 30, 10);
   PlotPixel(game, 20, 101);
   DrawCommands(game, "c0 r180 f d3 g l180 h u3r c31 r180d3 c23 l 180u2r c29 r178dl178");
   game.text.TextBold = 1;
@@ -80,7 +81,7 @@ void DrawTitleAndTopTen(Game& game) {
   SetTextPosition(game, 225, 5);
   DrawText(game, "<< TOP TEN >>");
   DrawTopTenRows(game, 1, 10);
-  DrawPicture(game, "PIC/TOPTEN", 215, 5);
+  DrawPicture(game, kTopTenPicture, 215, 5);
   game.text.TextBold = 1;
   SetTextColour(game, 214);
   SetTextPosition(game, 220, 162);

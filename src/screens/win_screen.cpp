@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "game/character.h"
+#include "game/shown_pictures.h"
+#include "game/top_ten_entry.h"
 #include "scores/top_ten_store.h"
 #include "gfx/draw_commands.h"
 #include "gfx/palette.h"
@@ -80,19 +82,25 @@ std::string AskName(Game& game) {
   return name;
 }
 
-}  // namespace
 
-int TopTenEntryPosition(const TopTen& table, float score) {
-  for (int i = 1; i <= 10; ++i) {
-    if (table.TopScores[static_cast<std::size_t>(i)] < score) return i;
-  }
-  return 0;
+// Keeps the table where it outlives the run, when it does. The table becomes what is kept,
+// with the entries another program saved meanwhile; the window's title (the page's status
+// line) says whether the save failed, until one succeeds. True when other entries joined.
+bool SaveTopTen(Game& game) {
+  if (game.KeptTopTen == nullptr) return false;
+  const SavedTopTen saved = game.KeptTopTen->Save(game.topTen);
+  const bool joined = saved.Kept.TopScores != game.topTen.TopScores ||
+                      saved.Kept.TopNames != game.topTen.TopNames;
+  game.topTen = saved.Kept;
+  ShowStatus(game, saved.Failure.empty() ? "" : "the top ten could not be saved: " + saved.Failure);
+  return joined;
 }
 
-void ShowWinScreen(Game& game) {
+// The striped cover, the win picture and the character jumping until ENTER or ESC.
+void JumpOnTheExit(Game& game) {
   EraseCharacter(game);
   DrawStripePanels(game, 212);
-  DrawPicture(game, "pic\\youwin", 40, 50);
+  DrawPicture(game, kWinPicture, 40, 50);
   const float x0 = game.play.LastCharacterPointX - 10;
   const float y0 = game.play.LastCharacterPointY - 10;
   game.play.CharSpriteX = x0;
@@ -100,14 +108,10 @@ void ShowWinScreen(Game& game) {
   CaptureBlock(game, x0, y0 - 13, x0 + 19, y0 + 19, game.sprites.ScratchBlock);
   JumpUntilKey(game, x0, y0);
   DrawCharacter(game);
-  const int pos = TopTenEntryPosition(game.topTen, game.play.Score);
-  if (pos == 0) return;
-  TopTen& table = game.topTen;
-  for (int j = 10; j >= pos + 1; --j) {
-    table.TopScores[static_cast<std::size_t>(j)] = table.TopScores[static_cast<std::size_t>(j - 1)];
-    table.TopNames[static_cast<std::size_t>(j)] = table.TopNames[static_cast<std::size_t>(j - 1)];
-  }
-  table.TopScores[static_cast<std::size_t>(pos)] = game.play.Score;
+}
+
+// The new row shown as the player's, the white box and the call for the name.
+void DrawNameRequest(Game& game, int pos) {
   DrawTopTenRows(game, static_cast<float>(pos), 10);
   const float y = 13.0f * pos + 8;
   PlotPixel(game, 44, 139, 0);
@@ -126,18 +130,48 @@ void ShowWinScreen(Game& game) {
   SetTextColour(game, 38);
   DrawShadowText(game, 50, 140, "ENTER YOUR NAME!", 30);
   game.text.TextBold = 0;
+}
+
+}  // namespace
+
+void ShowWinScreen(Game& game) {
+  const int pos = TopTenEntryPosition(game.topTen, game.play.Score);
+  TopTen& table = game.topTen;
+  // How far the entry has come: not in the table yet, in it, or its name being typed.
+  enum class Entry { Earned, Inserted, Named } entry = Entry::Earned;
   try {
+    JumpOnTheExit(game);
+    if (pos == 0) return;
+    InsertScore(table, pos, game.play.Score);
+    entry = Entry::Inserted;
+    DrawNameRequest(game, pos);
+    entry = Entry::Named;
     table.TopNames[static_cast<std::size_t>(pos)] = AskName(game);
   } catch (const ProgramExit&) {
     // The game ends while the name is typed: the entry stays, under the name typed so far, and
     // is kept as ENTER would have kept it.
+    if (entry != Entry::Named) throw;
     table.TopNames[static_cast<std::size_t>(pos)] = NameTypedSoFar(game.EditText);
-    if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
+    SaveTopTen(game);
+    throw;
+  } catch (const FatalError&) {
+    // The screen cannot be shown to its end (its picture changed while the game ran): the
+    // entry the play earned is kept before the game stops, under the name typed so far.
+    if (pos == 0) throw;
+    if (entry == Entry::Earned) InsertScore(table, pos, game.play.Score);
+    table.TopNames[static_cast<std::size_t>(pos)] =
+        entry == Entry::Named ? NameTypedSoFar(game.EditText) : kUntypedName;
+    SaveTopTen(game);
     throw;
   }
-  if (game.KeptTopTen != nullptr) game.KeptTopTen->Save(table);
+  const bool joined = SaveTopTen(game);
   SparkleTrail(game, static_cast<float>(pos));
-  DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));
+  // Entries another program saved meanwhile moved rows: the whole panel shows the table kept.
+  if (joined) {
+    DrawTopTenRows(game, 1, 10);
+  } else {
+    DrawTopTenRows(game, static_cast<float>(pos), static_cast<float>(pos));
+  }
 }
 
 void SparkleTrail(Game& game, float pos) {

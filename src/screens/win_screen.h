@@ -10,5 +10,3 @@ void ShowWinScreen(Game& game);
 // Sparkles along a curve from the name field to the top-ten row pos (1 to 10); overwrites
 // ScratchBlock.
 void SparkleTrail(Game& game, float pos);
-// The top-ten row a score enters at (1 to 10), or 0 when it enters nowhere.
-int TopTenEntryPosition(const TopTen& table, float score);

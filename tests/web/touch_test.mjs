@@ -70,8 +70,10 @@ const kWalk = [
     except: kLiveScore },
   { name: "name-retyped", taps: ["Backspace"], type: "a", keys: 2, compare: true,
     except: kLiveScore },
+  // The page's storage refuses the table (full, or switched off): the status line and the
+  // page's title say so, and the game's picture is the one a kept table gives.
   { name: "scenarios-after-win", taps: ["Enter", "Keyboard"], keys: 1, compare: true,
-    except: kLiveScore },
+    except: kLiveScore, storageRefuses: true },
   { name: "menu-after-win", device: kPortrait, taps: ["Escape"], compare: true,
     except: kLiveScore },
 ];
@@ -227,6 +229,10 @@ async function Walk(browser, address, clock) {
   const shots = [];
   let routeTiles = 0;
   for (const step of kWalk) {
+    if (step.storageRefuses) {
+      await page.evaluate("Storage.prototype.setItem = () => { " +
+        "throw new DOMException('the quota is used up', 'QuotaExceededError'); }");
+    }
     const before = await KeyCount(page);
     let expected = step.keys ?? (step.taps ?? []).filter((label) => label !== "Keyboard").length;
     if (step.device) {
@@ -294,6 +300,16 @@ async function Walk(browser, address, clock) {
       await Sleep(step.settle);
     } else if (!(await WaitForQuiet(page, 700, 10000))) {
       Fail(`${step.name}: the screen kept changing`);
+    }
+    if (step.storageRefuses) {
+      const told = "the top ten could not be saved: pathloom.topten: the page's local storage " +
+        "refused it (full, or switched off)";
+      const [line, hidden, title] = await page.evaluate("[document.getElementById('status')" +
+        ".textContent, document.getElementById('status').hidden, document.title]");
+      if (line !== told || hidden || title !== `PATHLOOM - ${told}`) {
+        Fail(`${step.name}: the status line ${JSON.stringify([line, hidden, title])}`);
+      }
+      await Screenshot(page, out, `page-touch-${step.name}`);
     }
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-touch-${step.name}.png`), frame.png);

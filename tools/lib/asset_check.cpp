@@ -13,13 +13,13 @@
 #include <system_error>
 
 #include "game/game.h"
+#include "game/shown_pictures.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
 #include "gfx/bitmap.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
 #include "indexed_image.h"
-#include "platform/files/asset_file.h"
 #include "platform/shell/command_line.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
@@ -35,8 +35,6 @@ const std::string kFontName = "HAETTEN";
 const std::string kFontFile = "HAETTEN.FNT";
 const std::string kTileSetFile = "tileset.dat";
 const std::string kSpriteSheet = "pic/pic.bmp";
-const std::array<std::string, 6> kFixedPictures = {"pic\\TITLE",  "pic/title2",  "PIC/READY",
-                                                   "PIC/TOPTEN", "pic\\youLOSE", "pic\\youwin"};
 constexpr int kScenarioCount = 12;
 constexpr int kTileCount = 13;
 constexpr int kFirstGlyphLine = 4;  // the line of code 33 in the font file
@@ -109,10 +107,6 @@ class Checker {
 
   void CheckFont() {
     if (!Try(kFontFile, [&] { LoadVectorFont(stage_.game, kFontName); })) return;
-    const auto text = ReadWholeFile(kFontFile);
-    if (text && text->find("[END]") == std::string::npos) {
-      Report(kFontFile + ": no \"[END]\" line, so its last glyph line is not read");
-    }
     const VectorFont& font = stage_.game.font;
     if (font.LineHeight <= 0) {
       Report(kFontFile + ": line 3: the line height must be a positive number");
@@ -162,7 +156,7 @@ class Checker {
   }
 
   void CheckFixedPictures() {
-    for (const std::string& name : kFixedPictures) {
+    for (const std::string name : kFixedPictures) {
       Try(PictureFileName(name), [&] { DrawPicture(stage_.game, name, 0, 0); });
     }
   }

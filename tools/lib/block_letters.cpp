@@ -2,6 +2,7 @@
 #include "block_letters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -60,98 +61,154 @@ void Stroke(IndexedImage& mask, double x1, double y1, double x2, double y2, doub
               1);
 }
 
+// Where a letter's parts stand: the box's size and the style's measures, all in pixels.
+struct Shape {
+  IndexedImage& mask;
+  double w;   // the letter's width
+  double h;   // its height
+  double t;   // the stroke's thickness
+  double r;   // the outer radius of a rounded corner
+  double ri;  // the inner radius, inside the stroke
+  double m;   // the top of the middle bar
+};
+
+// How high the vertex of M stands, and how low that of W, as parts of the letter's height.
+constexpr double kMVertexHeight = 0.62;
+constexpr double kWVertexHeight = 0.38;
+// E's middle bar is shorter than the others by this part of the letter's width, at least a
+// pixel.
+constexpr double kEMiddleBarShortening = 6;
+// The gap between the bar and the dot of "!": half a stroke, at least this many pixels.
+constexpr double kBangGap = 2;
+
+void DrawA(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kTopLeft | kTopRight, 1);
+  Cut(s.mask, s.t, s.t, s.w - 2 * s.t, s.m - s.t, s.ri, kTopLeft | kTopRight);
+  Cut(s.mask, s.t, s.m + s.t, s.w - 2 * s.t, s.h, 0, 0);
+}
+
+void DrawD(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kTopRight | kBottomRight, 1);
+  Cut(s.mask, s.t, s.t, s.w - 2 * s.t, s.h - 2 * s.t, s.ri, kTopRight | kBottomRight);
+}
+
+void DrawE(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kTopLeft | kBottomLeft, 1);
+  Cut(s.mask, s.t, s.t, s.w, s.m - s.t, s.ri, kTopLeft | kBottomLeft);
+  Cut(s.mask, s.t, s.m + s.t, s.w, s.h - 2 * s.t - s.m, s.ri, kTopLeft | kBottomLeft);
+  Cut(s.mask, s.w - std::max(1.0, std::floor(s.w / kEMiddleBarShortening)), s.m, s.w, s.t, 0, 0);
+}
+
+void DrawG(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kAll, 1);
+  Cut(s.mask, s.t, s.t, s.w - 2 * s.t, s.h - 2 * s.t, s.ri, kAll);
+  Cut(s.mask, s.w - s.t, s.t + s.ri, s.t, s.m - s.t - s.ri, 0, 0);
+  Bar(s.mask, std::floor(s.w / 2), s.m, std::ceil(s.w / 2), s.t);
+}
+
+void DrawH(const Shape& s) {
+  Bar(s.mask, 0, 0, s.t, s.h);
+  Bar(s.mask, s.w - s.t, 0, s.t, s.h);
+  Bar(s.mask, 0, s.m, s.w, s.t);
+}
+
+void DrawI(const Shape& s) { Bar(s.mask, 0, 0, s.t, s.h); }
+
+void DrawBang(const Shape& s) {
+  Bar(s.mask, 0, 0, s.t, s.h - s.t - std::max(kBangGap, std::floor(s.t / 2)));
+  Bar(s.mask, 0, s.h - s.t, s.t, s.t);
+}
+
+void DrawL(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kBottomLeft, 1);
+  Cut(s.mask, s.t, -s.r - 1, s.w, s.h - s.t + s.r + 1, s.ri, kBottomLeft);
+}
+
+// The two uprights of M, N and W.
+void DrawUprights(const Shape& s) {
+  Bar(s.mask, 0, 0, s.t, s.h);
+  Bar(s.mask, s.w - s.t, 0, s.t, s.h);
+}
+
+void DrawM(const Shape& s) {
+  DrawUprights(s);
+  const double vertex = std::floor(s.h * kMVertexHeight);
+  Stroke(s.mask, s.t / 2, s.t / 2, s.w / 2, vertex, s.t);
+  Stroke(s.mask, s.w - s.t / 2, s.t / 2, s.w / 2, vertex, s.t);
+}
+
+void DrawN(const Shape& s) {
+  DrawUprights(s);
+  Stroke(s.mask, s.t / 2, s.t / 2, s.w - s.t / 2, s.h - s.t / 2, s.t);
+}
+
+void DrawW(const Shape& s) {
+  DrawUprights(s);
+  const double vertex = std::ceil(s.h * kWVertexHeight);
+  Stroke(s.mask, s.t / 2, s.h - s.t / 2, s.w / 2, vertex, s.t);
+  Stroke(s.mask, s.w - s.t / 2, s.h - s.t / 2, s.w / 2, vertex, s.t);
+}
+
+void DrawO(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kAll, 1);
+  Cut(s.mask, s.t, s.t, s.w - 2 * s.t, s.h - 2 * s.t, s.ri, kAll);
+}
+
+void DrawP(const Shape& s) {
+  Bar(s.mask, 0, 0, s.t, s.h);
+  Box(s.mask, 0, 0, s.w, s.m + s.t, s.r, kTopRight | kBottomRight, 1);
+  Cut(s.mask, s.t, s.t, s.w - 2 * s.t, s.m - s.t, s.ri, kTopRight | kBottomRight);
+}
+
+void DrawR(const Shape& s) {
+  DrawP(s);
+  Stroke(s.mask, s.w / 2, s.m + s.t / 2, s.w - s.t / 2, s.h + s.t / 2, s.t);
+}
+
+void DrawS(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kAll, 1);
+  Cut(s.mask, s.t, s.t, s.w, s.m - s.t, s.ri, kTopLeft | kBottomLeft);
+  Cut(s.mask, -s.r - 1, s.m + s.t, s.w - s.t + s.r + 1, s.h - 2 * s.t - s.m, s.ri,
+      kTopRight | kBottomRight);
+}
+
+void DrawT(const Shape& s) {
+  Bar(s.mask, 0, 0, s.w, s.t);
+  Bar(s.mask, std::floor((s.w - s.t) / 2), 0, s.t, s.h);
+}
+
+void DrawU(const Shape& s) {
+  Box(s.mask, 0, 0, s.w, s.h, s.r, kBottomLeft | kBottomRight, 1);
+  Cut(s.mask, s.t, -s.r - 1, s.w - 2 * s.t, s.h - s.t + s.r + 1, s.ri, kBottomLeft | kBottomRight);
+}
+
+void DrawY(const Shape& s) {
+  // The arms start above the box, so that the box's top edge cuts them flat and wide.
+  const double rise = (s.m + s.t / 2) / (s.w / 2 - s.t / 2);
+  Stroke(s.mask, s.t / 2 - s.t / rise, -s.t, s.w / 2, s.m + s.t / 2, s.t);
+  Stroke(s.mask, s.w - s.t / 2 + s.t / rise, -s.t, s.w / 2, s.m + s.t / 2, s.t);
+  Bar(s.mask, std::floor((s.w - s.t) / 2), s.m, s.t, s.h - s.m);
+}
+
+// Every letter with a shape, and how it is drawn; the blank has none and draws nothing.
+struct LetterShape {
+  char Letter;
+  void (*Draw)(const Shape&);
+};
+constexpr std::array<LetterShape, 18> kShapes = {{
+    {'A', DrawA}, {'D', DrawD}, {'E', DrawE}, {'G', DrawG}, {'H', DrawH}, {'I', DrawI},
+    {'!', DrawBang}, {'L', DrawL}, {'M', DrawM}, {'N', DrawN}, {'W', DrawW}, {'O', DrawO},
+    {'P', DrawP}, {'R', DrawR}, {'S', DrawS}, {'T', DrawT}, {'U', DrawU}, {'Y', DrawY},
+}};
+
 void DrawShape(IndexedImage& mask, char letter, const LetterStyle& style) {
-  const double w = mask.width;
-  const double h = style.height;
-  const double t = style.stroke;
   const double r = style.radius;
-  const double ri = std::max(0.0, r - t);
-  const double m = std::floor((h - t) / 2);  // top of the middle bar
-  switch (letter) {
-    case 'A':
-      Box(mask, 0, 0, w, h, r, kTopLeft | kTopRight, 1);
-      Cut(mask, t, t, w - 2 * t, m - t, ri, kTopLeft | kTopRight);
-      Cut(mask, t, m + t, w - 2 * t, h, 0, 0);
-      break;
-    case 'D':
-      Box(mask, 0, 0, w, h, r, kTopRight | kBottomRight, 1);
-      Cut(mask, t, t, w - 2 * t, h - 2 * t, ri, kTopRight | kBottomRight);
-      break;
-    case 'E':
-      Box(mask, 0, 0, w, h, r, kTopLeft | kBottomLeft, 1);
-      Cut(mask, t, t, w, m - t, ri, kTopLeft | kBottomLeft);
-      Cut(mask, t, m + t, w, h - 2 * t - m, ri, kTopLeft | kBottomLeft);
-      Cut(mask, w - std::max(1.0, std::floor(w / 6)), m, w, t, 0, 0);
-      break;
-    case 'G':
-      Box(mask, 0, 0, w, h, r, kAll, 1);
-      Cut(mask, t, t, w - 2 * t, h - 2 * t, ri, kAll);
-      Cut(mask, w - t, t + ri, t, m - t - ri, 0, 0);
-      Bar(mask, std::floor(w / 2), m, std::ceil(w / 2), t);
-      break;
-    case 'H':
-      Bar(mask, 0, 0, t, h);
-      Bar(mask, w - t, 0, t, h);
-      Bar(mask, 0, m, w, t);
-      break;
-    case 'I':
-    case '!':
-      Bar(mask, 0, 0, t, letter == 'I' ? h : h - t - std::max(2.0, std::floor(t / 2)));
-      if (letter == '!') Bar(mask, 0, h - t, t, t);
-      break;
-    case 'L':
-      Box(mask, 0, 0, w, h, r, kBottomLeft, 1);
-      Cut(mask, t, -r - 1, w, h - t + r + 1, ri, kBottomLeft);
-      break;
-    case 'M':
-    case 'N':
-    case 'W':
-      Bar(mask, 0, 0, t, h);
-      Bar(mask, w - t, 0, t, h);
-      if (letter == 'M') {
-        Stroke(mask, t / 2, t / 2, w / 2, std::floor(h * 0.62), t);
-        Stroke(mask, w - t / 2, t / 2, w / 2, std::floor(h * 0.62), t);
-      } else if (letter == 'W') {
-        Stroke(mask, t / 2, h - t / 2, w / 2, std::ceil(h * 0.38), t);
-        Stroke(mask, w - t / 2, h - t / 2, w / 2, std::ceil(h * 0.38), t);
-      } else {
-        Stroke(mask, t / 2, t / 2, w - t / 2, h - t / 2, t);
-      }
-      break;
-    case 'O':
-      Box(mask, 0, 0, w, h, r, kAll, 1);
-      Cut(mask, t, t, w - 2 * t, h - 2 * t, ri, kAll);
-      break;
-    case 'P':
-    case 'R':
-      Bar(mask, 0, 0, t, h);
-      Box(mask, 0, 0, w, m + t, r, kTopRight | kBottomRight, 1);
-      Cut(mask, t, t, w - 2 * t, m - t, ri, kTopRight | kBottomRight);
-      if (letter == 'R') Stroke(mask, w / 2, m + t / 2, w - t / 2, h + t / 2, t);
-      break;
-    case 'S':
-      Box(mask, 0, 0, w, h, r, kAll, 1);
-      Cut(mask, t, t, w, m - t, ri, kTopLeft | kBottomLeft);
-      Cut(mask, -r - 1, m + t, w - t + r + 1, h - 2 * t - m, ri, kTopRight | kBottomRight);
-      break;
-    case 'T':
-      Bar(mask, 0, 0, w, t);
-      Bar(mask, std::floor((w - t) / 2), 0, t, h);
-      break;
-    case 'U':
-      Box(mask, 0, 0, w, h, r, kBottomLeft | kBottomRight, 1);
-      Cut(mask, t, -r - 1, w - 2 * t, h - t + r + 1, ri, kBottomLeft | kBottomRight);
-      break;
-    case 'Y': {
-      // The arms start above the box, so that the box's top edge cuts them flat and wide.
-      const double rise = (m + t / 2) / (w / 2 - t / 2);
-      Stroke(mask, t / 2 - t / rise, -t, w / 2, m + t / 2, t);
-      Stroke(mask, w - t / 2 + t / rise, -t, w / 2, m + t / 2, t);
-      Bar(mask, std::floor((w - t) / 2), m, t, h - m);
-      break;
-    }
-    default:  // the blank
-      break;
+  const double t = style.stroke;
+  const double h = style.height;
+  const Shape shape{mask, static_cast<double>(mask.width), h, t, r, std::max(0.0, r - t),
+                    std::floor((h - t) / 2)};
+  for (const LetterShape& known : kShapes) {
+    if (known.Letter == letter) known.Draw(shape);
   }
 }
 

@@ -2,11 +2,13 @@
 #include "picture_description.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,10 +20,14 @@ namespace {
 
 constexpr int kCoordinateLimit = 4000;
 constexpr int kAnyColour = -2;  // "any" in outline and shadow
+// The largest picture is the screen; a shadow or a letter spacing moves at most this far.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kLargestShift = 100;
 // A block letter costs the work of its whole box wherever it stands, so the boxes of all the
 // letters of a description may cover sixteen screens in all: far more than any picture needs,
 // and a bound on the work of a description that asks for thousands of letters.
-constexpr long long kLetterBoxPixels = 16LL * 320 * 200;
+constexpr long long kLetterBoxPixels = 16LL * kScreenWidth * kScreenHeight;
 
 // A file name of letters, digits and underscores ending in .txt in any letter case, so that a
 // description can only ever write into the folder it is made for.
@@ -41,115 +47,19 @@ class Renderer {
  public:
   explicit Renderer(std::string sourceName) : sourceName_(std::move(sourceName)) {}
 
+  // One line of the description, by the table of steps below.
   void Step(int lineNumber, const std::vector<std::string>& words) {
     line_ = lineNumber;
     words_ = &words;
     const std::string& step = words[0];
-    if (step == "picture") {
-      Expect(2);
-      if (!IsPlainFileName(words[1])) Fail("'" + words[1] + "' is not a plain NAME.TXT");
-      result_.fileName = words[1];
-      return;
-    }
-    if (step == "transparent") {
-      Expect(2);
-      if (imageStarted_) Fail("transparent must come before size");
-      result_.transparent = Colour(1);
-      return;
-    }
-    if (step == "size") {
-      Expect(3);
-      if (imageStarted_) Fail("the size is already given");
-      const int width = Number(1, 1, 320);
-      const int height = Number(2, 1, 200);
-      result_.image = IndexedImage(width, height, Paper());
-      imageStarted_ = true;
-      return;
-    }
-    if (!imageStarted_) Fail("'" + step + "' before size");
-    IndexedImage& image = result_.image;
-    if (step == "rect" || step == "frame") {
-      Expect(6);
-      const auto draw = step == "rect" ? FillRect : FrameRect;
-      draw(image, Coordinate(1), Coordinate(2), Number(3, 1, kCoordinateLimit),
-           Number(4, 1, kCoordinateLimit), Colour(5));
-    } else if (step == "line") {
-      Expect(6);
-      DrawSegment(image, Coordinate(1), Coordinate(2), Coordinate(3), Coordinate(4), Colour(5));
-    } else if (step == "disc") {
-      Expect(5);
-      FillDisc(image, Coordinate(1), Coordinate(2), Number(3, 0, kCoordinateLimit), Colour(4));
-    } else if (step == "ring") {
-      if (words.size() != 6 && words.size() != 8) Fail("ring needs 5 or 7 numbers");
-      const bool arc = words.size() == 8;
-      FillRing(image, Coordinate(1), Coordinate(2), Number(3, 0, kCoordinateLimit),
-               Number(4, 0, kCoordinateLimit), Colour(5), arc ? Number(6, -360, 720) : 0,
-               arc ? Number(7, -360, 720) : 0);
-    } else if (step == "polygon") {
-      if (words.size() < 5) Fail("polygon needs a colour and at least three points");
-      std::vector<std::pair<double, double>> corners;
-      for (std::size_t i = 2; i < words.size(); ++i) corners.push_back(Point(i));
-      FillPolygon(image, corners, Colour(1));
-    } else if (step == "flood") {
-      Expect(4);
-      FloodFillImage(image, Coordinate(1), Coordinate(2), Colour(3));
-    } else if (step == "tile") {
-      Expect(7);
-      DrawTile(Coordinate(1), Coordinate(2), Number(3, 2, kCoordinateLimit), Colour(4), Colour(5),
-               Colour(6));
-    } else if (step == "track") {
-      Expect(7);
-      DrawTrack(Coordinate(1), Coordinate(2), Number(3, 2, kCoordinateLimit), words[4],
-                Number(5, 1, kCoordinateLimit), Colour(6));
-    } else if (step == "letters") {
-      Expect(5);
-      style_.height = Number(1, 4, 200);
-      style_.width = Number(2, 2, 200);
-      style_.stroke = Number(3, 1, style_.height);
-      style_.radius = Number(4, 0, style_.height);
-    } else if (step == "text") {
-      if (words.size() < 6) Fail("text needs X, Y, spacing, colour and the words");
-      std::string text = words[5];
-      for (std::size_t i = 6; i < words.size(); ++i) text += " " + words[i];
-      for (const char letter : text) {
-        if (!HasBlockLetter(letter)) Fail(std::string("no block letter for '") + letter + "'");
-      }
-      SpendOnLetters(text);
-      DrawBlockText(image, text, Coordinate(1), Coordinate(2), style_, Number(3, -100, 100),
-                    Colour(4));
-    } else if (step == "letter") {
-      Expect(5);
-      if (words[4].size() != 1 || !HasBlockLetter(words[4][0])) {
-        Fail("no block letter '" + words[4] + "'");
-      }
-      SpendOnLetters(words[4]);
-      DrawBlockLetter(image, words[4][0], Coordinate(1), Coordinate(2), style_, Colour(3));
-    } else if (step == "outline") {
-      if (words.size() != 3 && words.size() != 4) Fail("outline needs FROM, C and maybe OVER");
-      Outline(Colour(1), Colour(2), Over(3));
-    } else if (step == "shadow") {
-      if (words.size() != 5 && words.size() != 6) Fail("shadow needs FROM, DX, DY, C, maybe OVER");
-      Shadow(Colour(1), Number(2, -100, 100), Number(3, -100, 100), Colour(4), Over(5));
-    } else if (step == "edge") {
-      Expect(4);
-      Edge(Colour(1), Side(2), Colour(3));
-    } else if (step == "bands") {
-      if (words.size() < 4 || words.size() % 2 != 0) Fail("bands needs FROM and pairs of Y and C");
-      std::vector<std::pair<int, int>> bands;
-      for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
-        bands.emplace_back(Coordinate(i), Colour(i + 1));
-      }
-      Bands(Colour(1), bands);
-    } else if (step == "replace") {
-      Expect(3);
-      const int from = Colour(1);
-      const int to = Colour(2);
-      for (auto& pixel : image.pixels) {
-        if (pixel == from) pixel = static_cast<std::uint8_t>(to);
-      }
-    } else {
-      Fail("unknown step '" + step + "'");
-    }
+    const auto& steps = Steps();
+    const auto entry = std::find_if(steps.begin(), steps.end(), [&](const StepEntry& candidate) {
+      return candidate.Name == step;
+    });
+    const bool drawing = entry == steps.end() || entry->Draws;
+    if (drawing && !imageStarted_) Fail("'" + step + "' before size");
+    if (entry == steps.end()) Fail("unknown step '" + step + "'");
+    (this->*(entry->Run))();
   }
 
   RenderedPicture Finish() {
@@ -342,6 +252,163 @@ class Renderer {
         }
         if (on) image.at(px, py) = colour;
       }
+    }
+  }
+
+  // A step of a description: its first word, whether it draws on the image (and so needs the
+  // size given first), and what it does with the words of its line.
+  struct StepEntry {
+    std::string_view Name;
+    bool Draws;
+    void (Renderer::*Run)();
+  };
+
+  // Every step a description may take.
+  static const std::array<StepEntry, 20>& Steps() {
+    static const std::array<StepEntry, 20> steps = {{
+        {"picture", false, &Renderer::PictureStep},
+        {"transparent", false, &Renderer::TransparentStep},
+        {"size", false, &Renderer::SizeStep},
+        {"rect", true, &Renderer::RectStep},
+        {"frame", true, &Renderer::FrameStep},
+        {"line", true, &Renderer::LineStep},
+        {"disc", true, &Renderer::DiscStep},
+        {"ring", true, &Renderer::RingStep},
+        {"polygon", true, &Renderer::PolygonStep},
+        {"flood", true, &Renderer::FloodStep},
+        {"tile", true, &Renderer::TileStep},
+        {"track", true, &Renderer::TrackStep},
+        {"letters", true, &Renderer::LettersStep},
+        {"text", true, &Renderer::TextStep},
+        {"letter", true, &Renderer::LetterStep},
+        {"outline", true, &Renderer::OutlineStep},
+        {"shadow", true, &Renderer::ShadowStep},
+        {"edge", true, &Renderer::EdgeStep},
+        {"bands", true, &Renderer::BandsStep},
+        {"replace", true, &Renderer::ReplaceStep},
+    }};
+    return steps;
+  }
+
+  const std::string& Word(std::size_t index) const { return (*words_)[index]; }
+  std::size_t WordCount() const { return words_->size(); }
+
+  void PictureStep() {
+    Expect(2);
+    if (!IsPlainFileName(Word(1))) Fail("'" + Word(1) + "' is not a plain NAME.TXT");
+    result_.fileName = Word(1);
+  }
+  void TransparentStep() {
+    Expect(2);
+    if (imageStarted_) Fail("transparent must come before size");
+    result_.transparent = Colour(1);
+  }
+  void SizeStep() {
+    Expect(3);
+    if (imageStarted_) Fail("the size is already given");
+    const int width = Number(1, 1, kScreenWidth);
+    const int height = Number(2, 1, kScreenHeight);
+    result_.image = IndexedImage(width, height, Paper());
+    imageStarted_ = true;
+  }
+  void RectStep() { BoxStep(FillRect); }
+  void FrameStep() { BoxStep(FrameRect); }
+  // A box filled or framed: X, Y, width, height, colour.
+  void BoxStep(void (*draw)(IndexedImage&, int, int, int, int, std::uint8_t)) {
+    Expect(6);
+    draw(result_.image, Coordinate(1), Coordinate(2), Number(3, 1, kCoordinateLimit),
+         Number(4, 1, kCoordinateLimit), Colour(5));
+  }
+  void LineStep() {
+    Expect(6);
+    DrawSegment(result_.image, Coordinate(1), Coordinate(2), Coordinate(3), Coordinate(4),
+                Colour(5));
+  }
+  void DiscStep() {
+    Expect(5);
+    FillDisc(result_.image, Coordinate(1), Coordinate(2), Number(3, 0, kCoordinateLimit),
+             Colour(4));
+  }
+  void RingStep() {
+    if (WordCount() != 6 && WordCount() != 8) Fail("ring needs 5 or 7 numbers");
+    const bool arc = WordCount() == 8;
+    FillRing(result_.image, Coordinate(1), Coordinate(2), Number(3, 0, kCoordinateLimit),
+             Number(4, 0, kCoordinateLimit), Colour(5), arc ? Number(6, -360, 720) : 0,
+             arc ? Number(7, -360, 720) : 0);
+  }
+  void PolygonStep() {
+    if (WordCount() < 5) Fail("polygon needs a colour and at least three points");
+    std::vector<std::pair<double, double>> corners;
+    for (std::size_t i = 2; i < WordCount(); ++i) corners.push_back(Point(i));
+    FillPolygon(result_.image, corners, Colour(1));
+  }
+  void FloodStep() {
+    Expect(4);
+    FloodFillImage(result_.image, Coordinate(1), Coordinate(2), Colour(3));
+  }
+  void TileStep() {
+    Expect(7);
+    DrawTile(Coordinate(1), Coordinate(2), Number(3, 2, kCoordinateLimit), Colour(4), Colour(5),
+             Colour(6));
+  }
+  void TrackStep() {
+    Expect(7);
+    DrawTrack(Coordinate(1), Coordinate(2), Number(3, 2, kCoordinateLimit), Word(4),
+              Number(5, 1, kCoordinateLimit), Colour(6));
+  }
+  void LettersStep() {
+    Expect(5);
+    style_.height = Number(1, 4, kScreenHeight);
+    style_.width = Number(2, 2, kScreenHeight);
+    style_.stroke = Number(3, 1, style_.height);
+    style_.radius = Number(4, 0, style_.height);
+  }
+  void TextStep() {
+    if (WordCount() < 6) Fail("text needs X, Y, spacing, colour and the words");
+    std::string text = Word(5);
+    for (std::size_t i = 6; i < WordCount(); ++i) text += " " + Word(i);
+    for (const char letter : text) {
+      if (!HasBlockLetter(letter)) Fail(std::string("no block letter for '") + letter + "'");
+    }
+    SpendOnLetters(text);
+    DrawBlockText(result_.image, text, Coordinate(1), Coordinate(2), style_,
+                  Number(3, -kLargestShift, kLargestShift), Colour(4));
+  }
+  void LetterStep() {
+    Expect(5);
+    if (Word(4).size() != 1 || !HasBlockLetter(Word(4)[0])) {
+      Fail("no block letter '" + Word(4) + "'");
+    }
+    SpendOnLetters(Word(4));
+    DrawBlockLetter(result_.image, Word(4)[0], Coordinate(1), Coordinate(2), style_, Colour(3));
+  }
+  void OutlineStep() {
+    if (WordCount() != 3 && WordCount() != 4) Fail("outline needs FROM, C and maybe OVER");
+    Outline(Colour(1), Colour(2), Over(3));
+  }
+  void ShadowStep() {
+    if (WordCount() != 5 && WordCount() != 6) Fail("shadow needs FROM, DX, DY, C, maybe OVER");
+    Shadow(Colour(1), Number(2, -kLargestShift, kLargestShift),
+           Number(3, -kLargestShift, kLargestShift), Colour(4), Over(5));
+  }
+  void EdgeStep() {
+    Expect(4);
+    Edge(Colour(1), Side(2), Colour(3));
+  }
+  void BandsStep() {
+    if (WordCount() < 4 || WordCount() % 2 != 0) Fail("bands needs FROM and pairs of Y and C");
+    std::vector<std::pair<int, int>> bands;
+    for (std::size_t i = 2; i + 1 < WordCount(); i += 2) {
+      bands.emplace_back(Coordinate(i), Colour(i + 1));
+    }
+    Bands(Colour(1), bands);
+  }
+  void ReplaceStep() {
+    Expect(3);
+    const int from = Colour(1);
+    const int to = Colour(2);
+    for (auto& pixel : result_.image.pixels) {
+      if (pixel == from) pixel = static_cast<std::uint8_t>(to);
     }
   }
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/files/terminal_text.h"
 
 int RunTool(int argc, const char* const* argv, std::string_view usage, const ToolBody& body,
             std::ostream& err, std::ostream& out) {
+  KeepGoingOnClosedPipes();
   std::istringstream words{std::string(usage)};
   std::string name;
   words >> name;

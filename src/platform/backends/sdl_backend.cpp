@@ -571,6 +571,13 @@ void SdlBackend::ResizeWindow(int width, int height) {
   if (window_) SDL_SetWindowSize(window_->window, width, height);
 }
 
+void SdlBackend::ShowStatus(const std::string& text) {
+  if (!window_ || window_->window == nullptr) return;
+  // ASCII only: SDL drops a title it cannot convert to the C locale the game runs in.
+  const std::string title = text.empty() ? "PATHLOOM" : "PATHLOOM - " + text;
+  SDL_SetWindowTitle(window_->window, title.c_str());
+}
+
 void SdlBackend::LeaveGraphics() {
   if (!window_) return;
   SDL_StopTextInput();

@@ -47,6 +47,8 @@ class SdlBackend : public Backend {
   // Sleeps through the retrace to its end in one go (showing a changed frame at its start).
   void WaitForRetraceStartBeforeEnd(ScreenServices& screen, double start, double end) override;
   void Pump(ScreenServices& screen) override;
+  // The window's title: "PATHLOOM - " and the text, or "PATHLOOM" alone for an empty one.
+  void ShowStatus(const std::string& text) override;
   void LeaveGraphics() override;
 
   // The window's last presented picture (empty once the window is closed), for tests.

@@ -87,6 +87,8 @@ EM_JS(int, PageStorageMove, (const char* from, const char* to), {
 
 EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
 
+EM_JS(void, PageShowStatus, (const char* text), { Module.pathloom.showStatus(UTF8ToString(text)); });
+
 // Resolves to 1 when the page plays the deal of the day of the server it came from.
 EM_ASYNC_JS(int, PageAwaitDeal, (const char* sessionFile), {
   return (await Module.pathloom.awaitDeal(UTF8ToString(sessionFile))) ? 1 : 0;
@@ -178,6 +180,8 @@ void WebBackend::LeaveGraphics() {
   leftGraphics_ = true;
   PageLeaveGraphics();
 }
+
+void WebBackend::ShowStatus(const std::string& text) { PageShowStatus(text.c_str()); }
 
 bool AwaitPageDeal(const std::string& sessionFile) {
   return PageAwaitDeal(sessionFile.c_str()) != 0;

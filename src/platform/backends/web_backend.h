@@ -23,6 +23,8 @@ class WebBackend : public Backend {
   void Breathe() override;
   // The page puts the text screen in the canvas's place.
   void LeaveGraphics() override;
+  // The page's status line beside the canvas and its title show the text; empty hides it.
+  void ShowStatus(const std::string& text) override;
 
  private:
   // Takes the keys the page has queued and shows the frame when a retrace has begun.

@@ -11,16 +11,16 @@ EditorLines SplitEditorLines(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   EditorLines split;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::size_t end = text.find_first_of("\r\n");
+    split.Lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) {
       split.LastLineEnds = false;
       text = {};
     } else {
-      text.remove_prefix(end + 1);
+      // A carriage return and a line feed are one line end; either alone is one too.
+      const bool pair = text.substr(end).starts_with("\r\n");
+      text.remove_prefix(end + (pair ? 2 : 1));
     }
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    split.Lines.push_back(line);
   }
   return split;
 }

@@ -28,6 +28,13 @@ class KeyedStorage {
   // Keeps text under name in place of what was there, so that a reader finds the old text
   // whole or the new one whole. Throws FatalError naming name and the reason when it cannot.
   virtual void Replace(const std::string& name, const std::string& text) = 0;
+  // Runs change while no other program changes what is kept under name, so that a change may
+  // read the text and replace it without losing another's change made in between. A storage
+  // no other program shares has nothing to hold and just runs change.
+  virtual void WhileHeld(const std::string& name, const std::function<void()>& change) {
+    static_cast<void>(name);
+    change();
+  }
 };
 
 // How many set-aside names NAME.damaged-N are tried before giving up.

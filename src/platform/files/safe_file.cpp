@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,8 @@ constexpr int kMaxTemporaryAttempts = 100;
 // What a temporary file's name adds to the file's own: ".tmp-" and six letters or digits.
 constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr std::size_t kTemporaryLetters = 6;
+// The longest name a folder entry may have on the file systems the game runs on.
+constexpr std::size_t kLongestName = NAME_MAX;
 
 // A failed save, with the step that failed and the system's reason.
 [[noreturn]] void FailSaving(const std::string& path, const std::string& what, int error) {
@@ -65,9 +68,16 @@ bool StillNamed(int fd, const std::string& name) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// The start of the temporary files' names of the file base: base and ".tmp-", base cut short
+// where a whole name would not fit a folder entry (a name of 245 to 255 bytes).
+std::string TemporaryPrefix(const std::string& base) {
+  const std::size_t room = kLongestName - kTemporaryInfix.size() - kTemporaryLetters;
+  return base.substr(0, room) + std::string(kTemporaryInfix);
+}
+
 // Whether a name in the folder is one of the temporary files of a save of the file base.
 bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string prefix = base + std::string(kTemporaryInfix);
+  const std::string prefix = TemporaryPrefix(base);
   if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix)) return false;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     const char c = name[i];
@@ -110,7 +120,9 @@ struct Temporary {
 // Makes a temporary file of a name of its own beside target, so that two programs saving at
 // once never share one, and locks it, so that another save never takes it for a stale one.
 Temporary MakeTemporary(const std::string& target, const std::string& shown) {
-  const std::string pattern = target + std::string(kTemporaryInfix) + "XXXXXX";
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  const std::string stem = TemporaryPrefix(std::filesystem::path(target).filename().string());
+  const std::string pattern = (folder / stem).string() + "XXXXXX";
   for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

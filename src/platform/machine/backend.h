@@ -1,6 +1,8 @@
 // What differs between a real window and a test: time, waiting, keys and showing the frame.
 #pragma once
 
+#include <string>
+
 struct ScreenServices;
 
 class Backend {
@@ -34,6 +36,12 @@ class Backend {
   // browser's page draws and answers meanwhile. Not a wait: no key is taken and no frame shown,
   // and a clock that moves only while the game waits stands still. Most back ends need nothing.
   virtual void Breathe() {}
+
+  // Tells the player a line about the run where they look beside the game's picture (the
+  // window's title, the page's status line), which the picture itself never shows: why the top
+  // ten could not be kept. An empty text takes the line away. A back end that shows nothing
+  // beside the picture (the headless one) ignores it.
+  virtual void ShowStatus(const std::string& text) { static_cast<void>(text); }
 
   // The display leaves graphics for the text screen (the window closes).
   virtual void LeaveGraphics() = 0;

@@ -73,8 +73,14 @@ struct ScreenServices {
   int TextForeground = 7, TextBackground = 0;
 };
 
-// Mode and palette.
-void SelectGraphicsMode(ScreenServices& screen);  // clears the frame and loads the default palette
+// The routines below are grouped by the file that defines each group, so that a name leads
+// from its declaration to its definition: every one of those files has this header as its own.
+
+// ---- default_palette.cpp: the graphics mode and the palette as a display shows it. ----
+
+// Clears the frame and loads the default palette.
+void SelectGraphicsMode(ScreenServices& screen);
+// The palette the graphics mode starts with.
 const std::array<Rgb6, 256>& DefaultPalette();
 // A 6-bit level shown as 8 bits: round(v * 255 / 63) of its low 6 bits.
 std::uint8_t LevelTo8Bit(std::uint8_t level);
@@ -85,23 +91,34 @@ std::array<std::uint32_t, 256> PackedPalette(const std::array<Rgb6, 256>& palett
                                              int greenShift, int blueShift,
                                              std::uint32_t opaque = 0);
 
-// Drawing. Coordinates are reals rounded to whole pixels and count from the viewport origin;
-// every operation clips to the clipping rectangle.
-void PlotPixel(ScreenServices& screen, double x, double y);  // colour 15
+// ---- screen_drawing.cpp: drawing into the frame. ----
+// Coordinates are reals rounded to whole pixels and count from the viewport origin; every
+// operation clips to the clipping rectangle.
+
+// Plots a pixel in colour 15, which becomes the current colour; the cursor goes there.
+void PlotPixel(ScreenServices& screen, double x, double y);
+// Plots a pixel in colour, which becomes the current colour; the cursor goes there.
 void PlotPixel(ScreenServices& screen, double x, double y, double colour);
+// A line, a box outline or a filled box between two corners.
 void DrawLine(ScreenServices& screen, double x1, double y1, double x2, double y2, double colour,
               LineKind kind);
+// Paints from a point outwards up to pixels of the border colour.
 void FloodFill(ScreenServices& screen, double x, double y, double paint, double border);
-int ReadPixel(const ScreenServices& screen, double x, double y);  // 0 off the screen
+// The colour of a pixel; 0 off the screen.
+int ReadPixel(const ScreenServices& screen, double x, double y);
+// Copies the rectangle between two corners into block.
 void CaptureBlock(ScreenServices& screen, double x1, double y1, double x2, double y2,
                   SpriteBlock& block);
+// Draws block with its top left at (x, y), combining its pixels with the screen's by mode.
 void PasteBlock(ScreenServices& screen, double x, double y, const SpriteBlock& block,
                 PasteMode mode);
+// Clips to the rectangle between two corners; relative counts points from its top left.
 void SetViewport(ScreenServices& screen, double x1, double y1, double x2, double y2,
                  bool relative);
+// Clips to the whole screen again, points counted from its top left.
 void ResetViewport(ScreenServices& screen);
+// Paints the whole frame in colour 0; the built-in font's cursor goes to the top left.
 void ClearScreen(ScreenServices& screen);
-
 // Low-level pixel access on screen coordinates, clipped; for the drawing-command interpreter.
 void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colour);
 // Draws a line between two points in viewport coordinates in the current colour, clipped, in
@@ -109,30 +126,45 @@ void PutClippedPixel(ScreenServices& screen, int screenX, int screenY, int colou
 void DrawClippedLine(ScreenServices& screen, long long x1, long long y1, long long x2,
                      long long y2);
 
-// Keyboard: "" when no key waits, one character, or for an extended key the byte 0 and the scan
-// code. WaitKey gives one character at a time.
+// ---- keyboard.cpp: the key buffer. ----
+// A key text is "" when no key waits, one character, or for an extended key the byte 0 and the
+// scan code.
+
+// The next key text waiting, or "" at once when none does.
 std::string PollKey(ScreenServices& screen);
+// Waits for a key; gives one character at a time.
 std::string WaitKey(ScreenServices& screen);
-void PushKey(ScreenServices& screen, std::string keyText);  // dropped when the buffer is full
+// Puts a key text into the buffer; dropped when the buffer is full.
+void PushKey(ScreenServices& screen, std::string keyText);
+
+// ---- Inline here: key texts compared, and the back end's host and status line. ----
+
 // Key texts are compared upper-cased; an extended key is named by its second character.
 // Inline, as every pass of a polling loop upper-cases its key, mostly none.
 inline std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
+// Whether a key text's second character is code (an extended key's scan code).
 inline bool SecondCharacterIs(const std::string& key, char code) {
   return key.size() >= 2 && key[1] == code;
 }
-
 // Lets the host run between long stretches of work (see Backend::Breathe); keys, frame and a
 // waiting clock are left as they are.
 inline void LetHostRun(ScreenServices& screen) { screen.backend->Breathe(); }
+// Shows the player a line beside the picture, or takes it away (see Backend::ShowStatus).
+inline void ShowStatus(ScreenServices& screen, const std::string& text) {
+  screen.backend->ShowStatus(text);
+}
 
-// Time: the time of day in whole timer ticks, as seconds rounded to hundredths.
-// Computes the reading at back-end time `now` and keeps it for the rest of its tick.
+// ---- clock.cpp: the time of day in timer ticks, and the display's retrace. ----
+
+// The time of day in whole timer ticks, as seconds rounded to hundredths, at back-end time
+// `now`; kept for the rest of its tick.
 float ClockSecondsAt(ScreenServices& screen, double now);
-// Inline: the play loop reads the clock three times in every pass, mostly within one tick.
-// Now() is read on every call: a back end may take a read as the game watching the clock.
+// The time of day as the game reads it. Inline: the play loop reads the clock three times in
+// every pass, mostly within one tick. Now() is read on every call: a back end may take a read
+// as the game watching the clock.
 inline float ClockSeconds(ScreenServices& screen) {
   const double now = screen.backend->Now();
   if (now >= screen.ClockFrom && now < screen.ClockUntil) return screen.ClockValue;
@@ -151,26 +183,34 @@ double TickStartOfReading(float reading);
 // The first back-end time after now at which ClockSeconds gives another value: the next timer
 // tick, or midnight when that comes first.
 double NextClockTick(double now);
-
-// Retrace: one every 1/70 s of the back end's clock.
-// The retrace a back-end time falls in, counted from time 0; a time a hair below a retrace's
-// start counts as at it.
+// The retrace a back-end time falls in (one every 1/70 s), counted from time 0; a time a hair
+// below a retrace's start counts as at it.
 int RetraceNumber(double time);
 // Whether a back-end time falls in a retrace's blanking interval (its first tenth).
 bool InRetraceAt(double time);
 // The time of the first retrace after time.
 double NextRetrace(double time);
+// Whether the display is in a retrace's blanking interval now.
 bool InVerticalRetrace(ScreenServices& screen);
+// Waits until a retrace starts.
 void WaitForRetraceStart(ScreenServices& screen);
+// Waits until the retrace under way ends; at once outside a retrace.
 void WaitForRetraceEnd(ScreenServices& screen);
 // Waits for the start of a retrace and then for its end, as the two waits above in turn.
 void WaitForWholeRetrace(ScreenServices& screen);
 
-// Random numbers in [0, 1).
+// ---- random.cpp: the random generator. ----
+
+// The next random number, in [0, 1).
 float RandomReal(ScreenServices& screen);
+// Starts the random numbers from seed.
 void SeedRandom(ScreenServices& screen, double seed);
 
-// Text output in the built-in 8x8 font on the graphics screen, or standard output in text mode.
+// ---- text_output.cpp: text in the built-in 8x8 font. ----
+
+// A line on the graphics screen in the built-in font, or on standard output in text mode.
 void PrintLine(ScreenServices& screen, std::string_view text);
+// Leaves graphics for the text screen (the window closes).
 void SwitchToTextMode(ScreenServices& screen);
+// The text screen's colours for what is printed next.
 void SetTextModeColours(ScreenServices& screen, int foreground, int background);

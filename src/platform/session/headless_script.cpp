@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files/asset_file.h"
 #include "platform/files/editor_lines.h"
@@ -41,6 +43,36 @@ const std::array<NamedKey, 25>& NamedKeys() {
       {"F10", Extended(68)},
   }};
   return keys;
+}
+
+// The comment a recording names the version that made it with ("# pathloom 1.0").
+constexpr std::string_view kVersionComment = "# pathloom ";
+
+// The whole numbers of a dotted version ("9.7" gives 9 and 7); nothing for any other text.
+std::optional<std::vector<long>> VersionNumbers(std::string_view text) {
+  std::vector<long> numbers;
+  long number = -1;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9' && number < 100000) {
+      number = (number < 0 ? 0 : number * 10) + (c - '0');
+    } else if (c == '.' && number >= 0) {
+      numbers.push_back(number);
+      number = -1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (number < 0) return std::nullopt;
+  numbers.push_back(number);
+  return numbers;
+}
+
+// Whether a recording's version is one later than this program's: its lines may mean what
+// this one does not know.
+bool NewerThanThisVersion(std::string_view version) {
+  const auto recorded = VersionNumbers(version);
+  const auto ours = VersionNumbers(PATHLOOM_VERSION);
+  return recorded && ours && *recorded > *ours;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -82,8 +114,14 @@ class ScriptReader {
   }
 
  private:
+  // A recording a later version made is named first: what this version cannot read may be
+  // what that one added.
   [[noreturn]] void Fail(const std::string& what) const {
-    throw FatalError("script line " + std::to_string(line_) + ": " + what);
+    const std::string recorded =
+        newerVersion_.empty()
+            ? ""
+            : "recorded by pathloom " + newerVersion_ + "; this is " PATHLOOM_VERSION "; ";
+    throw FatalError(recorded + "script line " + std::to_string(line_) + ": " + what);
   }
 
   void Add(ScriptEvent::EventKind kind, std::string argument) {
@@ -97,6 +135,10 @@ class ScriptReader {
 
   void ReadLine(std::string_view line) {
     const std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.starts_with(kVersionComment)) {
+      const std::string_view version = TrimBlanks(trimmed.substr(kVersionComment.size()));
+      if (NewerThanThisVersion(version)) newerVersion_ = version;
+    }
     if (trimmed.empty() || trimmed.front() == '#') return;
     std::size_t start = 0;
     while (IsBlank(line[start])) ++start;
@@ -187,6 +229,7 @@ class ScriptReader {
   std::int64_t micros_ = 0;
   int line_ = 0;
   int commands_ = 0;
+  std::string newerVersion_;  // the version a later program that recorded the script names
 };
 
 }  // namespace
@@ -269,9 +312,10 @@ std::string ReadScriptFile(const std::string& name, std::ostream& warnings) {
 }
 
 std::string WholeScriptLines(std::string text, const std::string& name, std::ostream& warnings) {
-  // A last line without its line feed may be torn (a recording cut short, "key ESC" cut to
-  // "key E"): it is left out, and the script plays up to its last whole line.
-  const std::size_t lastFeed = text.rfind('\n');
+  // A last line without its line end may be torn (a recording cut short, "key ESC" cut to
+  // "key E"): it is left out, and the script plays up to its last whole line. A carriage
+  // return alone ends a line as a line feed does.
+  const std::size_t lastFeed = text.find_last_of("\r\n");
   const std::size_t whole = lastFeed == std::string::npos ? 0 : lastFeed + 1;
   if (whole < text.size()) {
     warnings << PrintableText(name) << ": the last line, "

@@ -24,6 +24,8 @@ class PacedBackend : public Backend {
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
   void Pump(ScreenServices& screen) override;
   void LeaveGraphics() override { window_.LeaveGraphics(); }
+  // The window shows it, as it would without the timeline.
+  void ShowStatus(const std::string& text) override { window_.ShowStatus(text); }
   // The window's host runs; the virtual clock stands still, as it does while the game computes.
   void Breathe() override { window_.Breathe(); }
 
