@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "postgres_cluster.h"
 #include "server/submitted_session.h"
 #include "server_process.h"
 #include "temp_folder.h"
@@ -30,38 +31,52 @@ std::vector<std::string> Arguments(double clock) {
 }  // namespace
 
 // /api/top and the page give each entry's id; /api/sessions/ID gives its session's plain
-// script as plain text that no browser runs; any other id is 404.
+// script as plain text that no browser runs; any other id is 404. On SQLite and on PostgreSQL,
+// where every server on the database deals alike from its secret.
 TEST(StoredEntries, EachEntryHasAnIdItsRecordingIsGivenBy) {
   const WonSession ada = MakeWonSession("Ada");
-  TempFolder folder;
-  ServerProcess server(folder.path().string(), Arguments(ada.Clock));
-  httplib::Client client("127.0.0.1", server.Port());
-  client.set_read_timeout(20);
-  const auto sent = client.Post("/api/sessions", ada.Text, "text/plain");
-  ASSERT_TRUE(sent);
-  ASSERT_TRUE(client.Post("/api/sessions", MakeWonSession("Bo", 1).Text, "text/plain"));
-  const json top = json::parse(client.Get("/api/top")->body);
-  ASSERT_EQ(top["entries"].size(), 2u);
-  const std::string id = top["entries"][0]["session"];
-  EXPECT_EQ(json::parse(sent->body)["entries"][0]["session"], id);
-  EXPECT_NE(top["entries"][1]["session"], id);
-  const auto recording = client.Get(("/api/sessions/" + id).c_str());
-  ASSERT_TRUE(recording);
-  EXPECT_EQ(recording->status, 200);
-  EXPECT_EQ(recording->get_header_value("Content-Type"), "text/plain; charset=utf-8");
-  EXPECT_EQ(recording->get_header_value("X-Content-Type-Options"), "nosniff");
-  EXPECT_TRUE(recording->get_header_value("Content-Security-Policy").starts_with("sandbox"));
-  EXPECT_EQ(recording->body, std::get<SubmittedSession>(ReadSubmittedSession(ada.Text, "1.0")).Script);
-  const std::string page = client.Get("/hall-of-fame")->body;
-  EXPECT_NE(page.find("<a href=\"/?watch=" + id + "\">Watch</a>"), std::string::npos) << page;
-  std::string other = id;
-  other[0] = other[0] == '0' ? '1' : '0';
-  for (const std::string& wrong : {other, id.substr(1), id + "0", std::string("1"),
-                                   std::string(32, 'A'), std::string("..%2f..%2fetc")}) {
-    const auto missing = client.Get(("/api/sessions/" + wrong).c_str());
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->status, 404) << wrong;
+  PostgresCluster cluster;
+  for (const bool postgres : {false, true}) {
+    SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
+    TempFolder folder;
+    std::vector<std::string> arguments = Arguments(ada.Clock);
+    if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
+    ServerProcess server(folder.path().string(), arguments);
+    httplib::Client client("127.0.0.1", server.Port());
+    client.set_read_timeout(20);
+    const auto sent = client.Post("/api/sessions", ada.Text, "text/plain");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(client.Post("/api/sessions", MakeWonSession("Bo", 1).Text, "text/plain"));
+    const json top = json::parse(client.Get("/api/top")->body);
+    ASSERT_EQ(top["entries"].size(), 2u) << server.Errors();
+    const std::string id = top["entries"][0]["session"];
+    EXPECT_EQ(json::parse(sent->body)["entries"][0]["session"], id);
+    EXPECT_NE(top["entries"][1]["session"], id);
+    const auto recording = client.Get(("/api/sessions/" + id).c_str());
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(recording->status, 200);
+    EXPECT_EQ(recording->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(recording->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_TRUE(recording->get_header_value("Content-Security-Policy").starts_with("sandbox"));
+    EXPECT_EQ(recording->body, std::get<SubmittedSession>(ReadSubmittedSession(ada.Text, "1.0")).Script);
+    const std::string page = client.Get("/hall-of-fame")->body;
+    EXPECT_NE(page.find("<a href=\"/?watch=" + id + "\">Watch</a>"), std::string::npos) << page;
+    std::string other = id;
+    other[0] = other[0] == '0' ? '1' : '0';
+    for (const std::string& wrong : {other, id.substr(1), id + "0", std::string("1"),
+                                     std::string(32, 'A'), std::string("..%2f..%2fetc")}) {
+      const auto missing = client.Get(("/api/sessions/" + wrong).c_str());
+      ASSERT_TRUE(missing);
+      EXPECT_EQ(missing->status, 404) << wrong;
+    }
   }
+  TempFolder folder;
+  std::vector<double> clocks;
+  for (int i = 0; i < 2; ++i) {
+    ServerProcess dealing(folder.path().string(), {"--database", cluster.Uri()});
+    clocks.push_back(json::parse(httplib::Client("127.0.0.1", dealing.Port()).Get("/api/deal")->body)["clock"]);
+  }
+  EXPECT_EQ(clocks[0], clocks[1]);
 }
 
 // A backup taken while clients store sessions holds every entry acknowledged before it began,

@@ -8,13 +8,13 @@
 
 // How the service runs.
 struct HallSettings {
-  DealCalendar Calendar;
-  std::string Version;              // the game version sessions must name
-  int RateLimitPerMinute = 20;      // sessions an address may send a minute; 0: no limit
-  double ReplaySecondsPerMinute = 10;  // replay CPU seconds an address may use a minute; 0: no limit
-  double RequestSeconds = 10;       // the most a request may take to arrive
-  std::optional<std::string> Web;   // the folder served at /, when given
-  int Threads = 64;                 // connections served at once
-  int ReplaysAtOnce = 2;            // replays running at once
-  int ReplaysWaiting = 64;          // replays waiting for a turn before the server is busy
+  DealCalendar Calendar;               // the deals, from the database's secret or one fixed clock
+  std::string Version;                 // the game version sessions must name
+  int RateLimitPerMinute = 20;         // sessions an address may send a minute; 0: no limit
+  double ReplaySecondsPerMinute = 10;  // replay CPU seconds an address may use a minute; 0: none
+  double RequestSeconds = 10;          // the most a request may take to arrive
+  std::optional<std::string> Web;      // the folder served at /, when given
+  int Threads = 64;                    // connections served at once
+  int ReplaysAtOnce = 2;               // replays running at once (and as many express ones)
+  int ReplaysWaiting = 64;             // replays waiting for a turn before the server is busy
 };

@@ -302,8 +302,9 @@ async function CheckTheDeal(browser) {
         `${JSON.stringify(clipboard)} (expected ${JSON.stringify(firstShare)})`);
     }
 
-    // Another won game of the same visit: offered and sent with the whole session, it adds
-    // itself, and the game sent before stays one entry.
+    // Another won game of the same visit under another name (a day's table keeps one entry a
+    // name): offered and sent with the whole session, it adds itself, and the game sent before
+    // stays one entry.
     const again = await WinAPlay(page, false, kSecondName);
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
