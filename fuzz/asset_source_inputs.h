@@ -10,21 +10,21 @@
 #include <string_view>
 #include <vector>
 
-#include "font_source.h"
+#include "font/font_source.h"
 #include "gfx/gfx.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
-#include "indexed_image.h"
+#include "image/indexed_image.h"
 #include "loader_inputs.h"
-#include "picture_description.h"
-#include "picture_encoder.h"
+#include "pictures/picture_description.h"
+#include "pictures/picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/machine/screen_services.h"
 #include "platform/files/text_file.h"
-#include "sprite_sheet.h"
-#include "tile_art.h"
-#include "tile_theme.h"
+#include "pictures/sprite_sheet.h"
+#include "tiles/tile_art.h"
+#include "tiles/tile_theme.h"
 
 namespace asset_source_inputs {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "figures_chart.h"
+#include "chart/figures_chart.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {

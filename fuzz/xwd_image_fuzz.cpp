@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/machine/fatal_error.h"
-#include "xwd_image.h"
+#include "image/xwd_image.h"
 
 namespace {
 

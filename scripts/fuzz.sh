@@ -16,15 +16,19 @@
 #                            sanitizers and the fuzzer's tracing on a busy machine)
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+root="$PATHLOOM_ROOT"
+usage="usage: scripts/fuzz.sh [--save-regressions] [SECONDS]"
+[ "$*" = --help ] && { echo "$usage"; exit 0; }
 save_regressions=0
 if [ "${1:-}" = "--save-regressions" ]; then
   save_regressions=1
   shift
 fi
-if [ "$#" -gt 1 ] || [[ "${1:-}" == -* ]]; then
-  echo "usage: scripts/fuzz.sh [--save-regressions] [SECONDS]" >&2
-  exit 2
+if [ "$#" -gt 1 ]; then
+  pathloom_usage_error "$usage" "unexpected argument $2"
+elif [[ "${1:-}" == -* ]]; then
+  pathloom_usage_error "$usage" "unknown option $1"
 fi
 seconds="${1:-${PATHLOOM_FUZZ_SECONDS:-60}}"
 build_dir="${PATHLOOM_FUZZ_BUILD_DIR:-$root/build/fuzz}"
@@ -32,12 +36,10 @@ jobs="${PATHLOOM_FUZZ_JOBS:-$(nproc)}"
 timeout="${PATHLOOM_FUZZ_TIMEOUT:-10}"
 
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-  echo "fuzz.sh: SECONDS must be a whole number above 0, got '$seconds'" >&2
-  exit 2
+  pathloom_usage_error "$usage" "SECONDS must be a whole number above 0, got '$seconds'"
 fi
 if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "fuzz.sh: PATHLOOM_FUZZ_JOBS must be a whole number above 0, got '$jobs'" >&2
-  exit 2
+  pathloom_usage_error "$usage" "PATHLOOM_FUZZ_JOBS must be a whole number above 0, got '$jobs'"
 fi
 
 cmake --preset fuzz -S "$root" -B "$build_dir"

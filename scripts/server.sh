@@ -12,20 +12,19 @@
 #   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+usage="usage: scripts/server.sh [--port N] [--build-only | --test] [-- SERVER OPTION...]"
 
 port=8080
 mode=serve
 server_options=()
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --port) port="$(pathloom_port_option server.sh "${2-}")"; shift 2 ;;
+    --port) port="$(pathloom_port_option "$usage" "${2-}")"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
     --) shift; server_options=("$@"); break ;;
-    *)
-      echo "usage: scripts/server.sh [--port N] [--build-only | --test] [-- SERVER OPTION...]" >&2
-      exit 2
-      ;;
+    --help) echo "$usage"; exit 0 ;;
+    *) pathloom_usage_error "$usage" "unknown argument $1" ;;
   esac
 done
 

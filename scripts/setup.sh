@@ -1,4 +1,4 @@
-# Shared by play.sh, test.sh, web.sh and server.sh: installs the Debian packages that are
+# Shared by play.sh, test.sh, web.sh, server.sh and fuzz.sh: installs the Debian packages that are
 # missing, then configures and builds the release preset. Sourced, not run; sets PATHLOOM_ROOT
 # and PATHLOOM_BUILD_DIR.
 
@@ -11,6 +11,15 @@ pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql
                    openbox x11-utils)
+
+# Refuses a script's command line (usage, what is wrong): what is wrong, then the usage, on
+# standard error, status 2.
+pathloom_usage_error() {
+  local name="${1#usage: }"
+  echo "${name%% *}: $2" >&2
+  echo "$1" >&2
+  exit 2
+}
 
 # Installs the packages named, or the ones the game and its tests need.
 pathloom_install_missing() {
@@ -37,12 +46,11 @@ pathloom_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-# The port a script's --port option names (script, value): printed when it is a number from 1
-# to 65535, else a message naming the script and status 2.
+# The port a script's --port option names (usage, value): printed when it is a number from 1
+# to 65535, else the command line is refused.
 pathloom_port_option() {
   if ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
-    echo "$1: --port needs a port number from 1 to 65535" >&2
-    exit 2
+    pathloom_usage_error "$1" "--port needs a port number from 1 to 65535, got '$2'"
   fi
   echo "$2"
 }

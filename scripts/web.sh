@@ -14,18 +14,17 @@
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+usage="usage: scripts/web.sh [--port N] [--build-only | --test]"
 
 port=8000
 mode=serve
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --port) port="$(pathloom_port_option web.sh "${2-}")"; shift 2 ;;
+    --port) port="$(pathloom_port_option "$usage" "${2-}")"; shift 2 ;;
     --build-only) mode=build; shift ;;
     --test) mode=test; shift ;;
-    *)
-      echo "usage: scripts/web.sh [--port N] [--build-only | --test]" >&2
-      exit 2
-      ;;
+    --help) echo "$usage"; exit 0 ;;
+    *) pathloom_usage_error "$usage" "unknown argument $1" ;;
   esac
 done
 

@@ -138,8 +138,8 @@ std::vector<FaultCase> Cases() {
       // The font: lines 1 and 2 are free text, line 3 the line height (a line without a number
       // gives 0), then one glyph line per character from "!" on, up to "[END]"; a file cut
       // short before it is refused. Line 54 is the glyph of "S", drawn at start-up in
-      // "SCORE >>".
-      {"FontMissing", font, Missing(), font + ": file not found"},
+      // "SCORE >>". A --data folder without the font is refused before the game starts.
+      {"FontMissing", font, Missing(), "--data .: no game assets: ./" + font + " (No such file or directory)"},
       {"FontUnreadable", font, Unreadable(), font + readError},
       {"FontEmpty", font, FirstBytes(0), font + pastEnd + " (line 1)"},
       {"FontOneByte", font, FirstBytes(1), font + pastEnd + " (line 1)"},
@@ -166,7 +166,7 @@ std::vector<FaultCase> Cases() {
 
       // The tile-set list: twelve records of picture name, title and rating; a rating without
       // a number gives 0. Record 4 names the scenario picture cut at start-up.
-      {"TileSetMissing", tiles, Missing(), tiles + ": file not found"},
+      {"TileSetMissing", tiles, Missing(), "--data .: no game assets: ./" + tiles + " (No such file or directory)"},
       {"TileSetUnreadable", tiles, Unreadable(), tiles + readError},
       {"TileSetEmpty", tiles, FirstBytes(0), tiles + pastEnd + " (line 1)"},
       {"TileSetOneByte", tiles, FirstBytes(1), tiles + pastEnd + " (line 1)"},
@@ -296,7 +296,7 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   const HeadlessRun run = RunHeadless("wait 3\nstate after.txt\n", 43200, folder.string());
   if (c.report.empty()) {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, c.warning.empty() ? "" : c.warning + "\n");
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : "pathloom-headless: " + c.warning + "\n");
     // The game really went on: it reached the state line three seconds in.
     EXPECT_EQ(ReadState((folder / "after.txt").string()).count("MenuChoice"), 1u);
     return;
@@ -305,7 +305,7 @@ TEST_P(AssetFault, StopsWithAClearMessageOrGoesOn) {
   // Exactly one line, so no sanitizer report or second message follows it.
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_TRUE(run.err.starts_with(c.report)) << run.err;
+  EXPECT_TRUE(run.err.starts_with("pathloom-headless: " + c.report)) << run.err;
   EXPECT_FALSE(fs::exists(folder / "after.txt")) << "the game went on after the report";
 }
 

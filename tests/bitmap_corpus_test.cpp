@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bitmap_seeds.h"
+#include "image/bitmap_seeds.h"
 #include "gfx/bitmap.h"
 #include "platform/files/asset_file.h"
 #include "test_screen.h"

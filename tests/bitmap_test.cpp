@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
+#include "image/bmp_writer.h"
 #include "gfx/bitmap.h"
 #include "platform/files/asset_file.h"
 #include "platform/machine/fatal_error.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "block_letters.h"
+#include "pictures/block_letters.h"
 #include "platform/machine/fatal_error.h"
-#include "raster.h"
+#include "image/raster.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "bmp_writer.h"
+#include "image/bmp_writer.h"
 #include "platform/machine/fatal_error.h"
 
 namespace {

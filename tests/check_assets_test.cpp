@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "asset_check.h"
-#include "bmp_writer.h"
+#include "check/asset_check.h"
+#include "image/bmp_writer.h"
 #include "headless_run.h"
-#include "picture_encoder.h"
+#include "pictures/picture_encoder.h"
 #include "temp_folder.h"
 #include "test_assets.h"
 
@@ -52,7 +52,8 @@ void WriteSoundAssets(const TempFolder& folder) {
 
 struct Outcome {
   int status = -1;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // the line on standard output, or the problems without the prefix
+  std::string out;
   std::string err;
 };
 
@@ -61,9 +62,21 @@ Outcome RunChecker(const std::vector<std::string>& arguments) {
   std::ostringstream err;
   Outcome outcome;
   outcome.status = RunAssetChecker(arguments, out, err);
-  std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) outcome.lines.push_back(line);
+  outcome.out = out.str();
   outcome.err = err.str();
+  // A problem goes to standard error under the checker's name; the report of none to output.
+  const std::string prefix = "pathloom-check-assets: ";
+  std::istringstream lines(outcome.out + outcome.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (outcome.status == 1) {
+      EXPECT_TRUE(line.starts_with(prefix)) << line;
+      line.erase(0, prefix.size());
+    }
+    outcome.lines.push_back(line);
+  }
+  if (outcome.status == 1) {
+    EXPECT_EQ(outcome.out, "");
+  }
   return outcome;
 }
 
@@ -255,8 +268,8 @@ TEST(CheckAssets, WrongCommandLinesAreRefused) {
   for (const auto& arguments : wrong) {
     const Outcome outcome = RunChecker(arguments);
     EXPECT_EQ(outcome.status, 2) << Joined(arguments);
-    EXPECT_NE(outcome.err.find("usage: pathloom-check-assets"), std::string::npos);
-    EXPECT_TRUE(outcome.lines.empty());
+    EXPECT_NE(outcome.err.find("\nusage: pathloom-check-assets"), std::string::npos);
+    EXPECT_EQ(outcome.out, "");
   }
 }
 

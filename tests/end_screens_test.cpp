@@ -7,10 +7,10 @@
 
 #include "fatal_message.h"
 #include "game/top_ten_entry.h"
-#include "picture_encoder.h"
+#include "pictures/picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "play_fixture.h"
-#include "raster.h"
+#include "image/raster.h"
 #include "scores/file_storage.h"
 #include "scores/top_ten_file.h"
 #include "scores/top_ten_keyed_store.h"

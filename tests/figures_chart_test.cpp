@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fatal_message.h"
-#include "figures_chart.h"
+#include "chart/figures_chart.h"
 #include "platform/files/asset_file.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fatal_message.h"
-#include "fixed_pictures.h"
-#include "picture_description.h"
-#include "picture_encoder.h"
+#include "pictures/fixed_pictures.h"
+#include "pictures/picture_description.h"
+#include "pictures/picture_encoder.h"
 #include "platform/files/asset_file.h"
 #include "temp_folder.h"
 
@@ -46,7 +46,7 @@ TEST(FixedPictures, ProblemsNameTheirFiles) {
   EXPECT_NE(FatalMessage([] { BuildFixedPictures("absent"); }).find("absent: cannot list"),
             std::string::npos);
   EXPECT_EQ(FatalMessage([] { WriteFixedPictures({{"X.TXT", "x"}}, "absent"); }),
-            "absent/X.TXT: cannot write the file");
+            "absent/X.TXT: cannot write the file (No such file or directory)");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "font_source.h"
+#include "font/font_source.h"
 #include "gfx/draw_commands.h"
 #include "gfx/vector_font.h"
 #include "lit_pixels.h"

@@ -1,5 +1,5 @@
 // The font source: reading the pixel-grid format, its faults, and turning grids into strokes.
-#include "font_source.h"
+#include "font/font_source.h"
 
 #include <gtest/gtest.h>
 

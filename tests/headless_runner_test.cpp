@@ -161,7 +161,8 @@ TEST(HeadlessRunner, ALastLineWithoutItsLineFeedIsLeftOutWithAWarningAndTheRestP
     const std::string script = (out.path() / "run.script").string();
     const HeadlessRun run = c.fromInput ? RunWithArguments(out, "-", script) : RunWithArguments(out, script);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, (c.fromInput ? std::string("standard input") : script) + ": the last line, '" +
+    EXPECT_EQ(run.err, "pathloom-headless: " + (c.fromInput ? std::string("standard input") : script) +
+                           ": the last line, '" +
                            c.torn + "', has no line feed and may be torn; it is left out\n");
     EXPECT_TRUE(std::filesystem::exists(state));
   }

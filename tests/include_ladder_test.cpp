@@ -1,6 +1,6 @@
-// The rooms under src/ form a one-way ladder: no include points up it, the rooms kept for the
-// programs are entered from those programs only, and no files include each other, directly or
-// round a longer circle.
+// The rooms under src/ and tools/ form a one-way ladder: no include points up it, the rooms kept
+// for the programs are entered from those programs only, and no files include each other,
+// directly or round a longer circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,23 +20,30 @@ namespace fs = std::filesystem;
 
 const std::string kSourceDir = PATHLOOM_SOURCE_DIR;
 
-// The rung of each room (a folder under src/, or under src/platform/): a file includes files of
-// its own rung or of a lower one. Rooms on one rung may include each other's files in one
-// direction only.
+// The rung of each room (a folder under src/, or under src/platform/; a folder of tools/lib/, or
+// the tools' mains in tools/): a file includes files of its own rung or of a lower one. Rooms on
+// one rung may include each other's files in one direction only. The tools stand above the game.
 const std::map<std::string, int> kRungs = {
     {"platform/machine", 0}, {"platform/files", 1},   {"platform/backends", 2},
     {"platform/session", 2}, {"platform/shell", 2},   {"platform/sandbox", 2},
     {"gfx", 2},              {"game", 3},             {"scores", 4},
     {"screens", 5},          {"flow", 6},             {"server", 6},
-    {"app", 7}};
+    {"app", 7},
+    {"tools/lib/image", 8},  {"tools/lib/font", 8},   {"tools/lib/chart", 8},
+    {"tools/lib/pictures", 9}, {"tools/lib/check", 9}, {"tools/lib/tiles", 10},
+    {"tools/lib/shell", 10}, {"tools", 11}};
 
 // The rooms that serve the programs rather than the game: only the rooms named beside each
-// (and code outside src/: tests, tools, fuzz harnesses, benchmarks) include them.
+// (and code outside src/ and tools/: tests, fuzz harnesses, benchmarks) include them.
 const std::map<std::string, std::set<std::string>> kEnteredOnlyFrom = {
+    {"app", {}},
     {"platform/backends", {"app"}},
-    {"platform/shell", {"app"}},
-    {"platform/session", {"app", "server"}},
+    {"platform/shell", {"app", "tools", "tools/lib/check", "tools/lib/shell"}},
+    {"platform/session", {"app", "server", "platform/shell"}},
     {"platform/sandbox", {"app", "server"}}};
+
+// The folders of tools/lib/, whose files the tools include by "ROOM/name.h".
+const std::set<std::string> kToolRooms = {"image", "font", "chart", "pictures", "check", "tiles", "shell"};
 
 // One `#include "..."`: the including file and the included one, both as paths under src/.
 struct Include {
@@ -46,8 +53,11 @@ struct Include {
 
 using Graph = std::map<std::string, std::set<std::string>>;
 
-// The room of a path under src/: its first folder, or its first two under platform/.
+// The room of a path under src/: its first folder, or its first two under platform/; of one
+// under tools/: tools/lib/ and its folder, or tools for a main.
 std::string Room(const std::string& path) {
+  if (path.starts_with("tools/lib/")) return path.substr(0, path.find('/', 10));
+  if (path.starts_with("tools/")) return "tools";
   const std::size_t first = path.find('/');
   if (path.compare(0, first, "platform") != 0 || first == std::string::npos) return path.substr(0, first);
   return path.substr(0, path.find('/', first + 1));
@@ -57,17 +67,27 @@ std::string Room(const std::string& path) {
 // including board.h is a circle.
 std::string Unit(const std::string& path) { return fs::path(path).replace_extension().generic_string(); }
 
-std::vector<Include> ReadIncludes(const fs::path& root) {
+// An included name as a path of the ladder: "tiles/tile_art.h" is a file of tools/lib/, any
+// other name one under src/.
+std::string IncludedPath(const std::string& name) {
+  return kToolRooms.count(name.substr(0, name.find('/'))) != 0 ? "tools/lib/" + name : name;
+}
+
+// Every quoted include of the files below root, their paths named from root with prefix before
+// them ("" for src/, "tools/" for tools/).
+std::vector<Include> ReadIncludes(const fs::path& root, const std::string& prefix = "") {
   static const std::regex kQuotedInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<Include> includes;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string extension = entry.path().extension().string();
     if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
-    const std::string from = fs::relative(entry.path(), root).generic_string();
+    const std::string from = prefix + fs::relative(entry.path(), root).generic_string();
     std::ifstream in(entry.path());
     std::smatch match;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_search(line, match, kQuotedInclude)) includes.push_back({from, match[1].str()});
+      if (std::regex_search(line, match, kQuotedInclude)) {
+        includes.push_back({from, prefix.empty() ? match[1].str() : IncludedPath(match[1].str())});
+      }
     }
   }
   std::sort(includes.begin(), includes.end(),
@@ -176,6 +196,26 @@ TEST(IncludeLadder, FindsEveryKindOfFault) {
       {"two rooms of one rung leaning on each other",
        {{"flow/game_flow.cpp", "server/deal.h"}, {"server/deal.cpp", "flow/round.h"}},
        {"folders include each other: flow -> server -> flow"}},
+      {"the tools: down their own ladder and into the game's rooms",
+       {{"tools/make_tilesets.cpp", "tools/lib/tiles/tile_art.h"},
+        {"tools/lib/tiles/tile_art.cpp", "tools/lib/pictures/picture_encoder.h"},
+        {"tools/lib/pictures/picture_encoder.h", "tools/lib/image/indexed_image.h"},
+        {"tools/lib/check/asset_check.cpp", "game/game.h"},
+        {"tools/lib/shell/tool_main.cpp", "platform/shell/exit_status.h"}},
+       {}},
+      {"the tools: up their ladder, into the programs' rooms, the game into the tools",
+       {{"tools/lib/image/raster.cpp", "tools/lib/pictures/block_letters.h"},
+        {"tools/lib/font/font_source.cpp", "platform/backends/sdl_backend.h"},
+        {"tools/lib/chart/figures_chart.cpp", "app/exit_status.h"},
+        {"tools/lib/pictures/sprite_sheet.cpp", "tools/lib/tiles/tile_art.h"},
+        {"tools/lib/check/asset_check.cpp", "platform/session/headless_script.h"},
+        {"game/board.cpp", "tools/lib/tiles/tile_art.h"}},
+       {"game/board.cpp includes tools/lib/tiles/tile_art.h: up the ladder",
+        "tools/lib/chart/figures_chart.cpp includes app/exit_status.h: a room kept for the programs",
+        "tools/lib/check/asset_check.cpp includes platform/session/headless_script.h: a room kept for the programs",
+        "tools/lib/font/font_source.cpp includes platform/backends/sdl_backend.h: a room kept for the programs",
+        "tools/lib/image/raster.cpp includes tools/lib/pictures/block_letters.h: up the ladder",
+        "tools/lib/pictures/sprite_sheet.cpp includes tools/lib/tiles/tile_art.h: up the ladder"}},
       {"a folder the ladder does not know",
        {{"web/main.cpp", "game/game.h"}, {"game/game.h", "SDL.h"},
         {"gfx/bitmap.cpp", "platform/bitmap_file.h"}},
@@ -202,11 +242,21 @@ TEST(IncludeLadder, ReadsQuotedIncludesOnly) {
 }
 
 TEST(IncludeLadder, SourceTreeKeepsToTheLadder) {
-  const std::vector<Include> includes = ReadIncludes(fs::path(kSourceDir) / "src");
-  // The flow's own include shows that the walk reached the tree.
-  const bool seen = std::any_of(includes.begin(), includes.end(), [](const Include& i) {
-    return i.from == "flow/game_flow.cpp" && i.to == "game/play.h";
-  });
-  EXPECT_TRUE(seen);
+  std::vector<Include> includes = ReadIncludes(fs::path(kSourceDir) / "src");
+  const std::vector<Include> tools = ReadIncludes(fs::path(kSourceDir) / "tools", "tools/");
+  includes.insert(includes.end(), tools.begin(), tools.end());
+  // The flow's and a tool's own includes show that the walk reached both trees.
+  for (const Include& wanted : {Include{"flow/game_flow.cpp", "game/play.h"},
+                                Include{"tools/lib/tiles/tile_art.cpp", "tools/lib/tiles/tile_art.h"}}) {
+    const bool seen = std::any_of(includes.begin(), includes.end(), [&](const Include& i) {
+      return i.from == wanted.from && i.to == wanted.to;
+    });
+    EXPECT_TRUE(seen) << wanted.from;
+  }
+  // Every folder of tools/lib/ is a room of the ladder.
+  for (const auto& entry : fs::directory_iterator(fs::path(kSourceDir) / "tools/lib")) {
+    EXPECT_TRUE(entry.is_directory() && kToolRooms.count(entry.path().filename().string()) != 0)
+        << entry.path();
+  }
   EXPECT_EQ(LadderProblems(includes), std::vector<std::string>{});
 }

@@ -16,13 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The launcher as installed, with echo in the game's place and /assets as its asset folder.
+// The launcher as installed, with the game and its asset folder beside it: game, a stand-in
+// that prints its arguments, and assets.
 std::string LauncherText() {
   std::ifstream in(fs::path(PATHLOOM_SOURCE_DIR) / "packaging" / "pathloom.in");
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   using Substitution = std::pair<std::string, std::string>;
-  for (const auto& [name, value] : {Substitution{"@PATHLOOM_GAME_BINARY@", "echo"},
-                                    Substitution{"@PATHLOOM_ASSET_DIR@", "/assets"}}) {
+  for (const auto& [name, value] : {Substitution{"@PATHLOOM_GAME_FROM_LAUNCHER@", "game"},
+                                    Substitution{"@PATHLOOM_ASSETS_FROM_LAUNCHER@", "assets"}}) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
       text.replace(at, name.size(), value);
     }
@@ -68,6 +69,8 @@ TEST(Launcher, KeepsTheTopTenInTheDataFolderTheEnvironmentNamesAndNowhereElse) {
     TempFolder folder;
     const std::string root = folder.path().string();
     folder.Write("launcher", LauncherText());
+    folder.Write("game", "#!/bin/sh\necho \"$@\"\n");
+    fs::permissions(folder.path() / "game", fs::perms::owner_all);
     fs::create_directory(folder.path() / "start");
     std::string environment = c.environment;
     for (std::size_t at = environment.find('@'); at != std::string::npos;
@@ -80,10 +83,10 @@ TEST(Launcher, KeepsTheTopTenInTheDataFolderTheEnvironmentNamesAndNowhereElse) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.err);
     const std::string scores = c.scores.empty() ? "" : "--scores " + root + "/" + c.scores + " ";
-    EXPECT_EQ(run.out, "--data /assets " + scores + "--extra\n");
+    EXPECT_EQ(run.out, "--data " + root + "/assets " + scores + "--extra\n");
     // The folder of the table is made, and nothing else: nothing where the game was started.
     const std::string made = c.scores.empty() ? "" : fs::path(c.scores).parent_path().string();
-    std::string expected = "launcher start ";
+    std::string expected = "launcher game start ";
     if (!made.empty()) {
       for (fs::path part = made; !part.empty(); part = part.parent_path()) {
         expected = part.string() + " " + expected;

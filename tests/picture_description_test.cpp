@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fatal_message.h"
-#include "picture_description.h"
+#include "pictures/picture_description.h"
 
 namespace {
 

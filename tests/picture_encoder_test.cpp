@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/picture.h"
-#include "picture_encoder.h"
+#include "pictures/picture_encoder.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/files/text_file.h"
 #include "test_screen.h"

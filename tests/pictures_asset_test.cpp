@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixed_pictures.h"
+#include "pictures/fixed_pictures.h"
 #include "gfx/picture.h"
 #include "gfx/vector_font.h"
 #include "platform/files/asset_file.h"

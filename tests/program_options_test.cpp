@@ -1,6 +1,10 @@
-// Every program's command line, run for real from a folder of its own: --help, --version, an
-// unknown option, and the games finding their assets with and without --data.
+// Every program's command line, run for real from a folder of its own: --help, --version, the
+// command lines each refuses and why, and the games finding their assets with and without --data.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,8 +60,61 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionAndRefusesAnUnknownOption)
     const HeadlessRun unknown = RunProgram(elsewhere, name, "--no-such-option");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_TRUE(unknown.err.starts_with("usage: " + name)) << unknown.err;
+    EXPECT_TRUE(unknown.err.starts_with(name + ": unknown option --no-such-option\nusage: " + name))
+        << unknown.err;
   }
+}
+
+// A command line a program cannot take: what is wrong comes first, under the program's name,
+// then the usage, status 2, and nothing on standard output.
+TEST(ProgramOptions, EveryUsageErrorSaysWhatIsWrongBeforeTheUsage) {
+  const auto programs = Programs();
+  struct Case {
+    std::string program;  // "*" for every program
+    std::string arguments;
+    std::string problem;  // the first line, after "NAME: "
+  };
+  const std::vector<Case> cases = {
+      {"*", "--bogus", "unknown option --bogus"},
+      {"*", "--help extra", "--help takes no other argument"},
+      {"*", "--version --bogus", "--version takes no other argument"},
+      {"pathloom", "--record", "--record needs a value"},
+      {"pathloom", "extra", "unexpected argument extra"},
+      {"pathloom", "--clock 30000", "--clock needs --record: it sets the recording's clock"},
+      {"pathloom", "--record a.script --clock 86400",
+       "--clock needs seconds from 0 to 86399.999999, got '86400'"},
+      {"pathloom", "--record a.script --replay b.script", "--record and --replay cannot be combined"},
+      {"pathloom", "--scores a.script --record a.script",
+       "--scores and --record both name a.script; the recording would write over the top ten: "
+       "give it a file of its own"},
+      {"pathloom-headless", "", "missing SCRIPT"},
+      {"pathloom-headless", "--clock soon run.script",
+       "--clock needs seconds from 0 to 86399.999999, got 'soon'"},
+      {"pathloom-headless", "--entries --scores f run.script",
+       "--entries writes no file: it takes no --scores"},
+      {"pathloom-headless", "--replay-worker run.script", "--replay-worker needs --entries"},
+      {"pathloom-server", "--list all --remove-entry 1", "--list and --remove-entry cannot be combined"},
+      {"pathloom-server", "--list 2027-13-45", "--list needs a date YYYY-MM-DD or all, got '2027-13-45'"},
+      {"pathloom-server", "--deal-clock 86400",
+       "--deal-clock needs seconds from 0 to 86399.999999, got '86400'"},
+      {"pathloom-check-assets", "--sheet 13", "--sheet needs a scenario from 1 to 12 or all, got '13'"},
+      {"pathloom-check-assets", "--sheet 3", "--sheet needs --out FILE.png"},
+      {"pathloom-check-assets", "a b", "unexpected argument b"},
+      {"pathloom-make-font", "source", "missing OUT"},
+      {"pathloom-make-bitmap-seeds", "a b", "unexpected argument b"},
+  };
+  TempFolder elsewhere;
+  for (const Case& c : cases) {
+    for (const auto& [name, path] : programs) {
+      if (c.program != "*" && c.program != name) continue;
+      SCOPED_TRACE(name + " " + c.arguments);
+      const HeadlessRun run = RunProgram(elsewhere, name, c.arguments);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(run.err.starts_with(name + ": " + c.problem + "\nusage: " + name + " ")) << run.err;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "a refused command line makes no file";
 }
 
 TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoes) {
@@ -77,6 +134,21 @@ TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoe
     EXPECT_EQ("usage: " + line, help.substr(0, help.find('\n'))) << name;
   }
   EXPECT_EQ(rows, static_cast<int>(Programs().size()));
+  // The manual page gives every option of the window game's help.
+  if (Programs().count("pathloom") != 0) {
+    std::ifstream page(PATHLOOM_SOURCE_DIR "/packaging/pathloom.6");
+    const std::string manual{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    const std::string windowHelp = helpOf("pathloom");
+    static const std::regex kOption("--[a-z]+");
+    for (std::sregex_iterator option(windowHelp.begin(), windowHelp.end(), kOption), end; option != end; ++option) {
+      const std::string name = option->str();
+      const std::string entry = ".TP\n.B";
+      const std::string dashes = " \\-\\-" + name.substr(2);
+      EXPECT_TRUE(manual.find(entry + dashes) != std::string::npos ||
+                  manual.find(entry + "I" + dashes) != std::string::npos)
+          << name << " has no entry in pathloom.6";
+    }
+  }
   // The headless runner's own section opens with the same command line, and gives the range of
   // --clock that the help gives and a wrong --clock is told.
   const std::string help = helpOf("pathloom-headless");
@@ -89,6 +161,64 @@ TEST(ProgramOptions, TheReadmeGivesEveryCommandLineAndTheClocksRangeAsTheHelpDoe
   start.Write("run.script", "wait 1\n");
   EXPECT_NE(RunProgram(start, "pathloom-headless", "--clock 86400 run.script").err.find(range[1].str()),
             std::string::npos);
+}
+
+// Every failure in one form on standard error: "PROGRAM: FILE: what is wrong (the system's
+// reason)", on one line, status 1.
+TEST(ProgramOptions, EveryFailureNamesTheProgramTheFileAndTheReason) {
+  const auto programs = Programs();
+  TempFolder start;
+  start.Write("bad.script", "wait 1\njump 3\n");
+  start.Write("good.script", "wait 1\n");
+  start.Write("empty/readme.txt", "");
+  // A port taken by a socket of this test: the server cannot listen there.
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  const struct {
+    std::string program;
+    std::string arguments;
+    std::string err;  // the first line of standard error
+  } cases[] = {
+      {"pathloom-headless", "bad.script",
+       "pathloom-headless: bad.script: script line 2: unknown command 'jump' (wait, key, type, shot, "
+       "state or clock)"},
+      {"pathloom-headless", "--data empty good.script",
+       "pathloom-headless: --data empty: no game assets: empty/HAETTEN.FNT (No such file or "
+       "directory)"},
+      {"pathloom", "--replay bad.script", "pathloom: bad.script: script line 2: unknown command 'jump' (wait, key, type, shot, state or "
+       "clock)"},
+      {"pathloom", "--record /nonexistent/a.script",
+       "pathloom: /nonexistent/a.script: cannot make the recording: No such file or directory"},
+      {"pathloom-server", "--database db.sqlite --web /nonexistent",
+       "pathloom-server: --web /nonexistent: no such folder (No such file or directory)"},
+      {"pathloom-server", "--database db.sqlite --listen 127.0.0.1:" + port,
+       "pathloom-server: 127.0.0.1:" + port + ": cannot listen there (Address already in use)"},
+      {"pathloom-check-assets", "empty",
+       "pathloom-check-assets: empty/HAETTEN.FNT: file not found"},
+      {"pathloom-check-assets", "'" + std::string(kAssets) + "' --sheet 3 --out /nonexistent/x.png",
+       "pathloom-check-assets: /nonexistent/x.png: cannot write the file (No such file or "
+       "directory); no contact sheet drawn"},
+      {"pathloom-make-figures-chart", "'" PATHLOOM_SOURCE_DIR "/README.md' /nonexistent/chart.svg",
+       "pathloom-make-figures-chart: /nonexistent/chart.svg: cannot write the file (No such file "
+       "or directory)"},
+      {"pathloom-make-bitmap-seeds", "bad.script",
+       "pathloom-make-bitmap-seeds: bad.script/plain8.bmp: cannot write the file (Not a directory)"},
+  };
+  for (const auto& c : cases) {
+    if (programs.count(c.program) == 0) continue;
+    SCOPED_TRACE(c.program + " " + c.arguments);
+    const HeadlessRun run = RunProgram(start, c.program, c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err + "\n") << run.err;
+  }
+  close(taken);
 }
 
 TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {
@@ -109,9 +239,10 @@ TEST(ProgramOptions, TheHeadlessGameFindsItsAssetsAndWritesWhereItWasStarted) {
       {"--data naming a file", kAssets + "/HAETTEN.FNT", false, 1,
        "pathloom-headless: --data " + kAssets + "/HAETTEN.FNT: not a folder (Not a directory)\n"},
       {"--data naming a folder without assets", empty.path().string(), false, 1,
-       "HAETTEN.FNT: file not found"},
+       "pathloom-headless: --data " + empty.path().string() + ": no game assets: " +
+           (empty.path() / "HAETTEN.FNT").string() + " (No such file or directory)\n"},
       {"started in a folder of assets: that folder, not the known one", "", true, 1,
-       "pic/TITLE.TXT: file not found"},
+       "pathloom-headless: pic/TITLE.TXT: file not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,31 +275,6 @@ TEST(ProgramOptions, TheWindowGameRefusesAMissingDataFolderBeforeOpeningAWindow)
   EXPECT_EQ(RunProgram(elsewhere, "pathloom", "extra").status, 2);
 }
 
-TEST(ProgramOptions, TheWindowGameTakesAClockOnlyForARecordingAndOnlyWithinADay) {
-  const auto programs = Programs();
-  if (programs.count("pathloom") == 0) GTEST_SKIP() << "built without the window";
-  TempFolder elsewhere;
-  struct Case {
-    const char* arguments;
-    const char* message;  // before the usage, when there is one
-  };
-  const Case cases[] = {
-      {"--clock 30000", ""},
-      {"--replay a.script --clock 30000", ""},
-      {"--record a.script --clock 86400",
-       "pathloom: --clock needs seconds from 0 to 86399.999999, got '86400'\n"},
-      {"--record a.script --clock soon",
-       "pathloom: --clock needs seconds from 0 to 86399.999999, got 'soon'\n"},
-  };
-  for (const Case& wrong : cases) {
-    SCOPED_TRACE(wrong.arguments);
-    const HeadlessRun run = RunProgram(elsewhere, "pathloom", wrong.arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.starts_with(std::string(wrong.message) + "usage: pathloom")) << run.err;
-    EXPECT_FALSE(fs::exists(elsewhere.path() / "a.script"));
-  }
-}
-
 TEST(DataFolder, TheCurrentFolderComesFirstThenTheKnownOnesAndNoneIsNamedInFull) {
   TempFolder current;
   current.Write("a/readme.txt", "");
@@ -176,16 +282,16 @@ TEST(DataFolder, TheCurrentFolderComesFirstThenTheKnownOnesAndNoneIsNamedInFull)
   current.Write("c/HAETTEN.FNT", "");
   current.Write("c/tileset.dat", "");
   const fs::path here = fs::current_path();
-  EnterDataFolder("game", std::nullopt, {here / "a", here / "c"});
+  EnterDataFolder(std::nullopt, {here / "a", here / "c"});
   EXPECT_EQ(fs::current_path(), here / "c");
 
   fs::current_path(here / "c");
-  EnterDataFolder("game", std::nullopt, {here / "a"});
+  EnterDataFolder(std::nullopt, {here / "a"});
   EXPECT_EQ(fs::current_path(), here / "c") << "the current folder holds the assets";
 
   fs::current_path(here);
-  EXPECT_EQ(FatalMessage([&] { EnterDataFolder("game", std::nullopt, {here / "a", here / "b"}); }),
-            "game: no game assets (HAETTEN.FNT and tileset.dat) in " + here.string() + ", " +
+  EXPECT_EQ(FatalMessage([&] { EnterDataFolder(std::nullopt, {here / "a", here / "b"}); }),
+            "no game assets (HAETTEN.FNT and tileset.dat) in " + here.string() + ", " +
                 (here / "a").string() + ", " + (here / "b").string() +
                 "; name their folder with --data DIR");
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -135,6 +136,18 @@ TEST(HallOfFameDeal, TheDealComesFromTheDatabasesSecretOrTheFixedClock) {
       EXPECT_EQ(clock, *first);
     }
     first = clock;
+    // The README's example is this answer, byte for byte, but for its date and clock.
+    const std::string readme = FileBytes(PATHLOOM_SOURCE_DIR "/README.md");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(readme, example, std::regex(R"re(curl http://127\.0\.0\.1:8080/api/deal +# (\{.*\}))re")));
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(example[1].first, example[1].second, parts,
+                                  std::regex(R"re((\d{4}-\d\d-\d\d)[^0-9]*([0-9.]+)|([0-9.]+)[^0-9]*(\d{4}-\d\d-\d\d))re")));
+    const std::string exampleDate = parts[1].matched ? parts[1].str() : parts[4].str();
+    const std::string exampleClock = parts[2].matched ? parts[2].str() : parts[3].str();
+    std::string shown = std::regex_replace(answer->body, std::regex(R"(\d{4}-\d\d-\d\d)"), exampleDate);
+    shown = std::regex_replace(shown, std::regex(R"([0-9]+\.[0-9]+)"), exampleClock);
+    EXPECT_EQ(shown, example[1].str());
   }
   Hall fixed({}, 1234.5);
   EXPECT_EQ(fixed.Get("/api/deal"), (json{{"deal", Today()}, {"clock", 1234.5}}));
@@ -589,14 +602,14 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   const ServerRun again = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "pathloom-server: no entry " + id + "\n");
-  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 1);
+  EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--list 2026-99-01").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--listen nowhere").status, 2);
   EXPECT_EQ(RunServerCommand(hall.folder.path().string(), "--deal-clock 86400").status, 2);
   const std::string taken = "127.0.0.1:" + std::to_string(hall.server.Port());
   const ServerRun busy = RunServerCommand(hall.folder.path().string(), "--listen " + taken);
   EXPECT_EQ(busy.status, 1);
-  EXPECT_EQ(busy.err, "pathloom-server: cannot listen on " + taken + "\n");
+  EXPECT_EQ(busy.err, "pathloom-server: " + taken + ": cannot listen there (Address already in use)\n");
   const ServerRun noWeb = RunServerCommand(hall.folder.path().string(), "--web /nonexistent/web --listen 127.0.0.1:0");
   EXPECT_EQ(noWeb.status, 1);
-  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder\n");
+  EXPECT_EQ(noWeb.err, "pathloom-server: --web /nonexistent/web: no such folder (No such file or directory)\n");
 }

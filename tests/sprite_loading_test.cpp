@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "bmp_writer.h"
+#include "image/bmp_writer.h"
 #include "fatal_message.h"
 #include "game/sprite_loading.h"
 #include "game/tables.h"
-#include "picture_encoder.h"
+#include "pictures/picture_encoder.h"
 #include "platform/files/text_file.h"
-#include "sprite_sheet.h"
+#include "pictures/sprite_sheet.h"
 #include "temp_folder.h"
 #include "test_screen.h"
-#include "tile_art.h"
+#include "tiles/tile_art.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
+#include "image/bmp_writer.h"
 #include "game/sprite_loading.h"
 #include "gfx/bitmap.h"
 #include "platform/files/asset_file.h"
-#include "sprite_sheet.h"
+#include "pictures/sprite_sheet.h"
 #include "temp_folder.h"
 #include "test_assets.h"
 #include "test_screen.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fatal_message.h"
-#include "sprite_sheet.h"
+#include "pictures/sprite_sheet.h"
 #include "temp_folder.h"
 
 namespace {

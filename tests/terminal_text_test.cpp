@@ -1,4 +1,5 @@
-// Text bound for the terminal: every byte that is not a printable character shown as \xNN.
+// Text bound for the terminal: every byte that is not a printable character shown as \xNN, and
+// a message of several lines folded onto one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,4 +17,17 @@ TEST(TerminalText, BytesOutsidePrintableAsciiAreShownAsHex) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
+}
+
+TEST(TerminalText, ALibrarysMessageOfSeveralLinesIsFoldedOntoOne) {
+  const struct { std::string text; std::string line; } cases[] = {
+      {"connection failed: No such file or directory\n\tIs the server running?\n",
+       "connection failed: No such file or directory Is the server running?"},
+      {"a \r\n  b", "a b"},
+      {"two  blanks\tand a tab stay", "two  blanks\tand a tab stay"},
+      {"\nleading break", "leading break"},
+      {"trailing blanks  ", "trailing blanks  "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OneLine(c.text), c.line) << c.line;
 }

@@ -11,9 +11,9 @@
 #include "fatal_message.h"
 #include "game/tables.h"
 #include "play_fixture.h"
-#include "tile_art.h"
-#include "tile_theme.h"
-#include "tile_track.h"
+#include "tiles/tile_art.h"
+#include "tiles/tile_theme.h"
+#include "tiles/tile_track.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "play_fixture.h"
 #include "temp_folder.h"
 #include "test_screen.h"
-#include "tile_art.h"
-#include "tile_theme.h"
+#include "tiles/tile_art.h"
+#include "tiles/tile_theme.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The asset tools' shared main: whole files written, arguments checked, failures reported.
-#include "tool_main.h"
+#include "shell/tool_main.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(ToolMain, TooFewOrTooManyArgumentsShowTheUsage) {
        {std::vector<const char*>{"tool"}, {"tool", "a"}, {"tool", "a", "b", "c"}}) {
     const ToolRun run = RunTestTool(commandLine);
     EXPECT_EQ(run.status, 2) << commandLine.size();
-    EXPECT_EQ(run.err, "usage: pathloom-test-tool IN OUT\n");
+    EXPECT_TRUE(run.err.starts_with("pathloom-test-tool: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nusage: pathloom-test-tool IN OUT\n")) << run.err;
     EXPECT_EQ(run.calls, 0);
   }
 }
@@ -74,12 +75,13 @@ TEST(ToolMain, WholeFileReplacesWhatWasThereByteForByte) {
   EXPECT_EQ(ReadWholeFile("empty.bin"), "");
 }
 
-TEST(ToolMain, AFileThatCannotBeWrittenIsNamed) {
+TEST(ToolMain, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
   TempFolder folder;
   EXPECT_EQ(FatalMessage([] { WriteWholeFile("no folder/out.txt", "x"); }),
-            "no folder/out.txt: cannot write the file");
+            "no folder/out.txt: cannot write the file (No such file or directory)");
   std::filesystem::create_directory("taken");
-  EXPECT_EQ(FatalMessage([] { WriteWholeFile("taken", "x"); }), "taken: cannot write the file");
+  EXPECT_EQ(FatalMessage([] { WriteWholeFile("taken", "x"); }),
+            "taken: cannot write the file (Is a directory)");
 }
 
 }  // namespace

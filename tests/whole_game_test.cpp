@@ -367,8 +367,9 @@ TEST(WholeGame, ADamagedScoresFileIsNamedSetAsideAndThePlaceholdersShown) {
                   "--scores '" + (out.path() / "scores.txt").string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string file = (out.path() / "scores.txt").string();
-  EXPECT_EQ(run.err, file + ": damaged, line 2: the score is not a whole number of tens from 0 to "
-                            "99990; starting from the placeholders\n" +
+  EXPECT_EQ(run.err, "pathloom-headless: " + file +
+                         ": damaged, line 2: the score is not a whole number of tens from 0 to "
+                         "99990; starting from the placeholders\npathloom-headless: " +
                          file + ": the old file is kept as " + file + ".damaged-1\n");
   EXPECT_EQ(ReadState(out.path() / "state.txt").at("Top 1"), "90 Name A");
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -404,7 +405,7 @@ TEST(WholeGame, AScoresTableAnEditorSavedIsShownAndAFolderNamedInsteadIsLeftAlon
     const HeadlessRun run = RunHeadless(Script().Wait(1).State(out.path() / "state.txt").text,
                                         43200, kAssetFolder, "--scores '" + file + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, c.err.empty() ? "" : file + c.err);
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "pathloom-headless: " + file + c.err);
     EXPECT_EQ(ReadState(out.path() / "state.txt").at("Top 1"), c.topOne);
     EXPECT_EQ(std::filesystem::is_directory(file), c.folder);
     EXPECT_FALSE(std::filesystem::exists(file + ".damaged-1"));

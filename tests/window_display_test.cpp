@@ -172,12 +172,16 @@ TEST(WindowDisplay, WithoutAWindowFramebufferThePictureGoesThroughATexture) {
 }
 
 TEST(WindowDisplay, WithoutADisplayTheGameSaysSoAndEnds) {
-  // No X display, no Wayland one and no driver named: not an invisible game that runs on.
+  // No X display, no Wayland one and no driver named: not an invisible game that runs on. The
+  // one line is the game's: no library's own complaint comes before it.
   const HeadlessRun run = RunInFolder(
-      kAssetFolder,
-      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 " PATHLOOM_WINDOW_GAME);
+      kAssetFolder, "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "
+                    "timeout 10 " PATHLOOM_WINDOW_GAME);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("no display (tried x11: "), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.starts_with("pathloom: no display (tried x11: ")) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_NE(run.err.find("wayland: neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set"), std::string::npos)
+      << run.err;
 }
 
 // The title of the window named PATHLOOM on the display, as the window system keeps it

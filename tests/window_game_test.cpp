@@ -119,9 +119,11 @@ TEST(WindowGame, ScoresAndRecordNamingOneFileAreRefusedBeforeAnythingIsOpened) {
     fs::create_directory_symlink("sub", folder.path() / "folderlink");
     WindowGame game(folder.path(), {"--scores", c.scores, "--record", c.record});
     EXPECT_EQ(game.Finish(), 2);
-    EXPECT_EQ(game.Err(), std::string("pathloom: --scores and --record both name ") + c.record +
-                              "; the recording would write over the top ten: give it a file of "
-                              "its own\n");
+    EXPECT_TRUE(game.Err().starts_with(std::string("pathloom: --scores and --record both name ") +
+                                       c.record +
+                                       "; the recording would write over the top ten: give it a "
+                                       "file of its own\nusage: pathloom "))
+        << game.Err();
     EXPECT_EQ(FileBytes(folder.path() / "scores.txt"), "kept as it is\n");
     EXPECT_FALSE(fs::exists(folder.path() / "new.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "sub/new.txt"));
@@ -158,7 +160,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
-    EXPECT_EQ(game.Err(), path + ": cannot make the recording: " + c.reason + "\n");
+    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording: " + c.reason + "\n");
     EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }
@@ -172,7 +174,7 @@ TEST(WindowGame, AReplayShowsTheTopTenAndLeavesItsFileAsItIs) {
   WindowGame game(folder.path(), {"--replay", "short.script", "--scores", "scores.txt"});
   EXPECT_EQ(game.Finish(), 0);
   const std::string file = (folder.path() / "scores.txt").string();
-  EXPECT_EQ(game.Err(), file +
+  EXPECT_EQ(game.Err(), "pathloom: " + file +
                             ": damaged, line 2: the score is not a whole number of tens from 0 "
                             "to 99990; starting from the placeholders, the file left as it is\n");
   EXPECT_EQ(FileBytes(file), damaged);

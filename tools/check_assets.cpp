@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "asset_check.h"
-#include "platform/shell/closed_pipe.h"
+#include "check/asset_check.h"
+#include "platform/shell/command_line.h"
 
 int main(int argc, char** argv) {
-  KeepGoingOnClosedPipes();
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return RunAssetChecker(arguments, std::cout, std::cerr);
+  return RunAssetChecker(ArgumentsOf(argc, argv), std::cout, std::cerr);
 }

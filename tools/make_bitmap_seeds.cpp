@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_seeds.h"
-#include "tool_main.h"
+#include "image/bitmap_seeds.h"
+#include "shell/tool_main.h"
 
 int main(int argc, char** argv) {
   return RunTool(argc, argv, "pathloom-make-bitmap-seeds FOLDER",

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "figures_chart.h"
+#include "chart/figures_chart.h"
 #include "platform/machine/fatal_error.h"
-#include "tool_main.h"
+#include "shell/tool_main.h"
 
 namespace {
 

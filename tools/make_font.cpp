@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "font_source.h"
+#include "font/font_source.h"
 #include "platform/files/text_file.h"
-#include "tool_main.h"
+#include "shell/tool_main.h"
 
 int main(int argc, char** argv) {
   return RunTool(

@@ -13,7 +13,7 @@
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/files/png_writer.h"
-#include "tool_main.h"
+#include "shell/tool_main.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "fixed_pictures.h"
-#include "tool_main.h"
+#include "pictures/fixed_pictures.h"
+#include "shell/tool_main.h"
 
 int main(int argc, char** argv) {
   return RunTool(argc, argv, "pathloom-make-pictures SRC_DIR OUT_DIR",

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "bmp_writer.h"
+#include "image/bmp_writer.h"
 #include "platform/machine/screen_services.h"
-#include "sprite_sheet.h"
-#include "tool_main.h"
+#include "pictures/sprite_sheet.h"
+#include "shell/tool_main.h"
 
 int main(int argc, char** argv) {
   return RunTool(argc, argv, "pathloom-make-sprites SRC_DIR OUT.bmp",

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/files/text_file.h"
-#include "tile_art.h"
-#include "tool_main.h"
+#include "tiles/tile_art.h"
+#include "shell/tool_main.h"
 
 int main(int argc, char** argv) {
   return RunTool(argc, argv, "pathloom-make-tilesets SRC_DIR OUT_DIR",

@@ -11,14 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/files/asset_file.h"
-#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/exit_status.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/headless_backend.h"
 #include "platform/session/headless_script.h"
@@ -35,20 +34,23 @@ constexpr double kSecondsPerDay = 86400.0;
 
 const ProgramUsage kUsage = {
     "pathloom-headless",
-    std::string("usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
-                "[--replay-worker]] SCRIPT\n"
-                "  SCRIPT          the script to follow, or - for standard input\n"
-                "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
-                "                  script's clock line, else 43200)\n"
-                "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
-                "                  change\n"
-                "  --entries       write no file (the script's shot and state lines are\n"
-                "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
-                "                  COUNTDOWN MICROS NAME' for each win whose name was entered,\n"
-                "                  MICROS the game time it was entered at\n"
-                "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
-                "                  fame's server sends replays there, each run in a fork\n"
-                "                  with its own standard input, output and error\n") +
+    "usage: pathloom-headless [--clock SECONDS] [--data DIR] [--scores FILE | --entries "
+    "[--replay-worker]] SCRIPT\n"
+    "  SCRIPT          the script to follow, or - for standard input\n"
+    "  --clock SECONDS the time of day at start, 0 to 86399.999999 (default: the\n"
+    "                  script's clock line, else " +
+        std::to_string(static_cast<int>(kDefaultClock)) +
+        ")\n"
+        "  --scores FILE   keep the top ten in FILE: read at start, saved after a\n"
+        "                  change\n"
+        "  --entries       write no file (the script's shot and state lines are\n"
+        "                  skipped) and print a line 'entry SCORE SCENARIO CHARACTER\n"
+        "                  COUNTDOWN MICROS WALK NAME' for each win whose name was\n"
+        "                  entered, MICROS the game time it was entered at, WALK the\n"
+        "                  game time its walk ended at\n"
+        "  --replay-worker with --entries, standard input a Unix socket: the hall of\n"
+        "                  fame's server sends replays there, each run in a fork\n"
+        "                  with its own standard input, output and error\n" +
         kDataOptionUsage};
 
 struct Options {
@@ -60,38 +62,31 @@ struct Options {
   bool Worker = false;                // serve replays sent on standard input, each forked
 };
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
-  const auto line =
+// The runner's options, or a UsageError saying what is wrong with them.
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  const CommandLine line =
       ParseCommandLine(arguments, {{"--clock", true}, {"--data", true}, {"--scores", true},
                                    {"--entries", false}, {"--replay-worker", false}});
-  if (!line || line->Operands.size() != 1) return std::nullopt;
+  RequireOperands(line, {"SCRIPT"});
   Options options;
-  options.Script = line->Operands.front();
-  if (const auto clock = OptionValue(*line, "--clock")) {
-    const auto seconds = ParseTimeOfDay(*clock);
-    if (!seconds) {
-      std::cerr << "pathloom-headless: --clock needs seconds from 0 to 86399.999999, got '"
-                << PrintableText(*clock) << "'\n";
-      return std::nullopt;
-    }
-    options.Clock = *seconds;
-  }
-  options.Data = OptionValue(*line, "--data");
-  options.Scores = OptionValue(*line, "--scores");
-  if (options.Scores && options.Scores->empty()) return std::nullopt;
-  options.Entries = OptionValue(*line, "--entries").has_value();
-  if (options.Entries && options.Scores) return std::nullopt;
-  options.Worker = OptionValue(*line, "--replay-worker").has_value();
-  if (options.Worker && !options.Entries) return std::nullopt;
+  options.Script = line.Operands.front();
+  if (const auto clock = OptionValue(line, "--clock")) options.Clock = TimeOfDayOption("--clock", *clock);
+  options.Data = OptionValue(line, "--data");
+  options.Scores = OptionValue(line, "--scores");
+  if (options.Scores && options.Scores->empty()) throw UsageError("--scores needs a file name");
+  options.Entries = HasOption(line, "--entries");
+  if (options.Entries && options.Scores) throw UsageError("--entries writes no file: it takes no --scores");
+  options.Worker = HasOption(line, "--replay-worker");
+  if (options.Worker && !options.Entries) throw UsageError("--replay-worker needs --entries");
   return options;
 }
 
 // The script's events; its own clock line, taken out, gives the start, unless --clock names
 // another.
 std::vector<ScriptEvent> ReadEvents(const Options& options, double& clock) {
-  std::vector<ScriptEvent> events = ParseHeadlessScript(ReadScriptFile(options.Script));
+  std::vector<ScriptEvent> events = ReadScript(options.Script);
   const auto scriptClock = TakeStartClock(events);
-  clock = options.Clock.value_or(scriptClock.value_or(kDefaultScriptClock));
+  clock = options.Clock.value_or(scriptClock.value_or(kDefaultClock));
   return events;
 }
 
@@ -126,7 +121,7 @@ void Run(const Options& options) {
   // The script's files are named from where the program was started; the game's own files from
   // the asset folder it enters.
   const std::filesystem::path start = std::filesystem::current_path();
-  EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
+  EnterDataFolder(options.Data, KnownDataFolders());
   HeadlessBackend backend(clock);
   // The game is large (the frame and every sprite block): it lives on the heap.
   auto game = std::make_unique<Game>(backend);
@@ -156,14 +151,14 @@ void Run(const Options& options) {
 // The replay worker (--entries --replay-worker): one game with its assets loaded, on a back end
 // whose clock each forked replay sets from its script before the game first reads it.
 void ServeLoadedReplays(const Options& options) {
-  EnterDataFolder(kUsage.Name, options.Data, KnownDataFolders());
+  EnterDataFolder(options.Data, KnownDataFolders());
   HeadlessBackend backend;
   auto game = std::make_unique<Game>(backend);
   std::optional<EntryReportStore> report;
   game->KeptTopTen = &ReportEntries(*game, backend, report);
   LoadAssets(*game);
   ServeReplays(0, [&options, &backend, &game] {
-    const int status = RunToExitStatus("pathloom-headless", [&options, &backend, &game] {
+    const int status = RunToExitStatus(kUsage.Name, [&options, &backend, &game] {
       double clock = 0;
       std::vector<ScriptEvent> events = ReadEvents(options, clock);
       backend = HeadlessBackend(clock);
@@ -178,16 +173,11 @@ void ServeLoadedReplays(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepGoingOnClosedPipes();
-  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
-  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
-  const auto options = ParseArguments(arguments);
-  if (!options) return RejectCommandLine(kUsage, std::cerr);
-  return RunToExitStatus("pathloom-headless", [&options] {
-    if (options->Worker) {
-      ServeLoadedReplays(*options);
+  return RunProgram(kUsage, ArgumentsOf(argc, argv), ParseArguments, [](const Options& options) {
+    if (options.Worker) {
+      ServeLoadedReplays(options);
     } else {
-      Run(*options);
+      Run(options);
     }
   });
 }

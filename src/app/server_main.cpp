@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,14 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "platform/files/digits.h"
 #include "platform/files/terminal_text.h"
 #include "platform/machine/fatal_error.h"
 #include "platform/session/headless_script.h"
-#include "platform/shell/closed_pipe.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/exit_status.h"
 #include "server/deal.h"
 #include "server/hall_service.h"
 #include "server/postgres_hall_of_fame.h"
@@ -72,72 +73,75 @@ std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t le
   return value;
 }
 
-// Complains about one option's value; the command line is then refused.
-std::nullopt_t Wrong(const std::string& option, const std::string& value, const std::string& needs) {
-  std::cerr << "pathloom-server: " << option << " needs " << needs << ", got '"
-            << PrintableText(value) << "'\n";
-  return std::nullopt;
+// Refuses the command line for one option's value.
+[[noreturn]] void Wrong(const std::string& option, const std::string& value, const std::string& needs) {
+  throw UsageError(option + " needs " + needs + ", got '" + value + "'");
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& arguments) {
-  const auto line = ParseCommandLine(
+// The server's options, or a UsageError saying what is wrong with them.
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  const CommandLine line = ParseCommandLine(
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
                   {"--list", true}, {"--remove-entry", true}, {"--replay-seconds", true},
                   {"--backup", true}});
-  if (!line || !line->Operands.empty()) return std::nullopt;
+  RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
-  if (const auto listen = OptionValue(*line, "--listen")) {
+  if (const auto listen = OptionValue(line, "--listen")) {
     const std::size_t colon = listen->rfind(':');
     const auto port = colon == std::string::npos ? std::nullopt
                                                  : WholeNumber(listen->substr(colon + 1), 0, 65535);
-    if (!port || colon == 0) return Wrong("--listen", *listen, "HOST:PORT");
+    if (!port || colon == 0) Wrong("--listen", *listen, "HOST:PORT");
     options.Host = listen->substr(0, colon);
     if (options.Host.size() > 2 && options.Host.front() == '[' && options.Host.back() == ']') {
       options.Host = options.Host.substr(1, options.Host.size() - 2);
     }
     options.Port = static_cast<int>(*port);
   }
-  if (const auto database = OptionValue(*line, "--database")) {
-    if (database->empty()) return Wrong("--database", *database, "a file or a postgresql:// URI");
+  if (const auto database = OptionValue(line, "--database")) {
+    if (database->empty()) Wrong("--database", *database, "a file or a postgresql:// URI");
     options.Database = *database;
   }
-  options.Settings.Web = OptionValue(*line, "--web");
-  if (const auto clock = OptionValue(*line, "--deal-clock")) {
-    const auto seconds = ParseTimeOfDay(*clock);
-    if (!seconds) return Wrong("--deal-clock", *clock, "seconds from 0 to 86399.999999");
+  options.Settings.Web = OptionValue(line, "--web");
+  if (const auto clock = OptionValue(line, "--deal-clock")) {
+    TimeOfDayOption("--deal-clock", *clock);
     options.Settings.Calendar.FixedClockMicros = static_cast<std::int64_t>(*ParseMicroseconds(*clock));
   }
-  options.Data = OptionValue(*line, "--data");
-  if (const auto rate = OptionValue(*line, "--rate-limit")) {
+  options.Data = OptionValue(line, "--data");
+  if (const auto rate = OptionValue(line, "--rate-limit")) {
     const auto value = WholeNumber(*rate, 0, 1000000);
-    if (!value) return Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
+    if (!value) Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
     options.Settings.RateLimitPerMinute = static_cast<int>(*value);
   }
   // Without a session limit (a balancer in front limits the players) there is no replay-time
   // limit either, unless one is given.
   if (options.Settings.RateLimitPerMinute == 0) options.Settings.ReplaySecondsPerMinute = 0;
-  if (const auto seconds = OptionValue(*line, "--replay-seconds")) {
+  if (const auto seconds = OptionValue(line, "--replay-seconds")) {
     const auto value = WholeNumber(*seconds, 0, 100000);
-    if (!value) return Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");
+    if (!value) Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");
     options.Settings.ReplaySecondsPerMinute = static_cast<double>(*value);
   }
-  if (const auto timeout = OptionValue(*line, "--request-timeout")) {
+  if (const auto timeout = OptionValue(line, "--request-timeout")) {
     const auto value = WholeNumber(*timeout, 1, 3600);
-    if (!value) return Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
+    if (!value) Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
     options.Settings.RequestSeconds = static_cast<double>(*value);
   }
-  options.List = OptionValue(*line, "--list");
-  if (const auto remove = OptionValue(*line, "--remove-entry")) {
+  options.List = OptionValue(line, "--list");
+  if (options.List && *options.List != "all" && !IsDealDate(*options.List)) {
+    Wrong("--list", *options.List, "a date YYYY-MM-DD or all");
+  }
+  if (const auto remove = OptionValue(line, "--remove-entry")) {
     options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
-    if (!options.Remove) return Wrong("--remove-entry", *remove, "an entry's id");
+    if (!options.Remove) Wrong("--remove-entry", *remove, "an entry's id");
   }
-  options.Backup = OptionValue(*line, "--backup");
-  if (options.Backup && options.Backup->empty()) return Wrong("--backup", *options.Backup, "a file name");
-  if ((options.List ? 1 : 0) + (options.Remove ? 1 : 0) + (options.Backup ? 1 : 0) > 1) {
-    return std::nullopt;
-  }
+  options.Backup = OptionValue(line, "--backup");
+  if (options.Backup && options.Backup->empty()) Wrong("--backup", *options.Backup, "a file name");
+  std::vector<std::string> actions;
+  if (options.List) actions.push_back("--list");
+  if (options.Remove) actions.push_back("--remove-entry");
+  if (options.Backup) actions.push_back("--backup");
+  if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be combined");
   return options;
 }
 
@@ -159,7 +163,7 @@ std::string DatabaseName(const std::string& database) {
 // The asset folder the replays play in, found as the games find theirs, without staying there.
 std::string ReplayDataFolder(const std::optional<std::string>& given) {
   const fs::path start = fs::current_path();
-  EnterDataFolder(kUsage.Name, given, KnownDataFolders());
+  EnterDataFolder(given, KnownDataFolders());
   const std::string folder = fs::current_path().string();
   fs::current_path(start);
   return folder;
@@ -193,7 +197,6 @@ sigset_t StopSignals() {
 }
 
 void List(HallOfFame& store, const std::string& deal) {
-  if (deal != "all" && !IsDealDate(deal)) throw FatalError("--list needs a date YYYY-MM-DD or all");
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
   for (const PlacedEntry& entry : entries) {
     std::cout << entry.Id << ' ' << PrintableText(entry.Deal) << ' ' << entry.Place << ' '
@@ -206,17 +209,20 @@ void List(HallOfFame& store, const std::string& deal) {
 void Serve(HallOfFame& store, const Options& options, bool& serving) {
   Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   if (!replayer.StartWorker()) {
-    std::cerr << "pathloom-server: the replay worker did not start; each replay starts "
+    std::cerr << "the replay worker did not start; each replay starts "
                  "pathloom-headless\n";
   }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
   settings.Calendar.Secret = store.Deals();
   HallService service(store, replayer, settings);
+  errno = 0;
   const auto port = service.Bind(options.Host, options.Port);
   if (!port) {
-    throw FatalError("pathloom-server: cannot listen on " + options.Host + ":" +
-                     std::to_string(options.Port));
+    // The socket calls that failed leave their reason in errno.
+    const int reason = errno;
+    throw FatalError(options.Host + ":" + std::to_string(options.Port) + ": cannot listen there" +
+                     (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : ""));
   }
   // Ctrl+C and a polite kill stop the service after the requests in hand.
   std::thread stopper([&service, stopping = StopSignals()] {
@@ -227,7 +233,7 @@ void Serve(HallOfFame& store, const Options& options, bool& serving) {
   stopper.detach();
   serving = true;
   const bool v6 = options.Host.find(':') != std::string::npos;
-  std::cout << "pathloom-server: serving http://" << (v6 ? "[" : "") << options.Host
+  std::cout << kUsage.Name << ": serving http://" << (v6 ? "[" : "") << options.Host
             << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
             << std::endl;
   service.Serve();
@@ -247,18 +253,20 @@ void Run(const Options& options) {
   const bool sqlite = !IsPostgresUri(options.Database);
   const bool action = options.List || options.Remove || options.Backup;
   if (sqlite && action && !fs::exists(options.Database)) {
-    throw FatalError("pathloom-server: " + PrintableText(options.Database) + ": no such database");
+    throw FatalError(PrintableText(options.Database) + ": no such database");
   }
   if (options.Backup) {
-    if (!sqlite) throw FatalError("pathloom-server: --backup copies an SQLite database; use pg_dump for PostgreSQL");
+    if (!sqlite) throw FatalError("--backup copies an SQLite database; use pg_dump for PostgreSQL");
     BackUpSqlite(options.Database, *options.Backup);
-    std::cout << "pathloom-server: " << PrintableText(options.Database) << " copied into "
+    std::cout << kUsage.Name << ": " << PrintableText(options.Database) << " copied into "
               << PrintableText(*options.Backup) << '\n';
     return;
   }
-  if (options.Settings.Web && !fs::is_directory(*options.Settings.Web)) {
-    throw FatalError("pathloom-server: --web " + PrintableText(*options.Settings.Web) + ": no such folder");
-  }
+  if (options.Settings.Web) RequireFolder("--web", *options.Settings.Web);
+  // The stop signals are waited for by one thread, so every thread started later leaves them
+  // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
+  const sigset_t stopping = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
   const bool made = sqlite && !fs::exists(options.Database);
   bool serving = false;
   try {
@@ -266,10 +274,8 @@ void Run(const Options& options) {
     if (options.List) {
       List(*store, *options.List);
     } else if (options.Remove) {
-      if (!store->Remove(*options.Remove)) {
-        throw FatalError("pathloom-server: no entry " + std::to_string(*options.Remove));
-      }
-      std::cout << "pathloom-server: entry " << *options.Remove << " removed\n";
+      if (!store->Remove(*options.Remove)) throw FatalError("no entry " + std::to_string(*options.Remove));
+      std::cout << kUsage.Name << ": entry " << *options.Remove << " removed\n";
     } else {
       Serve(*store, options, serving);
     }
@@ -281,21 +287,4 @@ void Run(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  KeepGoingOnClosedPipes();
-  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
-  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
-  const auto options = ParseArguments(arguments);
-  if (!options) return RejectCommandLine(kUsage, std::cerr);
-  // The stop signals are waited for by one thread, so every thread started later leaves them
-  // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
-  const sigset_t stopping = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-  return RunToExitStatus("pathloom-server", [&options] {
-    try {
-      Run(*options);
-    } catch (const StorageUnavailable& error) {
-      throw FatalError(std::string("pathloom-server: ") + error.what());
-    }
-  });
-}
+int main(int argc, char** argv) { return RunProgram(kUsage, ArgumentsOf(argc, argv), ParseArguments, Run); }

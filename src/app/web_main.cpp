@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "platform/shell/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "platform/backends/web_backend.h"
@@ -83,7 +83,7 @@ void Watch(WebBackend& backend, const std::string& recording) {
     RefuseRecordingInPage(error.what());
     return;
   }
-  const double clock = TakeStartClock(timeline).value_or(kDefaultScriptClock);
+  const double clock = TakeStartClock(timeline).value_or(kDefaultClock);
   // The recording's own shot and state lines go: only a test's screens are taken.
   std::erase_if(timeline, [](const ScriptEvent& event) {
     return event.Kind == ScriptEvent::EventKind::Shot ||

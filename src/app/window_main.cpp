@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "platform/files/same_file.h"
-#include "platform/files/terminal_text.h"
-#include "platform/shell/closed_pipe.h"
+#include "platform/machine/headless_backend.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/data_folder.h"
+#include "platform/shell/exit_status.h"
 #include "platform/shell/hang_up.h"
 #include "platform/session/headless_script.h"
 #include "platform/session/recording_file.h"
@@ -38,6 +37,41 @@ const ProgramUsage kUsage = {
                 "                  stops it; the top ten is shown, never saved\n") +
         kDataOptionUsage};
 
+struct Options {
+  std::optional<std::string> Data;
+  std::optional<std::string> Scores;       // the file the top ten is kept in
+  std::optional<std::string> Record;       // the new file the session is recorded to
+  std::optional<std::string> Replay;       // the script played in the window
+  std::optional<double> RecordClock;       // the recording's clock, not the time of day
+};
+
+// The window game's options, or a UsageError saying what is wrong with them.
+Options ParseArguments(const std::vector<std::string>& arguments) {
+  const CommandLine line = ParseCommandLine(
+      arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true},
+                  {"--clock", true}});
+  RequireOperands(line, {});
+  Options options;
+  options.Data = OptionValue(line, "--data");
+  options.Scores = OptionValue(line, "--scores");
+  options.Record = OptionValue(line, "--record");
+  options.Replay = OptionValue(line, "--replay");
+  for (const char* option : {"--scores", "--record", "--replay"}) {
+    if (OptionValue(line, option) == "") throw UsageError(std::string(option) + " needs a file name");
+  }
+  if (options.Record && options.Replay) throw UsageError("--record and --replay cannot be combined");
+  // A recording written over the top ten would empty it: the two need files of their own.
+  if (options.Scores && options.Record && NameOneFile(*options.Scores, *options.Record)) {
+    throw UsageError("--scores and --record both name " + *options.Record +
+                     "; the recording would write over the top ten: give it a file of its own");
+  }
+  if (const auto clock = OptionValue(line, "--clock")) {
+    if (!options.Record) throw UsageError("--clock needs --record: it sets the recording's clock");
+    options.RecordClock = TimeOfDayOption("--clock", *clock);
+  }
+  return options;
+}
+
 // A file named on the command line, named from where the program was started: the game itself
 // runs in its asset folder.
 std::optional<std::string> FromStart(const std::optional<std::string>& name) {
@@ -56,70 +90,37 @@ std::unique_ptr<Backend> Paced(SdlBackend& window, std::optional<RecordingFile>&
   }
   if (record) return std::make_unique<SessionRecorder>(window, std::move(*record));
   if (!replay) return nullptr;
-  const double clock = TakeStartClock(*replay).value_or(kDefaultScriptClock);
+  const double clock = TakeStartClock(*replay).value_or(kDefaultClock);
   return std::make_unique<ScriptReplay>(window, clock, std::move(*replay));
+}
+
+// Plays in the window as the options say: recorded, replayed or plain, the top ten kept or not.
+void Run(const Options& options) {
+  const std::optional<std::string> scoresPath = FromStart(options.Scores);
+  // A script is read before the window opens, so that a bad one stops at once; so is the
+  // recording made.
+  std::optional<std::vector<ScriptEvent>> replay;
+  if (options.Replay) replay = ReadScript(*options.Replay);
+  std::optional<RecordingFile> recording;
+  if (options.Record) recording.emplace(*FromStart(options.Record));
+  EnterDataFolder(options.Data, KnownDataFolders());
+  SdlBackend window;
+  const HangUpAsTerminate hangUp;
+  const std::unique_ptr<Backend> paced =
+      Paced(window, recording, options.RecordClock, std::move(replay));
+  // The game is large (the frame and every sprite block): it lives on the heap.
+  auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
+  // Watching a replay changes no file: the table is read, and a win in it is not saved.
+  FileStorage files;
+  std::optional<TopTenKeyedStore> scores;
+  const auto use =
+      options.Replay ? TopTenKeyedStore::Use::ReadOnly : TopTenKeyedStore::Use::ReadAndSave;
+  if (scoresPath) {
+    game->KeptTopTen = &scores.emplace(files, *scoresPath, kFileWords, std::cerr, use);
+  }
+  RunGame(*game);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  KeepGoingOnClosedPipes();
-  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
-  if (const auto answered = AnswerStandardOption(arguments, kUsage, std::cout)) return *answered;
-  const auto line = ParseCommandLine(
-      arguments, {{"--data", true}, {"--scores", true}, {"--record", true}, {"--replay", true},
-                  {"--clock", true}});
-  if (!line || !line->Operands.empty()) return RejectCommandLine(kUsage, std::cerr);
-  const std::optional<std::string> data = OptionValue(*line, "--data");
-  const std::optional<std::string> scoresFile = OptionValue(*line, "--scores");
-  const std::optional<std::string> recordFile = OptionValue(*line, "--record");
-  const std::optional<std::string> replayFile = OptionValue(*line, "--replay");
-  for (const auto* file : {&scoresFile, &recordFile, &replayFile}) {
-    if (*file && (*file)->empty()) return RejectCommandLine(kUsage, std::cerr);
-  }
-  if (recordFile && replayFile) return RejectCommandLine(kUsage, std::cerr);
-  // A recording written over the top ten would empty it: the two need files of their own.
-  if (scoresFile && recordFile && NameOneFile(*scoresFile, *recordFile)) {
-    std::cerr << PrintableText("pathloom: --scores and --record both name " + *recordFile +
-                               "; the recording would write over the top ten: give it a file "
-                               "of its own")
-              << '\n';
-    return 2;
-  }
-  const std::optional<std::string> clockText = OptionValue(*line, "--clock");
-  std::optional<double> recordClock;
-  if (clockText) {
-    if (!recordFile) return RejectCommandLine(kUsage, std::cerr);
-    recordClock = ParseTimeOfDay(*clockText);
-    if (!recordClock) {
-      std::cerr << "pathloom: --clock needs seconds from 0 to 86399.999999, got '"
-                << PrintableText(*clockText) << "'\n";
-      return RejectCommandLine(kUsage, std::cerr);
-    }
-  }
-  return RunToExitStatus(kUsage.Name.c_str(), [&] {
-    const std::optional<std::string> scoresPath = FromStart(scoresFile);
-    // A script is read before the window opens, so that a bad one stops at once; so is the
-    // recording made.
-    std::optional<std::vector<ScriptEvent>> replay;
-    if (replayFile) replay = ParseHeadlessScript(ReadScriptFile(*replayFile));
-    std::optional<RecordingFile> recording;
-    if (recordFile) recording.emplace(*FromStart(recordFile));
-    EnterDataFolder(kUsage.Name, data, KnownDataFolders());
-    SdlBackend window;
-    const HangUpAsTerminate hangUp;
-    const std::unique_ptr<Backend> paced =
-        Paced(window, recording, recordClock, std::move(replay));
-    // The game is large (the frame and every sprite block): it lives on the heap.
-    auto game = std::make_unique<Game>(paced ? *paced : static_cast<Backend&>(window));
-    // Watching a replay changes no file: the table is read, and a win in it is not saved.
-    FileStorage files;
-    std::optional<TopTenKeyedStore> scores;
-    const auto use =
-        replayFile ? TopTenKeyedStore::Use::ReadOnly : TopTenKeyedStore::Use::ReadAndSave;
-    if (scoresPath) {
-      game->KeptTopTen = &scores.emplace(files, *scoresPath, kFileWords, std::cerr, use);
-    }
-    RunGame(*game);
-  });
-}
+int main(int argc, char** argv) { return RunProgram(kUsage, ArgumentsOf(argc, argv), ParseArguments, Run); }

@@ -60,8 +60,8 @@ HeadlessRun RunHeadless(const std::string& script, double clock, const std::stri
                         const std::string& options) {
   TempFolder scratch;
   scratch.Write("run.script", script);
-  // --data keeps the game in the folder even when it lacks the font or the tile-set list, so
-  // that the game itself names the missing file.
+  // --data keeps the game in the folder; one without the font or the tile-set list is refused,
+  // naming the file missing.
   return RunInFolder(folder, "'" PATHLOOM_HEADLESS "' --data . --clock " + std::to_string(clock) +
                                  " " + options + " '" + scratch.path().string() +
                                  "/run.script'");

@@ -22,9 +22,9 @@
 
 namespace {
 
-// The displays tried, and how long Xvfb or openbox may take to start.
+// The displays tried (taken ones skipped), and how long Xvfb or openbox may take to start.
 constexpr int kFirstDisplay = 20;
-constexpr int kLastDisplay = 29;
+constexpr int kLastDisplay = 119;  // room for several test runs at once
 constexpr std::chrono::seconds kStartLimit{5};
 
 // Starts a program with its output thrown away; its process id.

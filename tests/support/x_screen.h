@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "xwd_image.h"
+#include "image/xwd_image.h"
 
 // Starts Xvfb with one screen ("960x600x24": width, height, depth) on the first free display of
 // :20 to :29, and openbox on it when asked; stops both when it goes. Fails the test (and leaves

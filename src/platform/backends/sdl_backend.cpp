@@ -111,6 +111,13 @@ std::string StartVideo() {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string driver = SDL_GetVideoDriver(i);
     if (ShowsNothing(driver)) continue;
+    // libwayland, asked for a display without either, writes its own line to standard error
+    // before the game could say there is none.
+    if (driver == "wayland" && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+        SDL_getenv("XDG_RUNTIME_DIR") == nullptr) {
+      tried += (tried.empty() ? "" : "; ") + driver + ": neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set";
+      continue;
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return driver;
     tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

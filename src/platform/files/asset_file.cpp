@@ -49,8 +49,14 @@ std::string ReadStream(std::istream& in, const std::string& name) {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  // The stream's open, write and close leave the system's reason in errno when they fail.
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw FatalError(path + ": cannot write the file");
+  if (!out) {
+    const int reason = errno;
+    throw FatalError(path + ": cannot write the file" +
+                     (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : std::string()));
+  }
 }

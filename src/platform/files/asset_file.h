@@ -19,5 +19,5 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::string ReadStream(std::istream& in, const std::string& name);
 
 // Writes bytes as the whole of the file at path, made or emptied first. Throws FatalError
-// "PATH: cannot write the file" when it cannot be written in full.
+// "PATH: cannot write the file (the system's reason)" when it cannot be written in full.
 void WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -20,4 +20,22 @@ std::string PrintableText(std::string_view text) {
   return shown;
 }
 
+std::string OneLine(std::string_view text) {
+  std::string line;
+  std::string blanks;  // the blanks since the last other character
+  bool broken = false;  // they hold a line break
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blanks += c;
+      broken = broken || c == '\n' || c == '\r';
+      continue;
+    }
+    line += broken ? std::string(line.empty() ? "" : " ") : blanks;
+    blanks.clear();
+    broken = false;
+    line += c;
+  }
+  return broken ? line : line + blanks;
+}
+
 void PrintWarning(std::string_view text) { std::cerr << PrintableText(text) << '\n' << std::flush; }

@@ -13,5 +13,9 @@ inline constexpr std::size_t kQuotedLength = 80;
 // The text with every byte outside 32-126 written as \xNN (two capital hex digits).
 std::string PrintableText(std::string_view text);
 
+// The text on one line: every run of blanks and tabs around a line break (a library's message of
+// several lines, such as PostgreSQL's) becomes one blank, and a line break at the end goes.
+std::string OneLine(std::string_view text);
+
 // One line on standard error, shown as PrintableText.
 void PrintWarning(std::string_view text);

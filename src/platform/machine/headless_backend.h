@@ -9,6 +9,9 @@
 
 #include "platform/machine/backend.h"
 
+// The time of day a game starts at when neither a script nor a command line names one: noon.
+inline constexpr double kDefaultClock = 43200.0;
+
 struct ScriptEvent {
   enum class EventKind { Key, Shot, State, Clock, End };
   double Time = 0;  // seconds after the start of the run
@@ -19,7 +22,7 @@ struct ScriptEvent {
 
 class HeadlessBackend : public Backend {
  public:
-  explicit HeadlessBackend(double startClock = 43200.0) : start_(startClock), now_(startClock) {}
+  explicit HeadlessBackend(double startClock = kDefaultClock) : start_(startClock), now_(startClock) {}
 
   // Events in timeline order. An End event ends the run (ProgramExit with status 0).
   void Schedule(std::vector<ScriptEvent> events);

@@ -325,3 +325,12 @@ std::string WholeScriptLines(std::string text, const std::string& name, std::ost
   }
   return text;
 }
+
+std::vector<ScriptEvent> ReadScript(const std::string& name, std::ostream& warnings) {
+  const std::string text = ReadScriptFile(name, warnings);
+  try {
+    return ParseHeadlessScript(text);
+  } catch (const FatalError& error) {
+    throw FatalError((name == "-" ? std::string("standard input") : name) + ": " + error.what());
+  }
+}

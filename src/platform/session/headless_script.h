@@ -15,9 +15,6 @@
 // every virtual millisecond, takes about 3 s for it in a release build).
 inline constexpr double kMaxScriptSeconds = 100000.0;
 
-// The time of day a script without a clock line starts at (and --clock not given): noon.
-inline constexpr double kDefaultScriptClock = 43200.0;
-
 // One event per key, shot and state line, at the time the waits before it add up to, and a
 // final End event at the time of the last wait. Lines:
 //   wait S       S seconds pass (decimals allowed, at most six of them)
@@ -58,3 +55,7 @@ std::string ReadScriptFile(const std::string& name, std::ostream& warnings = std
 // out, with a warning naming the script (name) and quoting it.
 std::string WholeScriptLines(std::string text, const std::string& name,
                              std::ostream& warnings = std::cerr);
+
+// The events of a script file (as ReadScriptFile reads it); a line that cannot be read throws
+// FatalError "NAME: script line N: ...", naming the file.
+std::vector<ScriptEvent> ReadScript(const std::string& name, std::ostream& warnings = std::cerr);

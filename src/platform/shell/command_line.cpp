@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/files/terminal_text.h"
+#include "platform/session/headless_script.h"
+
 namespace {
 
 constexpr char kStandardOptions[] =
@@ -21,20 +24,20 @@ bool IsOption(std::string_view argument) { return argument.size() > 1 && argumen
 std::optional<int> AnswerStandardOption(const std::vector<std::string>& arguments,
                                         const ProgramUsage& usage, std::ostream& out) {
   for (const std::string& argument : arguments) {
+    if (argument != "--help" && argument != "--version") continue;
+    if (arguments.size() != 1) throw UsageError(argument + " takes no other argument");
     if (argument == "--help") {
       out << usage.Text << kStandardOptions;
-      return 0;
-    }
-    if (argument == "--version") {
+    } else {
       out << usage.Name << ' ' << PATHLOOM_VERSION << '\n';
-      return 0;
     }
+    return 0;
   }
   return std::nullopt;
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
-                                            std::initializer_list<OptionSpec> specs) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             std::initializer_list<OptionSpec> specs) {
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -44,13 +47,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     const auto spec = std::find_if(specs.begin(), specs.end(),
                                    [&](const OptionSpec& s) { return s.Name == argument; });
-    if (spec == specs.end()) return std::nullopt;
+    if (spec == specs.end()) throw UsageError("unknown option " + argument);
     if (!spec->TakesValue) {
       line.Options[argument] = "";
     } else if (i + 1 < arguments.size()) {
       line.Options[argument] = arguments[++i];
     } else {
-      return std::nullopt;
+      throw UsageError(argument + " needs a value");
     }
   }
   return line;
@@ -62,7 +65,23 @@ std::optional<std::string> OptionValue(const CommandLine& line, std::string_view
   return found->second;
 }
 
-int RejectCommandLine(const ProgramUsage& usage, std::ostream& err) {
-  err << usage.Text;
+bool HasOption(const CommandLine& line, std::string_view name) { return line.Options.contains(name); }
+
+void RequireOperands(const CommandLine& line, const std::vector<std::string>& names) {
+  if (line.Operands.size() > names.size()) throw UsageError("unexpected argument " + line.Operands[names.size()]);
+  if (line.Operands.size() < names.size()) throw UsageError("missing " + names[line.Operands.size()]);
+}
+
+double TimeOfDayOption(std::string_view option, const std::string& value) {
+  const auto seconds = ParseTimeOfDay(value);
+  if (!seconds) {
+    throw UsageError(std::string(option) + " needs seconds from 0 to 86399.999999, got '" + value + "'");
+  }
+  return *seconds;
+}
+
+int RejectCommandLine(const ProgramUsage& usage, const std::string& problem, std::ostream& err) {
+  // The problem may quote what was typed.
+  err << usage.Name << ": " << PrintableText(problem) << '\n' << usage.Text;
   return 2;
 }

@@ -13,16 +13,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Enter(const std::string& program, const fs::path& folder) {
+void Enter(const fs::path& folder) {
   std::error_code error;
   fs::current_path(folder, error);
   if (error) {
-    throw FatalError(program + ": " + folder.string() + ": cannot enter the asset folder (" +
-                     error.message() + ")");
+    throw FatalError(folder.string() + ": cannot enter the asset folder (" + error.message() + ")");
+  }
+}
+
+// Refuses a folder named by --data that lacks one of the files every start reads, naming the
+// folder with the file, so that the message says which --data was wrong.
+void RequireStartFiles(const std::string& given) {
+  for (const char* file : {"HAETTEN.FNT", "tileset.dat"}) {
+    const fs::path path = fs::path(given) / file;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+      throw FatalError("--data " + given + ": no game assets: " + path.string() + " (" +
+                       std::strerror(errno) + ")");
+    }
   }
 }
 
 }  // namespace
+
+void RequireFolder(const std::string& option, const std::string& folder) {
+  // Looked at as the system sees it, so that the message gives the system's reason.
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) {
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    throw FatalError(option + " " + folder + ": " + (missing ? "no such folder" : "cannot look at it") +
+                     " (" + std::strerror(error) + ")");
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    throw FatalError(option + " " + folder + ": not a folder (" + std::strerror(ENOTDIR) + ")");
+  }
+}
 
 bool HoldsGameAssets(const fs::path& folder) {
   std::error_code error;
@@ -39,23 +65,12 @@ std::vector<fs::path> KnownDataFolders() {
   return folders;
 }
 
-void EnterDataFolder(const std::string& program, const std::optional<std::string>& given,
+void EnterDataFolder(const std::optional<std::string>& given,
                      const std::vector<fs::path>& known) {
   if (given) {
-    // Looked at as the system sees it, so that the message gives the system's reason.
-    struct stat status {};
-    if (stat(given->c_str(), &status) != 0) {
-      const int error = errno;
-      const bool missing = error == ENOENT || error == ENOTDIR;
-      throw FatalError(program + ": --data " + *given + ": " +
-                       (missing ? "no such folder" : "cannot look at it") + " (" +
-                       std::strerror(error) + ")");
-    }
-    if (!S_ISDIR(status.st_mode)) {
-      throw FatalError(program + ": --data " + *given + ": not a folder (" +
-                       std::strerror(ENOTDIR) + ")");
-    }
-    Enter(program, *given);
+    RequireFolder("--data", *given);
+    RequireStartFiles(*given);
+    Enter(*given);
     return;
   }
   std::error_code error;
@@ -64,11 +79,11 @@ void EnterDataFolder(const std::string& program, const std::optional<std::string
   std::string looked = error ? std::string("the current folder") : current.string();
   for (const fs::path& folder : known) {
     if (HoldsGameAssets(folder)) {
-      Enter(program, folder);
+      Enter(folder);
       return;
     }
     looked += ", " + folder.string();
   }
-  throw FatalError(program + ": no game assets (HAETTEN.FNT and tileset.dat) in " + looked +
+  throw FatalError("no game assets (HAETTEN.FNT and tileset.dat) in " + looked +
                    "; name their folder with --data DIR");
 }

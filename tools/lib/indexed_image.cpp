@@ -1,2 +1,0 @@
-// An image of palette indices (see indexed_image.h).
-#include "indexed_image.h"
