@@ -7,10 +7,10 @@
 #   --port N        serve on port N (default 8000)
 #   --build-only    build and stop
 #   --test          build, then play it through in headless Chromium against pathloom-headless,
-#                   by keyboard and by touch (builds the release preset's runner too), check
-#                   the page around the game (fullscreen, contrast, screen readers), and try
-#                   its loading, offline play, install and compressed transfer; screens in
-#                   build/web-test/
+#                   by keyboard, by touch and with a gamepad (builds the release preset's runner
+#                   too), check the page around the game (fullscreen, contrast, screen
+#                   readers), and try its loading, offline play, install and compressed
+#                   transfer; screens in build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -47,7 +47,7 @@ case "$mode" in
   build) echo "The browser version is in $site" ;;
   test)
     pathloom_build_release pathloom-headless
-    for browser_test in browser_test touch_test; do
+    for browser_test in browser_test touch_test gamepad_test; do
       node "$PATHLOOM_ROOT/tests/web/$browser_test.mjs" --site "$site" \
         --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
         --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"

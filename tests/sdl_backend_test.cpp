@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/game_keys.h"
 #include "platform/machine/screen_services.h"
 #include "platform/backends/sdl_backend.h"
 #include "platform/backends/window_scaler.h"
@@ -191,7 +192,7 @@ TEST(SdlBackend, OnlyAnExposureOrANewSizeSendsThePictureAgain) {
   // The pointer crossing the window's edge, the focus coming and going, a move: nothing lost.
   auto sentAfter = [&](WindowEvent event) {
     const long long before = w.backend->SentPixels();
-    SdlBackend::QueueWindowEvent(event);
+    w.backend->Input().Event(event);
     w.backend->Wait(*w.screen, w.backend->Now() + 0.03, true);
     return w.backend->SentPixels() - before;
   };
@@ -219,9 +220,9 @@ TEST(SdlBackend, APollLoopThatNeverLooksAtTheClockSleepsUntilAKey) {
   WindowScreen w;
   EXPECT_EQ(PollKey(*w.screen), "");  // the clock was read before: this one ends at a tick
   const auto start = std::chrono::steady_clock::now();
-  std::thread typist([] {
+  std::thread typist([input = w.backend->Input()] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SdlBackend::QueueKeyPress("a");
+    input.KeyPress("a");
   });
   EXPECT_EQ(PollKey(*w.screen), "");  // sleeps past several ticks, until the key
   const double slept =
@@ -229,4 +230,15 @@ TEST(SdlBackend, APollLoopThatNeverLooksAtTheClockSleepsUntilAKey) {
   typist.join();
   EXPECT_GE(slept, 0.25);
   EXPECT_EQ(PollKey(*w.screen), "a");
+}
+
+TEST(SdlBackend, EveryNamedKeyReachesTheGameAsTheTableGivesIt) {
+  WindowScreen w;
+  // Each key press as the keyboard sends it (SPACE, a printable character, as text input).
+  for (const GameKey& key : GameKeys()) {
+    SCOPED_TRACE(std::string(key.Name));
+    w.backend->Input().KeyPress(std::string(key.Text));
+    w.backend->Wait(*w.screen, w.backend->Now() + 0.05, true);
+    EXPECT_EQ(PollKey(*w.screen), key.Text);
+  }
 }

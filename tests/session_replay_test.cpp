@@ -100,8 +100,10 @@ class MovedClockWindow : public Backend {
     ++breaths_;
   }
 
-  void QueueKeyPress(const std::string& keyText) { queued_.push_back(keyText); }
-  void QueueClose() { closing_ = true; }
+  // What the player's hands put in its way, as SdlBackend::Input gives it for the window.
+  MovedClockWindow& Input() { return *this; }
+  void KeyPress(const std::string& keyText) { queued_.push_back(keyText); }
+  void Close() { closing_ = true; }
   // How many times the host ran.
   int Breaths() const { return breaths_; }
 
@@ -157,14 +159,14 @@ class Player : public Backend {
     const std::string& key = presses_[next_].key;
     if (key.empty()) {
       // The window closes before the game's clock reaches any later moment: no snapshot.
-      window_.QueueClose();
+      window_.Input().Close();
     } else {
       if (recorder_ != nullptr) {
         const std::string name = std::to_string(++snapshots_);
         recorder_->AddSnapshot(ScriptEvent::EventKind::State, (folder_ / ("state" + name + ".txt")).string());
         recorder_->AddSnapshot(ScriptEvent::EventKind::Shot, (folder_ / ("shot" + name + ".png")).string());
       }
-      window_.QueueKeyPress(key);
+      window_.Input().KeyPress(key);
     }
     ++next_;
     PlanNext(at_);

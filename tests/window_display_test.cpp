@@ -1,23 +1,33 @@
 // The window on real displays: on X (Xvfb) fullscreen and back with and without a window
-// manager, a 16-bit and an 8-bit display; a window without a framebuffer of its own; no display.
+// manager, also through SDL's texture framebuffer, a 16-bit and an 8-bit display; the window
+// game's own runs under X, which end as they should; a window without a framebuffer of its own;
+// no display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fatal_message.h"
+#include "game/game.h"
 #include "headless_run.h"
 #include "platform/backends/sdl_backend.h"
 #include "platform/backends/window_scaler.h"
 #include "platform/machine/screen_services.h"
+#include "scores/file_storage.h"
+#include "scores/top_ten_keyed_store.h"
+#include "screens/win_screen.h"
+#include "temp_folder.h"
+#include "test_assets.h"
 #include "x_screen.h"
 
 namespace {
@@ -106,13 +116,13 @@ TEST(WindowDisplay, FullscreenAndBackShowThePictureForTheWindowsRealSize) {
     };
     EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
     // Fullscreen: the whole screen is the picture drawn for the screen's size.
-    SdlBackend::QueueFullscreenToggle();
+    game.backend->Input().FullscreenToggle();
     const std::vector<std::uint32_t> whole = ModelPicture(*game.screen, 960, 600, kScreen24);
     EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
       return image.Pixels == whole;
     }));
     // And back: the window's picture again, at its old size.
-    SdlBackend::QueueFullscreenToggle();
+    game.backend->Input().FullscreenToggle();
     EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
   }
 }
@@ -225,4 +235,103 @@ TEST(WindowDisplay, TheTitleSaysWhyTheTopTenCouldNotBeSavedUntilASaveSucceeds) {
   ShowStatus(*game.screen, "");
   EXPECT_TRUE(titleBecomes("PATHLOOM"));
   EXPECT_EQ(game.screen->Frame, frame);
+}
+
+TEST(WindowDisplay, ATextureFramebufferOnXShowsThePictureFullscreenAndBack) {
+  // The documented SDL setting that keeps the window's pixels in a texture: SDL makes a new X
+  // window for its renderer, which the window's own X calls must follow.
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    const XScreen x("960x600x24", windowManager);
+    ASSERT_FALSE(x.Name().empty());
+    XWindowGame game(x);
+    EXPECT_TRUE(game.backend->ShowsThroughTexture());
+    // SDL's renderer fills the byte beside red, green and blue, which the screen does not show.
+    auto shown = [](XwdImage image) {
+      for (std::uint32_t& pixel : image.Pixels) pixel &= image.RedMask | image.GreenMask | image.BlueMask;
+      return image;
+    };
+    const std::vector<std::uint32_t> windowed = ModelPicture(*game.screen, 640, 480, kScreen24);
+    auto showsWindowed = [&](const XwdImage& image) {
+      return FindPicture(shown(image), windowed, 640, 480).has_value();
+    };
+    EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
+    game.backend->Input().FullscreenToggle();
+    const std::vector<std::uint32_t> whole = ModelPicture(*game.screen, 960, 600, kScreen24);
+    EXPECT_TRUE(game.WaitForScreen(x, [&](const XwdImage& image) {
+      return shown(image).Pixels == whole;
+    }));
+    game.backend->Input().FullscreenToggle();
+    EXPECT_TRUE(game.WaitForScreen(x, showsWindowed));
+  }
+  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+}
+
+TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithStatusZero) {
+  // No X error ends it, with or without a window manager. (The sanitizer build runs this test
+  // without its leak check: the GL driver under SDL's texture is unloaded before that check,
+  // and what it keeps can then be named by no suppression.)
+  TempFolder folder;
+  folder.Write("short.script", "wait 0.3\n");
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    const XScreen x("960x600x24", windowManager);
+    ASSERT_FALSE(x.Name().empty());
+    const HeadlessRun run = RunInFolder(
+        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() +
+                          " SDL_FRAMEBUFFER_ACCELERATION=1 timeout 20 " PATHLOOM_WINDOW_GAME
+                          " --replay '" + (folder.path() / "short.script").string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesIt) {
+  XScreen x("960x600x24", false);
+  ASSERT_FALSE(x.Name().empty());
+  TempFolder folder;
+  folder.Write("pic/youwin.txt", SolidPictureText(20, 20, 5));
+  const std::string scoresFile = (folder.path() / "scores.txt").string();
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  int status = -1;
+  {
+    SdlBackend backend;
+    auto game = std::make_unique<Game>(backend);
+    SelectGraphicsMode(*game);
+    LoadTestFont(*game);
+    FileStorage files;
+    TopTenKeyedStore scores(files, scoresFile, kFileWords);
+    game->KeptTopTen = &scores;
+    game->play.Score = 95;
+    // The winner stands where a walk ends, the ground behind kept.
+    game->play.LastCharacterPointX = 100;
+    game->play.LastCharacterPointY = 100;
+    game->play.CharSpriteX = 90;
+    game->play.CharSpriteY = 90;
+    CaptureBlock(*game, 89, 89, 110, 110, game->sprites.CharacterBackground);
+    // ENTER ends the win's jump; once its colour cycle is over the name is typed, and the X
+    // server ends before ENTER takes it.
+    std::thread player([&x, input = backend.Input()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      input.KeyPress("\r");
+      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      for (const char* key : {"A", "d", "a"}) input.KeyPress(key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      x.Lose();
+    });
+    try {
+      ShowWinScreen(*game);
+    } catch (const ProgramExit& exit) {
+      status = exit.Status;
+    }
+    player.join();
+  }
+  std::filesystem::current_path(started);
+  // The game ends its own way, with a failure, and the entry is saved under the name typed.
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(FileBytes(scoresFile).find("\n1 95 Ada\n"), std::string::npos) << FileBytes(scoresFile);
 }

@@ -1,6 +1,6 @@
 // The window game run for real on SDL's dummy driver: what it refuses before anything is opened,
 // how it names a recording it cannot make, a replay that leaves the top ten's file alone, and
-// the signals that end it its normal way.
+// the signals that end it its normal way; and on X (Xvfb), a replay that ends as it should.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "headless_run.h"
 #include "ordinary_user.h"
 #include "temp_folder.h"
+#include "x_screen.h"
 
 namespace {
 
@@ -196,5 +198,23 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
     for (std::string line; std::getline(lines, line);)
       words.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(words, (std::vector<std::string>{"#", "clock", "#", "wait"})) << FileBytes(script);
+  }
+}
+
+TEST(WindowGame, OnXAReplayEndsWithStatusZeroAndNoMessage) {
+  // With and without a window manager. The sanitizer build checks it for leaks, with the
+  // suppressions of tests/lsan.supp for what libraries under SDL keep.
+  TempFolder folder;
+  folder.Write("short.script", "wait 0.3\n");
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    const XScreen x("960x600x24", windowManager);
+    ASSERT_FALSE(x.Name().empty());
+    const HeadlessRun run = RunInFolder(
+        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() + " timeout 20 "
+                          PATHLOOM_WINDOW_GAME " --replay '" +
+                          (folder.path() / "short.script").string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
   }
 }

@@ -143,16 +143,23 @@ var Module = (function () {
   });
 
   // The game's key texts: printable characters as themselves (from KeyboardEvent.key, so the
-  // layout and AltGr are honoured), ENTER 13, ESC 27, BACKSPACE 8, TAB 9, and the extended keys
-  // as the byte 0 and the PC scan code. Function keys and Ctrl, Alt and Meta combinations are
-  // the browser's (F5 reloads, Ctrl+W closes, Alt+Left goes back).
-  const Extended = (code) => "\0" + String.fromCharCode(code);
+  // layout and AltGr are honoured), and the keys below by the game's names for them. What those
+  // send (ENTER 13, the arrows the byte 0 and a scan code, ...) the game itself tells the page
+  // when it starts (learnKeys), from its one table of keys. Function keys and Ctrl, Alt and Meta
+  // combinations are the browser's (F5 reloads, Ctrl+W closes, Alt+Left goes back).
   const kNamedKeys = {
-    Enter: "\r", Escape: "\x1b", Backspace: "\b", Tab: "\t",
-    ArrowUp: Extended(72), ArrowDown: Extended(80), ArrowLeft: Extended(75),
-    ArrowRight: Extended(77), Home: Extended(71), End: Extended(79), PageUp: Extended(73),
-    PageDown: Extended(81), Insert: Extended(82), Delete: Extended(83),
+    Enter: "ENTER", Escape: "ESC", Backspace: "BACKSPACE", Tab: "TAB", ArrowUp: "UP",
+    ArrowDown: "DOWN", ArrowLeft: "LEFT", ArrowRight: "RIGHT", Home: "HOME", End: "END",
+    PageUp: "PGUP", PageDown: "PGDN", Insert: "INSERT", Delete: "DELETE",
   };
+  // The game's named keys and what each sends, and the names by what they send.
+  let keyTexts = {};
+  let keyNames = {};
+
+  function LearnKeys(table) {
+    keyTexts = table;
+    keyNames = Object.fromEntries(Object.entries(table).map(([name, text]) => [text, name]));
+  }
 
   // On a Mac, Option types characters (Option+L is "@" on a German layout) and the browser's
   // shortcuts use Command instead.
@@ -170,7 +177,7 @@ var Module = (function () {
     const typedWithAlt = altGraph || (kOptionTypes && printable && !event.ctrlKey);
     if (event.metaKey || ((event.ctrlKey || event.altKey) && !typedWithAlt)) return null;
     if (printable) return IsPrintable(event.key) ? event.key : null;
-    return Object.hasOwn(kNamedKeys, event.key) ? kNamedKeys[event.key] : null;
+    return Object.hasOwn(kNamedKeys, event.key) ? event.key : null;
   }
 
   const keys = [];
@@ -191,8 +198,9 @@ var Module = (function () {
     QueueKey(text);
   });
 
-  // One key text for the game, from the keyboard or the on-screen controls alike: queued, and
-  // a wait for a key ends.
+  // One key for the game, from the keyboard, the on-screen controls or a gamepad alike: a
+  // printable character, or a key's KeyboardEvent.key ("ArrowUp"); queued (what it sends is
+  // looked up as the game takes it), and a wait for a key ends.
   function QueueKey(text) {
     if (inTextMode || watch !== null) return;
     keys.push(text);
@@ -201,8 +209,9 @@ var Module = (function () {
 
   function TakeKey() {
     if (keys.length === 0) return null;
-    const key = keys.shift();
-    if (keyLog !== null) keyLog.push([Clock(), key]);
+    const queued = keys.shift();
+    const key = Object.hasOwn(kNamedKeys, queued) ? keyTexts[kNamedKeys[queued]] : queued;
+    if (keyLog !== null) keyLog.push([Clock(), key, keyNames[key]]);
     return key;
   }
 
@@ -385,7 +394,7 @@ var Module = (function () {
     pathloom: {
       clock: Clock, takeKey: TakeKey, sleep: Sleep, breathe: Breathe, showFrame: ShowFrame,
       leaveGraphics: LeaveGraphics, frameCanvas: frame, timing, keyLog,
-      queueKey: QueueKey, namedKeys: kNamedKeys, isPrintable: IsPrintable,
+      queueKey: QueueKey, learnKeys: LearnKeys, isPrintable: IsPrintable,
       placeAreaAtTop: PlaceAreaAtTop, room: Room,
       awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus, watch,
       offerSession: (score, name) => hallOfFame.Offer(score, name),

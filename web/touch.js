@@ -14,7 +14,7 @@
 
   // Each control is a keyboard's key (data-key holds its KeyboardEvent.key) and sends the game
   // what that key sends.
-  const KeyText = (button) => game.namedKeys[button.dataset.key] ?? button.dataset.key;
+  const KeyText = (button) => button.dataset.key;
   // Held, these repeat as a keyboard's keys do: after a first pause, then steadily.
   const kRepeats = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace"]);
   const kRepeatDelayMs = 500;
@@ -84,7 +84,7 @@
     const now = Printable(typing.value);
     let same = 0;
     while (same < now.length && same < fieldText.length && now[same] === fieldText[same]) ++same;
-    for (let i = same; i < fieldText.length; ++i) game.queueKey(game.namedKeys.Backspace);
+    for (let i = same; i < fieldText.length; ++i) game.queueKey("Backspace");
     for (const character of now.slice(same)) game.queueKey(character);
     fieldText = now;
     if (!composing) {

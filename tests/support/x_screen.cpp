@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -74,6 +75,15 @@ bool Serves(pid_t server, int n) {
   return connected;
 }
 
+// Whether display number n is taken: its lock file names a server that still runs. A lock
+// left by a server that was killed is no one's, and Xvfb takes the number over.
+bool Taken(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long owner = 0;
+  if (!(lock >> owner)) return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock");
+  return kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
 
 XScreen::XScreen(const std::string& screen, bool windowManager) {
@@ -84,7 +94,7 @@ XScreen::XScreen(const std::string& screen, bool windowManager) {
   }
   folder_ = folder;
   for (int n = kFirstDisplay; n <= kLastDisplay && name_.empty(); ++n) {
-    if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+    if (Taken(n)) continue;
     // Without a pointer drawn over the windows, the screen holds only what they show.
     server_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-fbdir", folder_,
                      "-nocursor", "-nolisten", "tcp"});
@@ -120,6 +130,16 @@ XScreen::~XScreen() {
   Stop(windowManager_);
   Stop(server_);
   if (!folder_.empty()) std::filesystem::remove_all(folder_);
+}
+
+void XScreen::Lose() {
+  if (server_ > 0) kill(server_, SIGKILL);
+  Stop(server_);
+  Stop(windowManager_);
+  // A killed server leaves its lock and socket behind.
+  const std::string n = name_.substr(1);
+  std::filesystem::remove("/tmp/.X" + n + "-lock");
+  std::filesystem::remove("/tmp/.X11-unix/X" + n);
 }
 
 XwdImage XScreen::Read() const {

@@ -22,6 +22,8 @@ class XScreen {
   const std::string& Name() const { return name_; }
   // What the screen shows now, read from Xvfb's framebuffer file.
   XwdImage Read() const;
+  // Ends the X server at once, as a crash or a lost remote display would (openbox with it).
+  void Lose();
 
  private:
   std::string name_;

@@ -11,12 +11,6 @@ import { DecodePng, DifferentPixels } from "./png.mjs";
 // runner's instant.
 export const kStartClock = 43200.037367;
 
-// The headless runner's names of the game's key texts.
-const kKeyNames = {
-  "\r": "ENTER", "\x1b": "ESC", " ": "SPACE", "\b": "BACKSPACE", "\t": "TAB",
-  "\0H": "UP", "\0P": "DOWN", "\0K": "LEFT", "\0M": "RIGHT",
-};
-
 // Below the "SCORE >>" label a play leaves its score drawn as the last tenth-second tick of the
 // clock coloured and bobbed it: the screens after a play are compared everywhere else.
 export const kLiveScore = { left: 215, top: 166, right: 319, bottom: 199 };
@@ -29,10 +23,11 @@ export async function ReadFrame(page) {
 }
 
 // The headless runner's script from the start clock: the browser's keys at the game times they
-// reached the game, and each of lines ({ time, line }: a shot, a state) at its time.
+// reached the game (by the game's own name for a named key, as the page's key log gives it), and
+// each of lines ({ time, line }: a shot, a state) at its time.
 export function HeadlessScript(startClock, keyLog, lines) {
   const events = [
-    ...keyLog.map(([time, text]) => ({ time, line: `key ${kKeyNames[text] ?? text}` })),
+    ...keyLog.map(([time, text, name]) => ({ time, line: `key ${name ?? text}` })),
     ...lines,
   ].sort((a, b) => a.time - b.time);
   let at = Math.round(startClock * 1e6);

@@ -1,4 +1,5 @@
-// The window back end: the frame shown in a window, keys from the keyboard, the real time of day.
+// The window back end: the frame shown in a window, keys from the keyboard and gamepads, the
+// real time of day, and the pacing of the game's waits between them.
 #pragma once
 
 #include <chrono>
@@ -7,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl_window_choice.h"
+#include "platform/backends/sdl_input.h"
 #include "platform/machine/backend.h"
-#include "platform/backends/window_scaler.h"
 
 // What the window shows, as 0xAARRGGBB pixels row by row.
 struct ShownImage {
@@ -17,12 +19,8 @@ struct ShownImage {
   std::vector<std::uint32_t> Pixels;
 };
 
-// Where the window's pixels are kept: in the window's own framebuffer when it has one, else in
-// a texture of SDL's; tests ask for the texture to try that path.
-enum class FramebufferChoice { OwnWhereThereIsOne, Texture };
-
-// Window events as the window system gives them, for tests to queue.
-enum class WindowEvent { PointerEntered, PointerLeft, FocusGained, FocusLost, Moved, Exposed };
+struct SdlWindow;
+class Gamepads;
 
 class SdlBackend : public Backend {
  public:
@@ -36,9 +34,9 @@ class SdlBackend : public Backend {
 
   // The local time of day at start-up plus the monotonic time since then.
   double Now() override;
-  // Handles window and keyboard events and presents the frame at a retrace boundary when it or
-  // the palette changed. Sleeps until the end (a wait for keys at least until the next
-  // retrace), a key, or the next retrace a present needs.
+  // Handles window, keyboard and gamepad events and presents the frame at a retrace boundary
+  // when it or the palette changed. Sleeps until the end (a wait for keys at least until the
+  // next retrace), a key, or the next retrace a present needs.
   void Wait(ScreenServices& screen, double until, bool wakeOnKey) override;
   // Sleeps until the next clock tick or a key, or only until the next retrace when the game
   // paces its loop by retrace waits, or until a key when it has not looked at the clock since
@@ -53,15 +51,8 @@ class SdlBackend : public Backend {
 
   // The window's last presented picture (empty once the window is closed), for tests.
   ShownImage ReadShownImage();
-  // Queues a key press as the keyboard would give it, a key text as PollKey returns it: a
-  // printable character as text input, any other as its key (tests drive the window with it).
-  static void QueueKeyPress(const std::string& keyText);
-  // Queues the fullscreen key (F11), which the back end keeps for itself.
-  static void QueueFullscreenToggle();
-  // Queues a window event, as the window system would send it.
-  static void QueueWindowEvent(WindowEvent event);
-  // Queues the window's closing, as its close button would.
-  static void QueueClose();
+  // What tests put on the window's event queue, addressed to this window.
+  WindowInput Input() const;
   // Gives the window a new size, as a player dragging its border does, for tests.
   void ResizeWindow(int width, int height);
   // How many window pixels have been sent to the display so far, for tests.
@@ -79,8 +70,8 @@ class SdlBackend : public Backend {
   // otherwise sleeping plainly and reading it at most every kRetraceWaitLookInterval.
   void Sleep(ScreenServices& screen, double until, bool wakeOnKey, bool watch);
 
-  struct Window;  // everything of SDL's, kept out of this header
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<SdlWindow> window_;  // everything of SDL's, kept out of this header
+  std::unique_ptr<Gamepads> pads_;
   double startTimeOfDay_;
   std::chrono::steady_clock::time_point start_;
   int lastRetrace_ = -1;  // the retrace the frame was last looked at in

@@ -4,11 +4,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/machine/fatal_error.h"
+#include "platform/machine/game_keys.h"
 
 namespace {
 
@@ -85,6 +87,11 @@ EM_JS(int, PageStorageMove, (const char* from, const char* to), {
   }
 });
 
+// The page learns the game's named keys from a JSON object of names and the characters each sends.
+EM_JS(void, PageLearnKeys, (const char* table), {
+  Module.pathloom.learnKeys(JSON.parse(UTF8ToString(table)));
+});
+
 EM_JS(void, PageLeaveGraphics, (), { Module.pathloom.leaveGraphics(); });
 
 EM_JS(void, PageShowStatus, (const char* text), { Module.pathloom.showStatus(UTF8ToString(text)); });
@@ -128,6 +135,27 @@ EM_JS(void, PageCapture, (const char* name, const std::uint32_t* pixels, int cou
 EM_JS(void, PageOfferSession, (int score, const char* name), {
   Module.pathloom.offerSession(score, UTF8ToString(name));
 });
+
+namespace {
+
+// The game's named keys as a JSON object: each name and its characters, every one as \u00XX.
+std::string KeysAsJson() {
+  std::string json = "{";
+  for (const GameKey& key : GameKeys()) {
+    json += (json.size() > 1 ? ",\"" : "\"") + std::string(key.Name) + "\":\"";
+    for (const char c : key.Text) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      json += escaped;
+    }
+    json += "\"";
+  }
+  return json + "}";
+}
+
+}  // namespace
+
+WebBackend::WebBackend() { PageLearnKeys(KeysAsJson().c_str()); }
 
 double WebBackend::Now() { return PageClock(); }
 

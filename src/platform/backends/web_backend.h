@@ -12,6 +12,8 @@
 
 class WebBackend : public Backend {
  public:
+  // Tells the page the game's named keys and what each sends, before it takes any key.
+  WebBackend();
   // The page's clock: the time of day when the page opened (or the start clock a test names),
   // then the time the page has been visible since.
   double Now() override;

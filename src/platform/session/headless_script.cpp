@@ -1,8 +1,6 @@
 // Reading a pathloom-headless script into the headless back end's timeline of events.
 #include "platform/session/headless_script.h"
 
-#include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include "platform/files/asset_file.h"
 #include "platform/files/editor_lines.h"
 #include "platform/machine/fatal_error.h"
+#include "platform/machine/game_keys.h"
 #include "platform/files/terminal_text.h"
 
 namespace {
@@ -22,28 +21,6 @@ constexpr int kMicrosPerSecond = 1000000;
 constexpr int kMaxDecimals = 6;
 constexpr std::int64_t kMaxScriptMicros =
     static_cast<std::int64_t>(kMaxScriptSeconds) * kMicrosPerSecond;
-
-struct NamedKey {
-  std::string_view Name;
-  std::string Text;
-};
-
-std::string Extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
-
-const std::array<NamedKey, 25>& NamedKeys() {
-  static const std::array<NamedKey, 25> keys = {{
-      {"ENTER", "\r"},           {"ESC", "\x1b"},           {"SPACE", " "},
-      {"BACKSPACE", "\b"},       {"TAB", "\t"},             {"UP", Extended(72)},
-      {"DOWN", Extended(80)},    {"LEFT", Extended(75)},    {"RIGHT", Extended(77)},
-      {"HOME", Extended(71)},    {"END", Extended(79)},     {"PGUP", Extended(73)},
-      {"PGDN", Extended(81)},    {"INSERT", Extended(82)},  {"DELETE", Extended(83)},
-      {"F1", Extended(59)},      {"F2", Extended(60)},      {"F3", Extended(61)},
-      {"F4", Extended(62)},      {"F5", Extended(63)},      {"F6", Extended(64)},
-      {"F7", Extended(65)},      {"F8", Extended(66)},      {"F9", Extended(67)},
-      {"F10", Extended(68)},
-  }};
-  return keys;
-}
 
 // The comment a recording names the version that made it with ("# pathloom 1.0").
 constexpr std::string_view kVersionComment = "# pathloom ";
@@ -82,17 +59,6 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Something shown in a message: bytes outside 32-126 as \xNN, a long text cut short.
@@ -194,11 +160,9 @@ class ScriptReader {
       Add(ScriptEvent::EventKind::Key, std::string(name));
       return;
     }
-    for (const NamedKey& key : NamedKeys()) {
-      if (SameLetters(name, key.Name)) {
-        Add(ScriptEvent::EventKind::Key, key.Text);
-        return;
-      }
+    if (auto text = GameKeyText(name)) {
+      Add(ScriptEvent::EventKind::Key, std::move(*text));
+      return;
     }
     Fail("key needs one printable character or a key name (ENTER, ESC, SPACE, BACKSPACE, TAB, "
          "UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, F1 to F10), got " +
@@ -291,11 +255,8 @@ std::optional<double> TakeStartClock(std::vector<ScriptEvent>& events) {
 }
 
 std::optional<std::string> ScriptKeyName(std::string_view keyText) {
-  if (keyText == " ") return std::string("SPACE");
+  if (const auto name = GameKeyName(keyText)) return std::string(*name);
   if (keyText.size() == 1 && IsPrintable(keyText.front())) return std::string(keyText);
-  for (const NamedKey& key : NamedKeys()) {
-    if (key.Text == keyText) return std::string(key.Name);
-  }
   return std::nullopt;
 }
 
