@@ -152,10 +152,14 @@ function StartServer(database) {
   });
 }
 
-const agent = new Agent({ keepAlive: true, maxSockets: kClients });
+// Each client is a player of its own, from an address of its own (127.0.0.2 and up), as the
+// server limits the connections of one address.
+const agents = Array.from({ length: kClients }, (_, c) => new Agent({
+  keepAlive: true, maxSockets: 1, localAddress: `127.0.${Math.floor((c + 2) / 256)}.${(c + 2) % 256}` }));
 
-// Sends one session; resolves to its status and the milliseconds the answer took.
-function Send(address, text) {
+// Sends one session from a client; resolves to its status and the milliseconds the answer took.
+function Send(address, text, client = 0) {
+  const agent = agents[client];
   const started = performance.now();
   return new Promise((done) => {
     const sent = request({ host: address.hostname, port: address.port, path: "/api/sessions",
@@ -247,9 +251,9 @@ async function Run() {
     const cpuBefore = CpuSeconds(child.pid);
     const started = performance.now();
     const until = started + kSeconds * 1000;
-    await Promise.all(Array.from({ length: kClients }, async () => {
+    await Promise.all(Array.from({ length: kClients }, async (_, c) => {
       while (performance.now() < until) {
-        const { status, ms } = await Send(address, NextSession());
+        const { status, ms } = await Send(address, NextSession(), c);
         statuses.set(status, (statuses.get(status) ?? 0) + 1);
         if (status === 200) saturated.push(ms);
       }
@@ -277,7 +281,7 @@ async function Run() {
       for (let at = from + (interval * c) / kClients; at < from + kSeconds * 1000; at += interval) {
         const wait = at - performance.now();
         if (wait > 0) await new Promise((done) => setTimeout(done, wait));
-        const { status, ms } = await Send(address, NextSession());
+        const { status, ms } = await Send(address, NextSession(), c);
         if (status === 200) latencies.push(ms);
         else refused.set(status, (refused.get(status) ?? 0) + 1);
       }
@@ -295,7 +299,7 @@ async function Run() {
   } finally {
     clearInterval(sampler);
     child.kill("SIGTERM");
-    agent.destroy();
+    for (const agent of agents) agent.destroy();
     if (!options.out) rmSync(work, { recursive: true, force: true });
   }
 }

@@ -5,12 +5,13 @@
 PATHLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
-# The game, its tests and tools, and the hall of fame's server (HTTP, JSON, SQLite, PostgreSQL's
-# client library, SHA-256), which the release build includes, with PostgreSQL for its tests.
+# The game, its tests and tools, and the hall of fame's server (HTTP through Boost.Beast, JSON,
+# SQLite, PostgreSQL's client library, SHA-256), which the release build includes, with
+# PostgreSQL and cpp-httplib's client for its tests.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
-                   nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql
-                   openbox x11-utils)
+                   libboost1.74-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
+                   postgresql openbox x11-utils)
 
 # Refuses a script's command line (usage, what is wrong): what is wrong, then the usage, on
 # standard error, status 2.

@@ -1,5 +1,6 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
 #include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ const ProgramUsage kUsage = {
     std::string(
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
         "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S] "
+        "[--trusted-proxy ADDR[/BITS]]... [--max-connections N] [--connections-per-address N] "
         "[--list DEAL|all | --remove-entry ID | --backup FILE]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
@@ -46,6 +48,11 @@ const ProgramUsage kUsage = {
         "  --replay-seconds S  replay CPU seconds one address's sessions may use a minute,\n"
         "                      0 for no limit (default 10; none with --rate-limit 0)\n"
         "  --request-timeout S the most seconds a request may take to arrive (default 10)\n"
+        "  --trusted-proxy A   believe X-Forwarded-For from this address or network (CIDR),\n"
+        "                      or comma list of them; repeatable\n"
+        "  --max-connections N connections open at once (default 16384)\n"
+        "  --connections-per-address N\n"
+        "                      connections one address may hold open (default 32)\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
         "  --remove-entry ID   remove an entry from the database and stop\n"
         "  --backup FILE       copy the SQLite database into the new FILE while servers use it,\n"
@@ -54,6 +61,7 @@ const ProgramUsage kUsage = {
 
 constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
 constexpr int kMostListed = 1000000;
+constexpr int kSpareDescriptors = 256;  // kept for the database, the replays and the files served
 
 struct Options {
   std::string Host = "127.0.0.1";
@@ -84,7 +92,8 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       arguments, {{"--listen", true}, {"--database", true}, {"--web", true}, {"--deal-clock", true},
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
                   {"--list", true}, {"--remove-entry", true}, {"--replay-seconds", true},
-                  {"--backup", true}});
+                  {"--backup", true}, {"--trusted-proxy", true}, {"--max-connections", true},
+                  {"--connections-per-address", true}});
   RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
@@ -126,6 +135,22 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     const auto value = WholeNumber(*timeout, 1, 3600);
     if (!value) Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
     options.Settings.RequestSeconds = static_cast<double>(*value);
+  }
+  // --trusted-proxy may be given several times, each counting.
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--trusted-proxy" && !options.Settings.Proxies.Add(arguments[i + 1])) {
+      Wrong("--trusted-proxy", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
+    }
+  }
+  if (const auto most = OptionValue(line, "--max-connections")) {
+    const auto value = WholeNumber(*most, 1, 1000000);
+    if (!value) Wrong("--max-connections", *most, "a whole number from 1 to 1000000");
+    options.Settings.MaxConnections = static_cast<int>(*value);
+  }
+  if (const auto each = OptionValue(line, "--connections-per-address")) {
+    const auto value = WholeNumber(*each, 1, 1000000);
+    if (!value) Wrong("--connections-per-address", *each, "a whole number from 1 to 1000000");
+    options.Settings.ConnectionsPerAddress = static_cast<int>(*value);
   }
   options.List = OptionValue(line, "--list");
   if (options.List && *options.List != "all" && !IsDealDate(*options.List)) {
@@ -179,6 +204,18 @@ int UsableCores() {
   return std::max(1, CPU_COUNT(&cores));
 }
 
+// Raises the descriptor limit to its hard limit, and returns how many connections it leaves
+// room for besides the descriptors the server needs for the rest, at most `wanted`.
+int ConnectionsWithin(int wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const auto room = static_cast<long long>(limit.rlim_cur) - kSpareDescriptors;
+  return static_cast<int>(std::max(1LL, std::min<long long>(wanted, room)));
+}
+
 // pathloom-headless beside this program.
 std::string HeadlessBeside() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -214,6 +251,7 @@ void Serve(HallOfFame& store, const Options& options, bool& serving) {
   }
   HallSettings settings = options.Settings;
   settings.ReplaysAtOnce = UsableCores();
+  settings.MaxConnections = ConnectionsWithin(settings.MaxConnections);
   settings.Calendar.Secret = store.Deals();
   HallService service(store, replayer, settings);
   errno = 0;

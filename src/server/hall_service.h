@@ -26,6 +26,6 @@ class HallService {
   void Stop();
 
  private:
-  struct Impl;  // the HTTP server and its routes
+  struct Impl;  // the routes and the HTTP layer serving them
   std::unique_ptr<Impl> impl_;
 };

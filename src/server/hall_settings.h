@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/deal.h"
+#include "server/trusted_proxies.h"
 
 // How the service runs.
 struct HallSettings {
@@ -14,7 +15,10 @@ struct HallSettings {
   double ReplaySecondsPerMinute = 10;  // replay CPU seconds an address may use a minute; 0: none
   double RequestSeconds = 10;          // the most a request may take to arrive
   std::optional<std::string> Web;      // the folder served at /, when given
-  int Threads = 64;                    // connections served at once
+  int Threads = 64;                    // sessions handled at once (most waiting for a replay)
+  int MaxConnections = 16384;          // connections open at once
+  int ConnectionsPerAddress = 32;      // connections of one address open at once
+  TrustedProxies Proxies;              // whose X-Forwarded-For names the client
   int ReplaysAtOnce = 2;               // replays running at once (and as many express ones)
   int ReplaysWaiting = 64;             // replays waiting for a turn before the server is busy
 };

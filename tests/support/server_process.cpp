@@ -8,11 +8,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -89,29 +91,67 @@ void ServerProcess::Kill() {
 
 std::string ServerProcess::Errors() const { return FileBytes(errors_); }
 
+long ServerProcess::PeakKilobytes() const {
+  const std::string status = FileBytes("/proc/" + std::to_string(pid_) + "/status");
+  const std::size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+int ServerProcess::Descriptors() const {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+void RaiseDescriptorLimit(long count) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const auto wanted = static_cast<rlim_t>(count);
+  if (limit.rlim_max < wanted) limit.rlim_max = wanted;
+  if (limit.rlim_cur < wanted) limit.rlim_cur = wanted;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) ADD_FAILURE() << "cannot raise the descriptor limit to " << count;
+}
+
+int StatusOf(const std::string& answer) {
+  if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return 0;
+  return std::stoi(answer.substr(9, 3));
+}
+
+std::string BodyOf(const std::string& answer) {
+  const std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
 ServerRun RunServerCommand(const std::string& folder, const std::string& arguments) {
   const HeadlessRun run = RunInFolder(folder, "'" PATHLOOM_SERVER "' " + arguments);
   return {run.status, run.out, run.err};
 }
 
-std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause, double seconds,
-                        const std::string& from) {
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in source{};
-  source.sin_family = AF_INET;
-  if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
-      bind(sock, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
-    close(sock);
-    return "";
-  }
+int ConnectFrom(int port, const std::string& from) {
+  const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock < 0) return -1;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+      bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(sock);
-    return "";
+    return -1;
   }
+  return sock;
+}
+
+std::string RawExchange(int port, const std::vector<std::string>& pieces, double pause, double seconds,
+                        const std::string& from) {
+  const int sock = ConnectFrom(port, from);
+  if (sock < 0) return "";
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
   std::string answer;
   bool open = true;
@@ -145,8 +185,5 @@ std::pair<int, std::string> PostFrom(const std::string& from, int port, const st
                               "Content-Type: text/plain\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body;
   const std::string answer = RawExchange(port, {request}, 0, 30, from);
-  if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return {0, ""};
-  const std::size_t bodyStart = answer.find("\r\n\r\n");
-  return {std::stoi(answer.substr(9, 3)),
-          bodyStart == std::string::npos ? "" : answer.substr(bodyStart + 4)};
+  return {StatusOf(answer), BodyOf(answer)};
 }

@@ -18,8 +18,14 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+  // The server's process id (for /proc/PID/...).
+  pid_t Pid() const { return pid_; }
   // The line the server started with ("pathloom-server: serving http://...").
   const std::string& Banner() const { return banner_; }
+  // The most resident memory the server has held (VmHWM), in kilobytes.
+  long PeakKilobytes() const;
+  // How many descriptors the server holds open now.
+  int Descriptors() const;
   // Kills the server at once (SIGKILL) and waits for it.
   void Kill();
   // What the server wrote on standard error so far.
@@ -40,6 +46,18 @@ struct ServerRun {
   std::string err;
 };
 ServerRun RunServerCommand(const std::string& folder, const std::string& arguments);
+
+// Raises this process's descriptor limit to at least `count` (the hard limit too, as root).
+void RaiseDescriptorLimit(long count);
+
+// The status of an HTTP answer ("HTTP/1.1 200 ..." gives 200), 0 when there is none.
+int StatusOf(const std::string& answer);
+// The body of an HTTP answer: what follows its head.
+std::string BodyOf(const std::string& answer);
+
+// A TCP connection to the port on 127.0.0.1 made from the local address `from` (any of
+// 127.0.0.0/8), or -1 when it cannot be made.
+int ConnectFrom(int port, const std::string& from = "127.0.0.1");
 
 // Sends raw bytes to the port and reads the answer until the server closes the connection or
 // `seconds` pass; pieces are sent one by one with `pause` seconds between them, from the

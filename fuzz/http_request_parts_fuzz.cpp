@@ -1,0 +1,62 @@
+// Fuzzing the parts of a request the HTTP layer reads itself: a Range header against a file's
+// size, X-Forwarded-For and the trusted-proxy list, the percent-decoded query, and a path in
+// the web folder. Any bytes give a part inside the file or none, a client that is an address,
+// a decoded value or nothing, and a path refused or a file inside the folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "server/byte_ranges.h"
+#include "server/trusted_proxies.h"
+#include "server/url_text.h"
+#include "server/web_folder.h"
+
+namespace {
+
+constexpr std::size_t kLongestInput = 1 << 12;
+
+void CheckRange(std::string_view header, std::uint64_t size) {
+  const ByteRange range = ReadByteRange(header, size);
+  if (range.Answer == ByteRange::Kind::Part && (range.First > range.Last || range.Last >= size)) std::abort();
+}
+
+void CheckForwarded(std::string_view list, std::string_view forwarded) {
+  TrustedProxies proxies;
+  proxies.Add(list);
+  proxies.Add("127.0.0.1");
+  const std::string client = proxies.ClientOf("127.0.0.1", forwarded);
+  if (!ReadAddress(client)) std::abort();
+  // A peer that is not a proxy is its own client, whatever it forwards.
+  TrustedProxies loopback;
+  loopback.Add("127.0.0.1");
+  if (loopback.ClientOf("192.0.2.1", forwarded) != "192.0.2.1") std::abort();
+}
+
+// A folder that does not exist serves nothing: every path is refused.
+void CheckPath(std::string_view path) {
+  static const WebFolder nowhere("/nonexistent/pathloom-web");
+  const auto opened = nowhere.Open(path);
+  const auto* refusal = std::get_if<WebRefusal>(&opened);
+  if (refusal == nullptr || (refusal->Status != 400 && refusal->Status != 404) || refusal->Message.empty()) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+// The input is split at its first newline: a header or list, then the rest.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kLongestInput) return -1;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = text.find('\n');
+  const std::string_view first = text.substr(0, split);
+  const std::string_view rest = split == std::string_view::npos ? std::string_view() : text.substr(split + 1);
+  for (const std::uint64_t fileSize : {0ull, 1ull, 743424ull}) CheckRange(first, fileSize);
+  CheckForwarded(first, rest);
+  if (const auto value = QueryValue(text, "n"); value && value->size() > text.size()) std::abort();
+  CheckPath(text);
+  return 0;
+}
