@@ -6,8 +6,9 @@
 #   --port N        serve on port N (default 8080)
 #   --build-only    build and stop
 #   --test          build, then play the deal in headless Chromium on a page the server serves,
-#                   win it and send it; pages and sessions in build/server-test/; then watch a
-#                   stored session against pathloom-headless (screens in build/watch-test/)
+#                   win it and send it, and lay the page out at every size with and without the
+#                   panel; pages and sessions in build/server-test/; then watch a stored session
+#                   against pathloom-headless (screens in build/watch-test/)
 #   -- OPTION...    more pathloom-server options: --database, --deal-clock, --rate-limit, ...
 #   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
 set -euo pipefail
@@ -40,6 +41,9 @@ case "$mode" in
     node "$PATHLOOM_ROOT/tests/web/hall_of_fame_test.mjs" --site "$site" --server "$server" \
       --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
       --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test"
+    node "$PATHLOOM_ROOT/tests/web/layout_test.mjs" --site "$site" --server "$server" \
+      --assets "$PATHLOOM_ROOT/assets" --chromium "$(command -v chromium)" \
+      --out "$PATHLOOM_ROOT/build/server-test/layout"
     node "$PATHLOOM_ROOT/tests/web/watch_test.mjs" --site "$site" --server "$server" \
       --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
       --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/watch-test"

@@ -161,8 +161,8 @@ var Watch = (function () {
       Clock,
       // The real milliseconds a sleep of that much game time takes; null while the clock stands.
       RealWait: (milliseconds) => Running() ? Math.max(0, milliseconds) / speed : null,
-      // Lays the bar out on a page of that size: the strip it takes at the page's bottom.
-      LayOut: () => ({ right: 0, bottom: kBarHeight }),
+      // The strip, in CSS pixels, the bar takes at the page's bottom.
+      BarHeight: () => kBarHeight,
       Recording: () => recording,
       Bytes: () => bytes,
       Refuse: (text) => Refuse(text),

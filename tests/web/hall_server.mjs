@@ -1,8 +1,8 @@
-// The real pathloom-server for the browser tests: started on a free port with the browser build,
-// an SQLite file and a fixed deal clock, and stopped again.
+// pathloom-server for the browser tests: started on a free port with the browser build, a
+// database in the test's folder and the deal's clock fixed, and stopped again.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { resolve } from "node:path";
+import { join, resolve } from "node:path";
 
 import { Sleep } from "./page_input.mjs";
 
@@ -18,13 +18,13 @@ export function FreePort() {
   });
 }
 
-// Starts pathloom-server (the program server) on the port with the browser build in site, the
-// database file and the deal's clock fixed, the replays on the assets; resolves once it answers,
-// to the child, its exit and its port.
-export async function StartServer({ server, site, assets }, { port, database, dealClock }) {
-  const child = spawn(resolve(server), [
-    "--listen", `127.0.0.1:${port}`, "--database", database, "--web", resolve(site),
-    "--deal-clock", String(dealClock), "--data", resolve(assets),
+// Starts the server (options: server, site, assets) on the port with its database in folder out
+// and the deal's clock dealClock; resolves once it answers, to the child, its exit and its port.
+export async function StartServer(options, out, dealClock, port) {
+  const child = spawn(resolve(options.server), [
+    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
+    "--web", resolve(options.site), "--deal-clock", String(dealClock),
+    "--data", resolve(options.assets),
   ], { stdio: ["ignore", "ignore", "inherit"] });
   const exited = new Promise((done) => child.once("exit", done));
   for (let i = 0; i < 100; ++i) {
@@ -41,7 +41,6 @@ export async function StartServer({ server, site, assets }, { port, database, de
   throw new Error("pathloom-server did not start");
 }
 
-// Stops a server StartServer started, and waits for its end.
 export async function StopServer({ child, exited }) {
   child.kill("SIGTERM");
   await exited;

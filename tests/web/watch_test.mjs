@@ -272,8 +272,7 @@ if (won === null) {
 }
 const port = await FreePort();
 const address = `http://127.0.0.1:${port}/`;
-const server = await StartServer(options,
-  { port, database: join(out, "hall-of-fame.sqlite"), dealClock: won.clock });
+const server = await StartServer(options, out, won.clock, port);
 const browser = await LaunchBrowser(options.chromium);
 try {
   const sent = await (await fetch(`${address}api/sessions`,
