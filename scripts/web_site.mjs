@@ -1,17 +1,19 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
 // the style sheets, the game and its assets under names that carry their content's hash (the
 // page's own scripts joined into one), the page naming them, the service worker with the list
-// of the build's files, and gzip and brotli copies to serve.
+// of the build's files, gzip and brotli copies to serve, and the list of every file served with
+// its type, caching and encodings (files.json, written last).
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
 //   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service
 //                worker sw.js)
 //   --parts DIR  the built files (pathloom.js, .wasm, .data, the icons, favicon.ico)
-import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { extname, join } from "node:path";
 import { parseArgs } from "node:util";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+
+import { ContentTypeOf, ETagOf, kListName, Sha256 } from "./web_files.mjs";
 
 const { values: options } = parseArgs({
   options: { page: { type: "string" }, parts: { type: "string" }, out: { type: "string" } },
@@ -22,9 +24,6 @@ for (const name of ["page", "parts", "out"]) {
     process.exit(2);
   }
 }
-
-// The hexadecimal SHA-256 of bytes.
-const Sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 // What a hashed name looks like: the name, 16 hexadecimal digits of the hash, the extension.
 const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|css|wasm|data)$/;
@@ -126,10 +125,20 @@ for (const name of readdirSync(options.out)) {
   }
 }
 
+// How each file is cached: for good under a hashed name, else checked again at every use.
+const CacheControlOf = (name) =>
+  kHashedName.test(name) ? "public, max-age=31536000, immutable" : "no-cache";
+// One encoding's entry in the list.
+const Listed = (file, bytes) => ({ file, sha256: Sha256(bytes), etag: ETagOf(Sha256(bytes)) });
+
 // Every file, and beside each one that compresses a .gz and a .br copy (PNG is compressed
-// already).
+// already), each listed.
+const list = { version: 1, files: {} };
 for (const [name, bytes] of site) {
   writeFileSync(join(options.out, name), bytes);
+  const entry = { type: ContentTypeOf(name), cacheControl: CacheControlOf(name),
+    encodings: { identity: Listed(name, bytes) } };
+  list.files[name] = entry;
   if (extname(name) === ".png") continue;
   const copies = {
     gz: gzipSync(bytes, { level: 9 }),
@@ -140,7 +149,10 @@ for (const [name, bytes] of site) {
   for (const [suffix, compressed] of Object.entries(copies)) {
     if (compressed.length < bytes.length) {
       writeFileSync(join(options.out, `${name}.${suffix}`), compressed);
+      entry.encodings[suffix === "gz" ? "gzip" : "br"] = Listed(`${name}.${suffix}`, compressed);
     }
   }
 }
+// Last, so that a server reading the folder meanwhile never lists a file not yet written.
+writeFileSync(join(options.out, kListName), `${JSON.stringify(list, null, 1)}\n`);
 console.log(`web_site: build ${build}, ${site.size} files in ${options.out}`);
