@@ -324,7 +324,8 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
   const WonSession won = MakeWonSession("Ada");
   const auto [status, answer] = hall.Send(won.Text);
   ASSERT_EQ(status, 200) << answer << hall.server.Errors();
-  EXPECT_EQ(answer, (json{{"entries", {Entry(1, won.Score, "Ada")}}}));
+  // Each answer counts the entries of the deal's table, the "of N" of a place.
+  EXPECT_EQ(answer, (json{{"entries", {Entry(1, won.Score, "Ada")}}, {"count", 1}}));
   // The same session again, its line ends and comments changed: the same answer, stored once.
   std::string again = "# sent again\r\n" + won.Text;
   for (std::size_t at = again.find('\n', 20); at != std::string::npos; at = again.find('\n', at + 2)) {
@@ -334,13 +335,16 @@ TEST(HallOfFameSessions, AWonSessionIsTakenWithItsReplaysScoreAndStoredOnce) {
   // A better one takes the first place; an equal one goes below the earlier.
   const auto [second, secondAnswer] = hall.Send(MakeWonSession("Bo", 1).Text);
   EXPECT_EQ(second, 200);
-  EXPECT_EQ(secondAnswer, (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
-  const json top = {{"deal", Today()}, {"entries", {Entry(1, won.Score, "Ada"), Entry(2, won.Score, "Bo")}}};
+  EXPECT_EQ(secondAnswer, (json{{"entries", {Entry(2, won.Score, "Bo")}}, {"count", 2}}));
+  const json top = {{"deal", Today()},
+                    {"entries", {Entry(1, won.Score, "Ada"), Entry(2, won.Score, "Bo")}},
+                    {"count", 2}};
   EXPECT_EQ(hall.Get("/api/top"), top);
   EXPECT_EQ(hall.Get("/api/top?deal=" + Today() + "&n=100"), top);
   EXPECT_EQ(hall.Get("/api/top?deal=all&n=1"),
-            (json{{"deal", "all"}, {"entries", {Entry(1, won.Score, "Ada")}}}));
-  EXPECT_EQ(hall.Get("/api/top?deal=2000-01-01"), (json{{"deal", "2000-01-01"}, {"entries", json::array()}}));
+            (json{{"deal", "all"}, {"entries", {Entry(1, won.Score, "Ada")}}, {"count", 2}}));
+  EXPECT_EQ(hall.Get("/api/top?deal=2000-01-01"),
+            (json{{"deal", "2000-01-01"}, {"entries", json::array()}, {"count", 0}}));
   const std::string listed = hall.Listed();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
   EXPECT_NE(listed.find(" " + Today() + " 1 " + std::to_string(won.Score) + " Ada\n"), std::string::npos)
@@ -353,14 +357,16 @@ TEST(HallOfFameSessions, ALongerSessionAddsOnlyTheWinsNotSentBefore) {
   const TwoWins wins = MakeTwoWinSession("Ada", "Bo");
   const bool firstAhead = wins.FirstScore >= wins.SecondScore;
   const json ada = Entry(firstAhead ? 1 : 2, wins.FirstScore, "Ada");
-  const json both = {{"entries", {ada, Entry(firstAhead ? 2 : 1, wins.SecondScore, "Bo")}}};
+  const json both = {{"entries", {ada, Entry(firstAhead ? 2 : 1, wins.SecondScore, "Bo")}},
+                     {"count", 2}};
   for (const bool shortFirst : {true, false}) {
     Hall hall({}, wins.Clock);
     if (shortFirst) {
-      EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {Entry(1, wins.FirstScore, "Ada")}}}));
+      EXPECT_EQ(hall.Send(wins.First),
+                std::make_pair(200, json{{"entries", {Entry(1, wins.FirstScore, "Ada")}}, {"count", 1}}));
     }
     EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both)) << hall.server.Errors();
-    EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {ada}}}));
+    EXPECT_EQ(hall.Send(wins.First), std::make_pair(200, json{{"entries", {ada}}, {"count", 2}}));
     EXPECT_EQ(hall.Send(wins.Both), std::make_pair(200, both));
     const std::string listed = hall.Listed();
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
@@ -393,7 +399,7 @@ TEST(HallOfFameSessions, ForgedSessionsAreRefusedOrTakeNothing) {
     const auto [status, answer] = hall.Send(c.session);
     EXPECT_EQ(status, c.status) << c.what << ": " << answer;
     if (status == 200) {
-      EXPECT_EQ(answer, (json{{"entries", json::array()}})) << c.what;
+      EXPECT_EQ(answer, (json{{"entries", json::array()}, {"count", 0}})) << c.what;
     } else {
       EXPECT_TRUE(answer["error"].is_string()) << c.what << ": " << answer;
     }
@@ -555,11 +561,13 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
     httplib::Client client("127.0.0.1", server.Port());
     const auto again = client.Post("/api/sessions", won.Text, "text/plain");
     ASSERT_TRUE(again);
-    EXPECT_EQ(WithoutIds(json::parse(again->body)), (json{{"entries", {Entry(1, won.Score, "Ada")}}}))
+    EXPECT_EQ(WithoutIds(json::parse(again->body)),
+              (json{{"entries", {Entry(1, won.Score, "Ada")}}, {"count", 1}}))
         << server.Errors();
     const auto added = client.Post("/api/sessions", MakeWonSession("Bo").Text, "text/plain");
     ASSERT_TRUE(added);
-    EXPECT_EQ(WithoutIds(json::parse(added->body)), (json{{"entries", {Entry(2, won.Score, "Bo")}}}));
+    EXPECT_EQ(WithoutIds(json::parse(added->body)),
+              (json{{"entries", {Entry(2, won.Score, "Bo")}}, {"count", 2}}));
   }
   // The database dealt the open deals before it had a secret: today's deal stays as it was.
   {
@@ -591,7 +599,8 @@ TEST(HallOfFameServer, AnEntryIsRemovedOnTheCommandLineAndNotOverHttp) {
   EXPECT_EQ(top["entries"][0]["name"], "Bo");
   EXPECT_EQ(top["entries"][0]["place"], 1);
   // The session sent again stays without the removed entry.
-  EXPECT_EQ(hall.Send(MakeWonSession("Ada").Text).second, (json{{"entries", json::array()}}));
+  EXPECT_EQ(hall.Send(MakeWonSession("Ada").Text).second,
+            (json{{"entries", json::array()}, {"count", 1}}));
   const ServerRun again = RunServerCommand(hall.folder.path().string(), "--remove-entry " + id);
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "pathloom-server: no entry " + id + "\n");

@@ -150,6 +150,7 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
   EXPECT_EQ(tableA->body, tableB->body);
   const json entries = json::parse(tableA->body)["entries"];
   ASSERT_EQ(entries.size(), sessions.size()) << tableA->body;
+  EXPECT_EQ(json::parse(tableA->body)["count"], sessions.size());
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["place"], i + 1);
   EXPECT_EQ(cluster.Query("SELECT COUNT(*) FROM sessions"), std::to_string(sessions.size()) + "\n");
   EXPECT_EQ(cluster.Query("SELECT MAX(version) FROM schema_version"),

@@ -63,14 +63,14 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
       ServerProcess server(folder.path().string(), arguments);
       replayed = SecondsOf([&] {
         EXPECT_EQ(PostFrom("127.0.0.1", server.Port(), "/api/sessions", costly),
-                  std::make_pair(200, std::string(R"({"entries":[]})")));
+                  std::make_pair(200, std::string(R"({"count":0,"entries":[]})")));
       });
     }
     // A second server on the database answers the resends without replaying.
     ServerProcess again(folder.path().string(), arguments);
     const double resent = SecondsOf([&] {
       for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"entries":[]})");
+        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"count":0,"entries":[]})");
       }
     });
     EXPECT_LT(resent, replayed) << "five resends against one replay";

@@ -16,7 +16,8 @@ var Module = (function () {
   // the day starts the game at the deal's clock, held still like a test's until the game first
   // sleeps, so that the recorded session replays from that very clock. A test's clock goes
   // without it.
-  const hallOfFame = PathloomClock.isTest ? null : HallOfFame.Open();
+  const watch = PathloomClock.watch;
+  const hallOfFame = PathloomClock.isTest || watch !== null ? null : HallOfFame.Open();
 
   // Whether the game plays the deal of the day, whose clock then starts the page's.
   async function AwaitDeal(sessionFile) {
@@ -38,8 +39,10 @@ var Module = (function () {
     if (keepsHallOfFame === null) return;
     const buttons = corner.querySelectorAll("button:not([hidden])").length;
     const status = statusLine.hidden ? 0 : statusLine.offsetHeight;
+    // A watch keeps its bar at the page's bottom, and shows no touch controls.
     const layout = PathloomLayout.Arrange({
-      width: window.innerWidth, height: window.innerHeight, touch: PathloomTouch.Wanted(),
+      width: window.innerWidth, height: window.innerHeight - (watch?.BarHeight() ?? 0),
+      touch: watch === null && PathloomTouch.Wanted(),
       corner: { buttons, status }, hallOfFame: keepsHallOfFame,
       panelWanted: hallOfFame?.Wanted() ?? null,
     });
@@ -82,18 +85,11 @@ var Module = (function () {
   const ShowFailure = (text) => PathloomLoader.showFailure(text);
 
   // The game's end, from the runtime's exit or from the game itself once it has slept.
-  // What the game tells the player beside its picture (a top ten that could not be kept): the
-  // status line under the page's buttons and its title, until the game takes it away.
-  function ShowStatus(text) {
-    statusLine.textContent = text;
-    statusLine.hidden = text === "";
-    document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
-  }
-
   function Ended(status) {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
     }
+    watch?.Ended(status);
   }
 
   return {
@@ -102,7 +98,7 @@ var Module = (function () {
       takeKey: PathloomKeys.TakeKey, learnKeys: PathloomKeys.LearnKeys, keyLog: PathloomKeys.keyLog,
       showFrame: screen.ShowFrame, leaveGraphics: screen.LeaveGraphics,
       frameCanvas: screen.frame, timing: screen.timing,
-      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus,
+      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus, watch,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: screen.Print,

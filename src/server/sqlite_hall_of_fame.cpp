@@ -226,6 +226,14 @@ std::vector<PlacedEntry> SqliteHallOfFame::Top(const std::optional<std::string>&
   return RankedRows(rows);
 }
 
+std::int64_t SqliteHallOfFame::CountOf(const std::optional<std::string>& deal) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement count(db_, deal ? kCountOfDealSql : kCountOfAllSql);
+  if (deal) count.Bind(1, *deal);
+  count.Step();
+  return count.Integer(0);
+}
+
 bool SqliteHallOfFame::Remove(std::int64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
   Statement remove(db_, kRemoveEntrySql);
