@@ -24,6 +24,7 @@
 #include "server/submitted_session.h"
 #include "headless_run.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -47,16 +48,9 @@ json WithoutIds(json answer) {
 }
 
 // A server on a fresh SQLite file in its own folder, dealing the won session's clock.
-struct Hall {
+struct Hall : SqliteHall {
   explicit Hall(const std::vector<std::string>& more = {}, double clock = MakeWonSession("Ad").Clock)
-      : server(folder.path().string(), Arguments(clock, more)), client("127.0.0.1", server.Port()) {
-    client.set_read_timeout(20);
-  }
-  static std::vector<std::string> Arguments(double clock, const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = {"--deal-clock", std::to_string(clock), "--rate-limit", "0"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-  }
+      : SqliteHall(clock, more) {}
   // Sends a session; the status and the answer's JSON (null when it is not JSON).
   std::pair<int, json> Send(const std::string& session) {
     const auto result = client.Post("/api/sessions", session, "text/plain");
@@ -74,10 +68,6 @@ struct Hall {
   std::string Listed() {
     return RunServerCommand(folder.path().string(), "--list all").out;
   }
-
-  TempFolder folder;
-  ServerProcess server;
-  httplib::Client client;
 };
 
 json Entry(int place, int score, const std::string& name) {
@@ -442,7 +432,7 @@ TEST(HallOfFameServer, AnOldDatabaseIsMigratedAndKeepsItsEntries) {
   EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
   {
-    ServerProcess server(folder.path().string(), Hall::Arguments(won.Clock, {}));
+    ServerProcess server(folder.path().string(), HallArguments(won.Clock, {}));
     httplib::Client client("127.0.0.1", server.Port());
     const auto again = client.Post("/api/sessions", won.Text, "text/plain");
     ASSERT_TRUE(again);
