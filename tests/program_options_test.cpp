@@ -185,7 +185,7 @@ TEST(ProgramOptions, EveryFailureNamesTheProgramTheFileAndTheReason) {
       {"pathloom", "--replay bad.script", "pathloom: bad.script: script line 2: unknown command 'jump' (wait, key, type, shot, state or "
        "clock)"},
       {"pathloom", "--record /nonexistent/a.script",
-       "pathloom: /nonexistent/a.script: cannot make the recording: No such file or directory"},
+       "pathloom: /nonexistent/a.script: cannot make the recording (No such file or directory)"},
       {"pathloom-server", "--database db.sqlite --web /nonexistent",
        "pathloom-server: --web /nonexistent: no such folder (No such file or directory)"},
       {"pathloom-server", "--database db.sqlite --listen 127.0.0.1:" + port,

@@ -162,7 +162,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
-    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording: " + c.reason + "\n");
+    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording (" + c.reason + ")\n");
     EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }
