@@ -26,7 +26,7 @@ class Connection {
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
-      throw StorageUnavailable(path + ": cannot open the database: " + message);
+      throw StorageUnavailable(path + ": cannot open the database (" + message + ")");
     }
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
   }

@@ -112,7 +112,7 @@ sqlite3* SqliteHallOfFame::Open(const std::string& path, int flags) {
   if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
-    throw StorageUnavailable(path + ": cannot open the database: " + message);
+    throw StorageUnavailable(path + ": cannot open the database (" + message + ")");
   }
   sqlite3_busy_timeout(db, kBusyMilliseconds);
   return db;
