@@ -19,7 +19,7 @@
 // (the resident sizes of the process tree, sampled every 20 ms). A measuring tool, not a test.
 import { execFileSync, spawn } from "node:child_process";
 import {
-  mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync,
 } from "node:fs";
 import { Agent, request } from "node:http";
 import { tmpdir } from "node:os";
@@ -135,12 +135,15 @@ function NameOf(n) {
 const NamedSession = (base, n) =>
   base.text.replace(/key NAME(\d)\n/g, (_, i) => `key ${NameOf(n)[Number(i)]}\n`);
 
-// pathloom-server on the cores named; resolves to the child and its address.
+// pathloom-server on the cores named; resolves to the child and its address. Its standard error
+// (a log line a request) goes to server-errors.log in the work folder.
 function StartServer(database) {
+  const log = openSync(join(work, "server-errors.log"), "a");
   const child = spawn("taskset", ["-c", options.cores, resolve(options.server),
     "--listen", "127.0.0.1:0", "--database", database, "--deal-clock", String(kDealClock),
     "--rate-limit", "0", "--data", resolve(options.assets)],
-  { stdio: ["ignore", "pipe", "inherit"] });
+  { stdio: ["ignore", "pipe", log] });
+  closeSync(log);
   return new Promise((done, failed) => {
     let said = "";
     child.stdout.on("data", (chunk) => {

@@ -2,13 +2,18 @@
 // with the CPU slowed too), the bytes a first and a repeat visit transfer, and Lighthouse's
 // scores of its default mobile run. A measurement, not a test: it prints figures and passes.
 //
-// node bench/web_load.mjs --site DIR [--chromium PATH] [--port N] [--runs N] [--lighthouse]
+// node bench/web_load.mjs --site DIR [--server PATH] [--chromium PATH] [--port N] [--runs N]
+//                          [--lighthouse]
 //   --site DIR     the built page (build/web/), served here by scripts/static_server.mjs
+//   --server PATH  served by this pathloom-server (--web DIR, a database in a scratch folder)
+//                  instead, through a relay here that counts the bytes it sends: the page as
+//                  the hall of fame serves it
 //   --port N       serve on 127.0.0.1:N (default 0: a free port)
 //   --runs N       cold loads per link setting, and Lighthouse runs (default 3); figures are
 //                  their range
 //   --lighthouse   also run npm's lighthouse@12.2.3 (through npx) against the page
 import { spawn } from "node:child_process";
+import { connect, createServer } from "node:net";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -22,7 +27,7 @@ const { values: options } = parseArgs({
   options: {
     site: { type: "string" }, chromium: { type: "string", default: "/usr/bin/chromium" },
     port: { type: "string", default: "0" }, runs: { type: "string", default: "3" },
-    lighthouse: { type: "boolean", default: false },
+    lighthouse: { type: "boolean", default: false }, server: { type: "string" },
   },
 });
 if (!options.site) throw new Error("web_load: --site is needed");
@@ -38,6 +43,36 @@ function CountBytes(server) {
   let base = 0;
   const written = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
   return { reset: () => { base = written(); }, read: () => written() - base };
+}
+
+// Starts pathloom-server on the site with a scratch database; resolves to its process, port and
+// folder once it serves.
+async function StartHallServer(site) {
+  const folder = mkdtempSync(join(tmpdir(), "pathloom-web-load-"));
+  const child = spawn(resolve(options.server), ["--listen", "127.0.0.1:0", "--web", site,
+    "--database", join(folder, "hall.sqlite"), "--rate-limit", "0"],
+  { stdio: ["ignore", "pipe", "ignore"] });
+  let banner = "";
+  for await (const chunk of child.stdout) {
+    banner += chunk;
+    const port = /127\.0\.0\.1:(\d+)\//.exec(banner);
+    if (port) return { child, port: Number(port[1]), folder };
+  }
+  throw new Error("web_load: pathloom-server did not start");
+}
+
+// A relay on 127.0.0.1:port to the server's port, so that the bytes it sends can be counted as
+// the static server's are; it looks like a node:net server to CountBytes and to the end.
+function Relay(port, target) {
+  const relay = createServer((socket) => {
+    const upstream = connect(target, "127.0.0.1");
+    socket.pipe(upstream);
+    upstream.pipe(socket);
+    const end = () => { socket.destroy(); upstream.destroy(); };
+    socket.on("error", end).on("close", end);
+    upstream.on("error", end).on("close", end);
+  });
+  return new Promise((done) => relay.listen(port, "127.0.0.1", () => done(relay)));
 }
 
 // Waits for the game's first frame on the canvas; its time after navigation start, in ms.
@@ -143,7 +178,9 @@ function LighthouseFigures(reports) {
   ];
 }
 
-const server = await Serve(resolve(options.site), Number(options.port));
+const hall = options.server ? await StartHallServer(resolve(options.site)) : null;
+const server = hall ? await Relay(Number(options.port), hall.port)
+  : await Serve(resolve(options.site), Number(options.port));
 const address = `http://127.0.0.1:${server.address().port}/`;
 const counter = CountBytes(server);
 const figures = [];
@@ -174,6 +211,11 @@ try {
   }
 } finally {
   server.close();
-  server.closeAllConnections();
+  if (hall) {
+    hall.child.kill("SIGKILL");
+    rmSync(hall.folder, { recursive: true, force: true });
+  } else {
+    server.closeAllConnections();
+  }
 }
 for (const [what, value] of figures) console.log(`${what}: ${value}`);

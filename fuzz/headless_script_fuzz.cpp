@@ -57,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     CheckTimeline(ParseHeadlessScript(text));
   } catch (const FatalError& error) {
-    // A refused script names its line.
-    if (std::string_view(error.what()).substr(0, 12) != "script line ") std::abort();
+    // A refused script names its line, after the version it was recorded by when that is newer.
+    std::string_view message(error.what());
+    if (message.starts_with("recorded by pathloom ")) {
+      const std::size_t line = message.find("; script line ");
+      if (line == std::string_view::npos) std::abort();
+      message.remove_prefix(line + 2);
+    }
+    if (!message.starts_with("script line ")) std::abort();
   }
   return 0;
 }

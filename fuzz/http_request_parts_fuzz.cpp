@@ -38,7 +38,7 @@ void CheckForwarded(std::string_view list, std::string_view forwarded) {
 // A folder that does not exist serves nothing: every path is refused.
 void CheckPath(std::string_view path) {
   static const WebFolder nowhere("/nonexistent/pathloom-web");
-  const auto opened = nowhere.Open(path);
+  const auto opened = nowhere.Open(path, "gzip, br");
   const auto* refusal = std::get_if<WebRefusal>(&opened);
   if (refusal == nullptr || (refusal->Status != 400 && refusal->Status != 404) || refusal->Message.empty()) {
     std::abort();

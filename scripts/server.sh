@@ -6,7 +6,8 @@
 #   --port N        serve on port N (default 8080)
 #   --build-only    build and stop
 #   --test          build, then play the deal in headless Chromium on a page the server serves,
-#                   win it and send it; pages and sessions in build/server-test/
+#                   win it and send it, and lay the page out at every size with and without the
+#                   panel; pages and sessions in build/server-test/
 #   -- OPTION...    more pathloom-server options: --database, --deal-clock, --rate-limit, ...
 #   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
 set -euo pipefail
@@ -39,6 +40,9 @@ case "$mode" in
     node "$PATHLOOM_ROOT/tests/web/hall_of_fame_test.mjs" --site "$site" --server "$server" \
       --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
       --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test"
+    node "$PATHLOOM_ROOT/tests/web/layout_test.mjs" --site "$site" --server "$server" \
+      --assets "$PATHLOOM_ROOT/assets" --chromium "$(command -v chromium)" \
+      --out "$PATHLOOM_ROOT/build/server-test/layout"
     ;;
   serve)
     exec "$server" --listen "127.0.0.1:$port" --web "$site" --data "$PATHLOOM_ROOT/assets" \

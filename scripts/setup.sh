@@ -7,11 +7,11 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
 # The game, its tests and tools, and the hall of fame's server (HTTP through Boost.Beast, JSON,
 # SQLite, PostgreSQL's client library, SHA-256), which the release build includes, with
-# PostgreSQL and cpp-httplib's client for its tests.
+# PostgreSQL, cpp-httplib's client and Prometheus' Python parser for its tests.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    libboost1.74-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
-                   postgresql openbox x11-utils)
+                   postgresql python3-prometheus-client openbox x11-utils)
 
 # Refuses a script's command line (usage, what is wrong): what is wrong, then the usage, on
 # standard error, status 2.

@@ -1,40 +1,50 @@
-// A small static web server for the browser version: one folder, 127.0.0.1 only, GET and HEAD,
-// each file sent as its precompressed .br or .gz copy when the browser accepts that, with an ETag
-// so that a repeat visit gets 304 Not Modified, and files with a content hash in their name
-// cached for good.
-import { createHash } from "node:crypto";
+// A small static web server for the browser version: one folder, 127.0.0.1 only, GET and HEAD.
+// Each name in the build's list (files.json, scripts/web_files.mjs) goes out as the list says:
+// its best precompressed copy the browser accepts, its type, its Cache-Control, and its ETag, so
+// that a repeat visit gets 304 Not Modified; any other file goes out plain, checked again at
+// every use. The list is read at each request, so a build put up in place is served at once.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
-import { extname, join, normalize, sep } from "node:path";
+import { join, normalize, sep } from "node:path";
 import { pathToFileURL } from "node:url";
 
-const kTypes = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".css": "text/css; charset=utf-8",
-  ".png": "image/png", ".ico": "image/x-icon", ".webmanifest": "application/manifest+json",
-};
+import { ContentTypeOf, EncodingsToTry, kListName, Sha256 } from "./web_files.mjs";
 
-// A name that carries its content's hash (pathloom.0123456789abcdef.wasm) never changes content.
-const kHashedName = /\.[0-9a-f]{16}\.[a-z]+$/;
-
-// The copies a browser accepts, best first, from its Accept-Encoding header ("br;q=0" refuses).
-function AcceptedCopies(header = "") {
-  const accepted = new Set(header.split(",").map((part) => part.trim().split(";"))
-    .filter(([, q]) => !q || !/^\s*q=0(\.0*)?\s*$/.test(q)).map(([coding]) => coding.trim()));
-  return [["br", ".br"], ["gzip", ".gz"]].filter(([coding]) => accepted.has(coding));
+// The folder's list, or an empty one when it has none that can be read.
+async function ListOf(root) {
+  try {
+    return JSON.parse(await readFile(join(root, kListName), "utf8")).files ?? {};
+  } catch {
+    return {};
+  }
 }
 
-// The file's best copy the browser accepts: its bytes and the encoding they are in.
-async function ReadBest(file, acceptEncoding) {
-  for (const [coding, suffix] of AcceptedCopies(acceptEncoding)) {
+// The answer's body and headers for a file of the folder (its name relative to it), or null
+// when the folder has none of it.
+async function Find(root, name, acceptEncoding) {
+  const list = await ListOf(root);
+  const listed = Object.hasOwn(list, name) ? list[name] : null;
+  const tries = listed ? EncodingsToTry(listed, acceptEncoding)
+    : [{ coding: "identity", file: name }];
+  for (const { coding, file, sha256, etag } of tries) {
+    // A listed file is one of the folder itself, never a path leading elsewhere.
+    if (listed && !/^[\w-][\w.-]*$/.test(file ?? "")) continue;
+    let body;
     try {
-      return { body: await readFile(file + suffix), coding };
+      body = await readFile(join(root, file));
     } catch {
-      // No such copy: the next one.
+      continue;  // no such copy: the next one
     }
+    // The list's validator and caching hold only for the bytes it lists.
+    const sound = listed && Sha256(body) === sha256;
+    const headers = { "Content-Type": listed ? listed.type : ContentTypeOf(name),
+      "Cache-Control": sound ? listed.cacheControl : "no-cache" };
+    if (sound) headers.ETag = etag;
+    if (listed) headers.Vary = "Accept-Encoding";
+    if (coding !== "identity") headers["Content-Encoding"] = coding;
+    return { body, headers };
   }
-  return { body: await readFile(file), coding: null };
+  return null;
 }
 
 // Serves folder on 127.0.0.1:port (0 picks a free port); resolves to the listening server.
@@ -59,26 +69,20 @@ export function Serve(folder, port) {
       response.writeHead(404).end();
       return;
     }
-    try {
-      const { body, coding } = await ReadBest(file, request.headers["accept-encoding"]);
-      const headers = {
-        "Content-Type": kTypes[extname(file)] || "application/octet-stream",
-        "Cache-Control": kHashedName.test(file) ? "public, max-age=31536000, immutable" :
-          "no-cache",
-        ETag: `"${createHash("sha256").update(body).digest("base64url").slice(0, 22)}"`,
-        Vary: "Accept-Encoding",
-      };
-      if (coding) headers["Content-Encoding"] = coding;
-      const known = (request.headers["if-none-match"] ?? "").split(",").map((tag) => tag.trim());
-      if (known.includes(headers.ETag)) {
-        response.writeHead(304, headers).end();
-        return;
-      }
-      response.writeHead(200, { ...headers, "Content-Length": body.length });
-      response.end(request.method === "HEAD" ? undefined : body);
-    } catch {
+    const found = await Find(root, file.slice(root.length), request.headers["accept-encoding"]);
+    if (!found) {
       response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
+      return;
     }
+    const { body, headers } = found;
+    const known = (request.headers["if-none-match"] ?? "").split(",")
+      .map((tag) => tag.trim().replace(/^W\//, ""));
+    if (headers.ETag && (known.includes(headers.ETag) || known.includes("*"))) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, { ...headers, "Content-Length": body.length });
+    response.end(request.method === "HEAD" ? undefined : body);
   });
   // No request may take long to arrive.
   server.headersTimeout = 10000;

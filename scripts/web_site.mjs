@@ -1,15 +1,19 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
-// the game and its assets under names that carry their content's hash, the page naming them,
-// the service worker with the list of the build's files, and gzip and brotli copies to serve.
+// the style sheets, the game and its assets under names that carry their content's hash (the
+// page's own scripts joined into one), the page naming them, the service worker with the list
+// of the build's files, gzip and brotli copies to serve, and the list of every file served with
+// its type, caching and encodings (files.json, written last).
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
-//   --page DIR   index.html and what it names (scripts, the manifest, the service worker sw.js)
+//   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service
+//                worker sw.js)
 //   --parts DIR  the built files (pathloom.js, .wasm, .data, the icons, favicon.ico)
-import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { extname, join } from "node:path";
 import { parseArgs } from "node:util";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+
+import { ContentTypeOf, ETagOf, kListName, Sha256 } from "./web_files.mjs";
 
 const { values: options } = parseArgs({
   options: { page: { type: "string" }, parts: { type: "string" }, out: { type: "string" } },
@@ -21,13 +25,10 @@ for (const name of ["page", "parts", "out"]) {
   }
 }
 
-// The hexadecimal SHA-256 of bytes.
-const Sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
-
 // What a hashed name looks like: the name, 16 hexadecimal digits of the hash, the extension.
-const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|wasm|data)$/;
+const kHashedName = /^[\w-]+\.[0-9a-f]{16}\.(js|css|wasm|data)$/;
 // Files the page loads once and never again under that name get the hash in their name.
-const kHashed = new Set([".js", ".wasm", ".data"]);
+const kHashed = new Set([".js", ".css", ".wasm", ".data"]);
 // Served beside the page without being named by it: the favicon hosts and crawlers ask for.
 const kAlsoServed = ["favicon.ico"];
 
@@ -46,8 +47,36 @@ function Read(name) {
 const Named = (text) =>
   [...text.matchAll(/\b(?:src|href)="([^":/?#]+)"/g)].map(([, name]) => name);
 
+// The page's own scripts, each a topic of its own in web/, named one after another in plain
+// lines <script defer src="NAME.js"></script>: served as one file, their texts joined in that
+// order under the last one's name (page.js), so that a phone's link makes one request for them
+// and not one each. Each is a plain script whose one global is a var, and each begins with
+// "use strict", so joined they run as they would apart.
+const kScriptLine = /^<script defer src="([^":/?#]+\.js)"><\/script>$/;
+const joined = new Map();
+
+// The page with each run of such lines made one line naming the joined file.
+function JoinScripts(text) {
+  const lines = text.split("\n");
+  const kept = [];
+  for (let i = 0; i < lines.length;) {
+    let end = i;
+    while (end < lines.length && kScriptLine.test(lines[end])) end += 1;
+    if (end - i < 2) {
+      kept.push(lines[i]);
+      i += 1;
+      continue;
+    }
+    const names = lines.slice(i, end).map((line) => kScriptLine.exec(line)[1]);
+    joined.set(names.at(-1), Buffer.concat(names.map((name) => Read(name))));
+    kept.push(lines[end - 1]);
+    i = end;
+  }
+  return kept.join("\n");
+}
+
 // The page, and every file it names, its manifest names, or is served beside it.
-let page = readFileSync(join(options.page, "index.html"), "utf8");
+let page = JoinScripts(readFileSync(join(options.page, "index.html"), "utf8"));
 const manifest = JSON.parse(Read("manifest.webmanifest").toString("utf8"));
 const sources = [...new Set([...Named(page), ...manifest.icons.map(({ src }) => src),
   ...kAlsoServed])];
@@ -55,7 +84,7 @@ const sources = [...new Set([...Named(page), ...manifest.icons.map(({ src }) => 
 // Each file under the name it is served by.
 const files = new Map();
 for (const name of sources) {
-  const bytes = Read(name);
+  const bytes = joined.get(name) ?? Read(name);
   const extension = extname(name);
   const served = kHashed.has(extension) ?
     `${name.slice(0, -extension.length)}.${Sha256(bytes).slice(0, 16)}${extension}` : name;
@@ -96,10 +125,20 @@ for (const name of readdirSync(options.out)) {
   }
 }
 
+// How each file is cached: for good under a hashed name, else checked again at every use.
+const CacheControlOf = (name) =>
+  kHashedName.test(name) ? "public, max-age=31536000, immutable" : "no-cache";
+// One encoding's entry in the list.
+const Listed = (file, bytes) => ({ file, sha256: Sha256(bytes), etag: ETagOf(Sha256(bytes)) });
+
 // Every file, and beside each one that compresses a .gz and a .br copy (PNG is compressed
-// already).
+// already), each listed.
+const list = { version: 1, files: {} };
 for (const [name, bytes] of site) {
   writeFileSync(join(options.out, name), bytes);
+  const entry = { type: ContentTypeOf(name), cacheControl: CacheControlOf(name),
+    encodings: { identity: Listed(name, bytes) } };
+  list.files[name] = entry;
   if (extname(name) === ".png") continue;
   const copies = {
     gz: gzipSync(bytes, { level: 9 }),
@@ -110,7 +149,10 @@ for (const [name, bytes] of site) {
   for (const [suffix, compressed] of Object.entries(copies)) {
     if (compressed.length < bytes.length) {
       writeFileSync(join(options.out, `${name}.${suffix}`), compressed);
+      entry.encodings[suffix === "gz" ? "gzip" : "br"] = Listed(`${name}.${suffix}`, compressed);
     }
   }
 }
+// Last, so that a server reading the folder meanwhile never lists a file not yet written.
+writeFileSync(join(options.out, kListName), `${JSON.stringify(list, null, 1)}\n`);
 console.log(`web_site: build ${build}, ${site.size} files in ${options.out}`);

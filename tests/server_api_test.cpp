@@ -26,6 +26,7 @@
 #include "server_process.h"
 #include "sqlite_hall.h"
 #include "temp_folder.h"
+#include "web_list.h"
 #include "won_session.h"
 
 namespace {
@@ -395,6 +396,7 @@ TEST(HallOfFameServer, TheBrowserBuildIsServedAndNothingOutsideIt) {
   outside.Write("secret.txt", "not for the web");
   outside.Write("web/index.html", "<p>the game</p>");
   outside.Write("web/pathloom.wasm", "\0asm");
+  WriteWebList(outside.path() / "web", {"index.html"});
   Hall hall({"--web", (outside.path() / "web").string()});
   const auto index = hall.client.Get("/");
   ASSERT_TRUE(index);

@@ -17,6 +17,7 @@
 
 #include "server_process.h"
 #include "temp_folder.h"
+#include "web_list.h"
 #include "won_session.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct WebServer {
     std::filesystem::create_symlink("../secret.txt", folder.path() / "web/out.txt");
     std::filesystem::create_symlink(folder.path(), folder.path() / "web/up");
     std::filesystem::create_symlink("index.html", folder.path() / "web/again.html");
+    WriteWebList(folder.path() / "web", {"index.html"});
     std::vector<std::string> arguments = {"--web", (folder.path() / "web").string(), "--rate-limit", "0"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return ServerProcess(folder.path().string(), arguments);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/backends/window_scaler.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -142,6 +144,31 @@ int PixelsIn(const std::vector<RowSpan>& spans) {
 }
 
 }  // namespace
+
+// The table of outputs and their 4:3 areas that the page's scripts are held to as well
+// (tests/web/shown_area_test.mjs): the window's answer for every row.
+TEST(WindowScaler, AreasOfTheSharedTable) {
+  std::istringstream table(FileBytes(PATHLOOM_SOURCE_DIR "/tests/shown_areas.txt"));
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int width = 0;
+    int height = 0;
+    ShownArea expected;
+    fields >> width >> height >> expected.X >> expected.Y >> expected.Width >> expected.Height >>
+        expected.ColumnFactor >> expected.RowFactor;
+    ASSERT_TRUE(fields && fields.eof()) << "not eight numbers: " << line;
+    const ShownArea area = AreaForOutput(width, height);
+    EXPECT_EQ((std::vector<int>{area.X, area.Y, area.Width, area.Height, area.ColumnFactor,
+                                area.RowFactor}),
+              (std::vector<int>{expected.X, expected.Y, expected.Width, expected.Height,
+                                expected.ColumnFactor, expected.RowFactor}))
+        << "output " << width << "x" << height;
+    ++rows;
+  }
+  EXPECT_GE(rows, 20);
+}
 
 TEST(WindowScaler, WholePictureEqualsThePerPixelReference) {
   const FramePixels frame = BlockFrame(5);

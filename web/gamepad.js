@@ -1,5 +1,5 @@
 // The page's gamepads, through the Gamepad API: each pad's buttons and directions become the
-// game's keys, queued as the keyboard's are (Module.pathloom.queueKey), so that recordings and
+// game's keys, queued as the keyboard's are (PathloomKeys.QueueKey), so that recordings and
 // replays are as with keys. The same mapping as the window's: the D-pad and the left stick are
 // the arrows, which repeat while held (after half a second, then 25 times a second, as the
 // touch controls' arrows do); A (south) and Start are ENTER, B (east) and Back ESC, X (west)
@@ -8,7 +8,7 @@
 "use strict";
 
 (function () {
-  const game = Module.pathloom;
+  const keys = PathloomKeys;
 
   // The buttons by their index in the standard layout, as the keyboard's keys they are.
   const kButtons = new Map([[0, "Enter"], [1, "Escape"], [2, " "], [3, "x"], [8, "Escape"],
@@ -30,7 +30,7 @@
   let reading = false;
 
   function Press(pad, from, key, now) {
-    game.queueKey(key);
+    keys.QueueKey(key);
     held = { pad, from, key, next: now + kRepeatDelayMs };
   }
 
@@ -52,7 +52,7 @@
       if (button.pressed) {
         seen.pressed.add(index);
         if (kDPad.has(index)) Press(pad.index, index, kDPad.get(index), now);
-        if (kButtons.has(index)) game.queueKey(kButtons.get(index));
+        if (kButtons.has(index)) keys.QueueKey(kButtons.get(index));
       } else {
         seen.pressed.delete(index);
         Release(pad.index, index);
@@ -72,7 +72,7 @@
       if (pad !== null && pads.has(pad.index)) ReadPad(pad, pads.get(pad.index), now);
     }
     while (held !== null && now >= held.next) {
-      game.queueKey(held.key);
+      keys.QueueKey(held.key);
       held.next += kRepeatEveryMs;
     }
     reading = pads.size > 0;

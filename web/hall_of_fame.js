@@ -1,5 +1,6 @@
 // The hall of fame beside the game, on a page from pathloom-server: the deal of the day, the day's
 // table, and a won session sent for its place. A page from any other server shows none of it.
+// Its styles are in hall_of_fame.css; its place is the page's layout's (web/layout.js).
 "use strict";
 
 var HallOfFame = (function () {
@@ -7,8 +8,6 @@ var HallOfFame = (function () {
   const kTableWait = 5000;
   const kSendWait = 20000;
   const kRefresh = 60000;     // the table is read again this often while the page is visible
-  const kPanelWidth = 220;    // CSS pixels beside a landscape page
-  const kPanelHeight = 200;   // below a portrait page, at least
   const kShown = 10;
 
   // Asks the page's server; resolves to the answer's status and JSON body (null when the body
@@ -31,29 +30,11 @@ var HallOfFame = (function () {
     return element;
   };
 
-  const style = Element("style");
-  style.textContent = `
-    #hall-of-fame { position: absolute; right: 0; bottom: 0; box-sizing: border-box;
-                    padding: 12px; overflow: auto; color: #aaa; background: #000;
-                    font: 14px sans-serif; border-left: 1px solid #333; }
-    #hall-of-fame.below { border-left: none; border-top: 1px solid #333; }
-    #hall-of-fame h2 { margin: 0; font-size: 15px; letter-spacing: 0.1em; color: #ddd; }
-    #hall-of-fame-deal { margin: 2px 0 10px; font-size: 12px; }
-    #hall-of-fame table { border-collapse: collapse; width: 100%; }
-    #hall-of-fame td { padding: 1px 4px; }
-    #hall-of-fame td.number { text-align: right; font-variant-numeric: tabular-nums; }
-    #hall-of-fame td.name { white-space: pre; width: 100%; }
-    #hall-of-fame-empty { margin: 0; font-size: 12px; }
-    #hall-of-fame tr.sent td { color: #ff5; }
-    #hall-of-fame-status { margin: 10px 0 0; font-size: 12px; white-space: pre-wrap; }
-    #hall-of-fame-send { margin-top: 10px; width: 100%; border: 1px solid #888;
-                         background: #222; color: #ddd; font: 13px sans-serif; padding: 6px;
-                         cursor: pointer; white-space: normal; }
-    #hall-of-fame-send:hover, #hall-of-fame-send:focus-visible { background: #333; }
-    #hall-of-fame-offline { position: absolute; left: 8px; bottom: 8px; opacity: 0.35;
-                            color: #ddd; font: 12px sans-serif; }`;
+  // The panel, unseen until the page's layout has placed it, and the page's button that shows it
+  // on a page too small to give it its room unasked.
   const panel = Element("aside", "hall-of-fame");
   panel.hidden = true;
+  const panelButton = document.getElementById("show-hall-of-fame");
   const dealLine = Element("p", "hall-of-fame-deal");
   const table = Element("table", "hall-of-fame-table");
   const empty = Element("p", "hall-of-fame-empty", "No one has sent a won game of this deal yet.");
@@ -66,6 +47,7 @@ var HallOfFame = (function () {
   panel.append(Element("h2", null, "HALL OF FAME"), dealLine, table, empty, status, sendButton);
 
   let deal = null;            // the server's deal of the day: { deal, clock }
+  let offline = false;        // the table could not be read at its last try
   let readSession = null;     // gives the recorded session's text
   let sentPlaces = new Set(); // the places the last sent session took, marked in the table
   // The session as it stood when its latest won game took a name: what the button sends, the
@@ -107,13 +89,13 @@ var HallOfFame = (function () {
         throw new Error(`status ${code}`);
       }
       ShowTable(body.entries);
-      if (status.dataset.offline) SetStatus("");
-      delete status.dataset.offline;
+      if (offline) SetStatus("");
+      offline = false;
     } catch {
       // The table stays as it was; the game goes on.
       if (status.textContent === "") {
         SetStatus("The hall of fame is offline; the game goes on.");
-        status.dataset.offline = "yes";
+        offline = true;
       }
     }
   }
@@ -151,6 +133,7 @@ var HallOfFame = (function () {
     }
     sendButton.disabled = false;
     sendButton.hidden = !retry;
+    if (!retry) panelButton.classList.remove("offered");
   }
 
   sendButton.addEventListener("click", () => {
@@ -159,24 +142,17 @@ var HallOfFame = (function () {
     document.getElementById("screen").focus();
   });
 
-  // Shows the panel and leaves the page to lay the game out beside it.
-  function ShowPanel() {
-    document.head.append(style);
-    document.body.append(panel);
-    panel.hidden = false;
+  // Fills the panel with the deal and its table, kept up to date while the page is visible.
+  function ShowDeal() {
     dealLine.textContent = `Deal of ${deal.deal} (UTC)`;
-    window.dispatchEvent(new Event("resize"));
     LoadTable();
     setInterval(() => { if (!document.hidden) LoadTable(); }, kRefresh);
   }
 
-  // A quiet note where the hall of fame would be, when its server does not answer.
+  // A quiet note in the panel's place, when the hall of fame this host had does not answer.
   function ShowOffline() {
-    document.head.append(style);
-    document.body.append(Element("div", "hall-of-fame-offline", "hall of fame offline"));
+    panel.append(Element("p", "hall-of-fame-offline", "hall of fame offline"));
   }
-
-  let dealAsked = null;
 
   // Whether the page's server keeps a hall of fame: pathloom-server marks every file it serves
   // with kMark, and a HEAD of the page itself succeeds on any server, so a static host is never
@@ -191,24 +167,74 @@ var HallOfFame = (function () {
     return response.ok && response.headers.has(kMark);
   }
 
+  // Where a hall of fame answered once, the page's local storage keeps it: a host that cannot
+  // be reached (the page played offline) is one only if it was one before.
+  const kAnsweredKey = "pathloom.hallOfFame";
+
+  // Whether this host's hall of fame has answered the page before.
+  function AnsweredBefore() {
+    try {
+      return window.localStorage.getItem(kAnsweredKey) === "answered";
+    } catch {
+      return false;
+    }
+  }
+
+  // Keeps that this host's hall of fame has answered.
+  function RememberAnswered() {
+    try {
+      window.localStorage.setItem(kAnsweredKey, "answered");
+    } catch {
+      // Not kept: an offline visit shows no note.
+    }
+  }
+
+  // The player's choice of the panel's button (null: the layout decides), and the listener told
+  // when it changes.
+  let panelWanted = null;
+  let changed = () => {};
+  panelButton.addEventListener("click", () => {
+    panelWanted = panelButton.getAttribute("aria-pressed") !== "true";
+    changed();
+    document.getElementById("screen").focus();
+  });
+
+  // Whether the page keeps a hall of fame (it shows the panel and its button), known once the
+  // page's server answered the HEAD or did not, and the deal of the day asked for then.
+  let known = null;
+  let dealAsked = null;
+
   return {
-    // Starts asking the page's server for its deal of the day, as the page opens.
+    // Starts asking the page's server whether it keeps a hall of fame, and then for its deal of
+    // the day, as the page opens.
     Open() {
       const started = performance.now();
-      dealAsked = KeepsHallOfFame().then(async (keeps) => {
+      const keeps = KeepsHallOfFame().then((answer) => {
+        if (answer) RememberAnswered();
+        return answer;
+      });
+      known = keeps.then((answer) => answer, () => AnsweredBefore());
+      known.then((shown) => {
+        if (!shown) return;
+        document.body.append(panel);
+        panelButton.hidden = false;
+      });
+      dealAsked = keeps.then(async (answer) => {
         // A server without a hall of fame: nothing to show.
-        if (!keeps) return null;
+        if (!answer) return null;
         const left = Math.max(0, kDealWait - (performance.now() - started));
         const { status: code, body } = await Ask("api/deal", left);
         if (code === 200 && IsDeal(body)) return body;
-        ShowOffline();
-        return null;
-      }).catch(() => {
-        ShowOffline();
+        throw new Error(`status ${code}`);
+      }).catch(async () => {
+        if (await known) ShowOffline();
         return null;
       });
       return this;
     },
+
+    // Resolves to whether the page keeps a hall of fame, once that is known.
+    Known: () => known,
 
     // The deal's start clock, or null when there is none; read is how the page gets the text of
     // the session the game records.
@@ -216,31 +242,25 @@ var HallOfFame = (function () {
       deal = await dealAsked;
       if (deal === null) return null;
       readSession = read;
-      ShowPanel();
+      ShowDeal();
       return deal.clock;
     },
 
-    // Lays the panel out on a page of that size (CSS pixels); the strip it takes at the page's
-    // right or bottom. Below the game it takes what the game leaves, or with touchControls only
-    // its least, so that the touch controls have the room between.
-    LayOut(width, height, touchControls) {
-      if (panel.hidden) return { right: 0, bottom: 0 };
-      const landscape = width >= height;
-      const right = landscape ? Math.min(kPanelWidth, width / 2) : 0;
-      const bottom = landscape ? 0 :
-        touchControls ? kPanelHeight : Math.max(kPanelHeight, height - width * 3 / 4);
-      // The page lays the game out at every frame it draws; the panel's style changes only
-      // with the page's size.
-      const key = `${right} ${bottom}`;
-      if (panel.dataset.laidOut !== key) {
-        panel.dataset.laidOut = key;
-        panel.classList.toggle("below", !landscape);
-        panel.style.top = landscape ? "0" : "auto";
-        panel.style.left = landscape ? "auto" : "0";
-        panel.style.width = landscape ? `${right}px` : "auto";
-        panel.style.height = landscape ? "auto" : `${bottom}px`;
-      }
-      return { right, bottom };
+    // The player's choice of whether the panel shows, null where it is left to the layout.
+    Wanted: () => panelWanted,
+    // Calls listener whenever the player chose to show or hide the panel.
+    OnChange(listener) { changed = listener; },
+
+    // Shows the panel in the rectangle of the page (CSS pixels) the layout gives it, or hides it.
+    Place(box) {
+      panel.hidden = box === null;
+      panelButton.setAttribute("aria-pressed", String(box !== null));
+      if (box === null) return;
+      panel.classList.toggle("below", box.y > 0);
+      panel.style.left = `${box.x}px`;
+      panel.style.top = `${box.y}px`;
+      panel.style.width = `${box.width}px`;
+      panel.style.height = `${box.height}px`;
     },
 
     // The session holds a new won game with a name: the panel offers to send it.
@@ -256,12 +276,8 @@ var HallOfFame = (function () {
       sendButton.textContent = `Send ${name}'s ${score} to the hall of fame`;
       sendButton.hidden = false;
       sendButton.disabled = false;
+      panelButton.classList.add("offered");
       SetStatus("");
-    },
-
-    // The text of the session recorded so far; null when the page plays no deal.
-    Session() {
-      return readSession === null ? null : readSession();
     },
   };
 })();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "server/postgres_hall_of_fame.h"
 #include "server/sqlite_backup.h"
 #include "server/sqlite_hall_of_fame.h"
+#include "server/web_folder.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ const ProgramUsage kUsage = {
         "usage: pathloom-server [--listen HOST:PORT] [--database FILE|URI] [--web DIR] [--deal-clock S] "
         "[--data DIR] [--rate-limit N] [--replay-seconds S] [--request-timeout S] "
         "[--trusted-proxy ADDR[/BITS]]... [--max-connections N] [--connections-per-address N] "
+        "[--log-addresses] [--metrics-from ADDR[/BITS]]... [--drain-seconds S] "
         "[--list DEAL|all | --remove-entry ID | --backup FILE]\n"
         "  --listen HOST:PORT  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
         "  --database DB       an SQLite file (default hall-of-fame.sqlite) or a PostgreSQL URI\n"
@@ -53,6 +56,11 @@ const ProgramUsage kUsage = {
         "  --max-connections N connections open at once (default 16384)\n"
         "  --connections-per-address N\n"
         "                      connections one address may hold open (default 32)\n"
+        "  --log-addresses     end each request's log line with the client's address\n"
+        "  --metrics-from A    who may read /metrics, an address or network (CIDR) or comma\n"
+        "                      list of them; repeatable (default loopback only)\n"
+        "  --drain-seconds S   at SIGTERM or Ctrl+C, the most seconds to finish the requests\n"
+        "                      in hand (default 30); a second signal stops at once\n"
         "  --list DEAL|all     print the entries of a deal's table, or of all time, and stop\n"
         "  --remove-entry ID   remove an entry from the database and stop\n"
         "  --backup FILE       copy the SQLite database into the new FILE while servers use it,\n"
@@ -73,6 +81,7 @@ struct Options {
   std::optional<std::string> List;
   std::optional<std::int64_t> Remove;
   std::optional<std::string> Backup;
+  int DrainSeconds = 30;
 };
 
 // A whole number from `least` to `most`, digits only.
@@ -156,7 +165,8 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
                   {"--data", true}, {"--rate-limit", true}, {"--request-timeout", true},
                   {"--list", true}, {"--remove-entry", true}, {"--replay-seconds", true},
                   {"--backup", true}, {"--trusted-proxy", true}, {"--max-connections", true},
-                  {"--connections-per-address", true}});
+                  {"--connections-per-address", true}, {"--log-addresses", false},
+                  {"--metrics-from", true}, {"--drain-seconds", true}});
   RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
@@ -172,11 +182,18 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   }
   options.Data = OptionValue(line, "--data");
   ReadLimits(line, options.Settings);
-  // --trusted-proxy may be given several times, each counting.
+  // --trusted-proxy and --metrics-from may be given several times, each counting.
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == "--trusted-proxy" && !options.Settings.Proxies.Add(arguments[i + 1])) {
       Wrong("--trusted-proxy", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
     }
+    if (arguments[i] == "--metrics-from" && !options.Settings.MetricsFrom.Add(arguments[i + 1])) {
+      Wrong("--metrics-from", arguments[i + 1], "an address or ADDRESS/BITS, or a comma list of them");
+    }
+  }
+  options.Settings.LogAddresses = line.Options.contains("--log-addresses");
+  if (const auto drain = WholeOption(line, "--drain-seconds", 0, 3600, "whole seconds from 0 to 3600")) {
+    options.DrainSeconds = static_cast<int>(*drain);
   }
   ReadActions(line, options);
   return options;
@@ -277,19 +294,34 @@ void Serve(HallOfFame& store, const Options& options, bool& serving) {
     throw FatalError(options.Host + ":" + std::to_string(options.Port) + ": cannot listen there" +
                      (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : ""));
   }
-  // Ctrl+C and a polite kill stop the service after the requests in hand.
-  std::thread stopper([&service, stopping = StopSignals()] {
+  // Ctrl+C and a polite kill drain the service: no new connection, the requests in hand
+  // answered; a second signal or the drain's deadline stops it at once.
+  std::thread stopper([&service, seconds = options.DrainSeconds] {
+    const sigset_t stopping = StopSignals();
     int signal = 0;
     sigwait(&stopping, &signal);
+    std::cerr << kUsage.Name << ": stopping; answering the requests in hand for at most " << seconds << " s\n";
+    service.Drain();
+    const timespec deadline{seconds, 0};
+    sigtimedwait(&stopping, nullptr, &deadline);
     service.Stop();
   });
-  stopper.detach();
   serving = true;
   const bool v6 = options.Host.find(':') != std::string::npos;
   std::cout << kUsage.Name << ": serving http://" << (v6 ? "[" : "") << options.Host
             << (v6 ? "]" : "") << ':' << *port << "/ with " << DatabaseName(options.Database)
             << std::endl;
-  service.Serve();
+  const int unanswered = service.Serve();
+  // A drain that ended by itself leaves the stopper waiting: a signal of its own wakes it.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  if (unanswered > 0) {
+    // Cut short: the replays still running are not waited for (nothing of theirs was
+    // acknowledged, and the database keeps only what was committed).
+    std::cerr << kUsage.Name << ": stopped with " << unanswered << " requests unanswered" << std::endl;
+    std::_Exit(1);
+  }
+  std::cerr << kUsage.Name << ": stopped\n";
 }
 
 // Removes the SQLite file a start that failed made, with its log: nothing is left of it.
@@ -315,7 +347,10 @@ void Run(const Options& options) {
               << PrintableText(*options.Backup) << '\n';
     return;
   }
-  if (options.Settings.Web) RequireFolder("--web", *options.Settings.Web);
+  if (options.Settings.Web) {
+    RequireFolder("--web", *options.Settings.Web);
+    if (const auto problem = WebListProblem(*options.Settings.Web)) throw FatalError("--web " + PrintableText(*problem));
+  }
   // The stop signals are waited for by one thread, so every thread started later leaves them
   // to it. (The replay's pipes cannot end the server: closed pipes are ignored from the start.)
   const sigset_t stopping = StopSignals();

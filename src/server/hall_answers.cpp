@@ -2,6 +2,7 @@
 #include "server/hall_answers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <iostream>
 
@@ -37,11 +38,6 @@ HallAnswer Entries(const std::vector<PlacedEntry>& entries) {
   return Json(200, json{{"entries", EntriesJson(entries)}});
 }
 
-HallAnswer Unreachable(const StorageUnavailable& error, const std::string& message) {
-  std::cerr << "pathloom-server: " << error.what() << '\n';
-  return Refusal(503, message);
-}
-
 // The answer a remembered verdict gives: no entries, or the refusal of a replay over its limits.
 HallAnswer VerdictAnswer(const Verdict& verdict) {
   if (verdict.Refusal.empty()) return Entries({});
@@ -72,8 +68,10 @@ HallAnswer Refusal(int status, const std::string& message) {
   return Json(status, json{{"error", message}});
 }
 
-HallAnswers::HallAnswers(HallOfFame& store, const Replayer& replayer, const HallSettings& settings)
+HallAnswers::HallAnswers(HallOfFame& store, const Replayer& replayer, const HallSettings& settings,
+                         ServerMetrics& metrics)
     : store_(store),
+      metrics_(metrics),
       replayer_(replayer),
       settings_(settings),
       rate_(settings.RateLimitPerMinute, settings.ReplaySecondsPerMinute),
@@ -93,6 +91,25 @@ std::optional<HallAnswer> HallAnswers::Admit(const std::string& address) {
   if (rate_.Take(address)) return std::nullopt;
   return Refusal(429, "too many sessions from one address; send it again in a minute");
 }
+
+HallAnswer HallAnswers::Unreachable(const StorageUnavailable& error, const std::string& message) {
+  metrics_.CountDatabaseError();
+  std::cerr << "pathloom-server: " << error.what() << '\n';
+  return Refusal(503, message);
+}
+
+HallAnswer HallAnswers::Health(bool draining) {
+  if (draining) return Json(503, json{{"status", "stopping"}, {"reason", "the server is stopping"}});
+  try {
+    store_.Check();
+    return Json(200, json{{"status", "ok"}});
+  } catch (const StorageUnavailable& error) {
+    metrics_.CountDatabaseError();
+    return Json(503, json{{"status", "unavailable"}, {"reason", error.what()}});
+  }
+}
+
+int HallAnswers::ReplaysWaiting() { return turns_.Waiting(); }
 
 HallAnswer HallAnswers::VerifySession(const std::string& address, const std::string& body) {
   const auto read = ReadSubmittedSession(body, settings_.Version);
@@ -125,13 +142,16 @@ HallAnswer HallAnswers::Replay(const std::string& address, const SubmittedSessio
   {
     const ReplayTurns::Turn turn = turns_.Wait(rate_.NameOf(address), kReplayPatience);
     if (!turn.Granted()) return Refusal(503, "the server is busy; send the session again later");
+    const auto started = std::chrono::steady_clock::now();
     outcome = ReplaySession(replayer_, session.Script);
+    metrics_.CountReplay(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
   rate_.Charge(address, outcome.CpuSeconds);
   if (outcome.Ending == ReplayOutcome::Kind::Failed) {
     std::cerr << "pathloom-server: " << outcome.Message << '\n';
     return Refusal(500, "the replay failed");
   }
+  metrics_.CountVerified();
   if (outcome.Ending == ReplayOutcome::Kind::OverLimits || outcome.Entries.empty()) {
     const Verdict verdict{outcome.Ending == ReplayOutcome::Kind::OverLimits ? outcome.Message : ""};
     // A replay late for its wall time may be late for the load alone: that verdict is not kept.
@@ -146,7 +166,9 @@ HallAnswer HallAnswers::Replay(const std::string& address, const SubmittedSessio
     // the waits, the keys after it) makes no other entry.
     stored.Wins.push_back({Sha256Hex(ScriptUpTo(session, entry.WalkEndedAtMicros)), std::move(entry)});
   }
-  return Entries(store_.Store(stored));
+  const std::vector<PlacedEntry> placed = store_.Store(stored);
+  metrics_.CountStored(placed.size());
+  return Entries(placed);
 }
 
 HallAnswer HallAnswers::Top(const std::optional<std::string>& deal,

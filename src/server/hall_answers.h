@@ -12,6 +12,7 @@
 #include "server/hall_of_fame.h"
 #include "server/hall_settings.h"
 #include "server/rate_limit.h"
+#include "server/server_metrics.h"
 #include "server/replay.h"
 #include "server/replay_turns.h"
 #include "server/submitted_session.h"
@@ -30,8 +31,9 @@ HallAnswer Refusal(int status, const std::string& message);
 
 class HallAnswers {
  public:
-  // Answers from the store, verifying sessions with the replayer.
-  HallAnswers(HallOfFame& store, const Replayer& replayer, const HallSettings& settings);
+  // Answers from the store, verifying sessions with the replayer; the replays, verdicts,
+  // entries stored and database failures are counted in the metrics.
+  HallAnswers(HallOfFame& store, const Replayer& replayer, const HallSettings& settings, ServerMetrics& metrics);
 
   // GET /api/deal: today's deal.
   HallAnswer Deal();
@@ -45,13 +47,22 @@ class HallAnswers {
                  bool page);
   // GET /api/sessions/ID: the recording of the stored entry whose id is ID.
   HallAnswer Recording(const std::string& id);
+  // GET /healthz: 200 while the database answers, else 503 with its reason; 503 too while the
+  // server is stopping (`draining`).
+  HallAnswer Health(bool draining);
+  // How many sessions wait for a replay's turn now.
+  int ReplaysWaiting();
 
  private:
   // The verdict on a session neither stored nor remembered: replayed in its address's turn,
   // then stored (a win) or remembered.
   HallAnswer Replay(const std::string& address, const SubmittedSession& session, StoredSession stored);
 
+  // A 503 for a database out of reach, counted and named on standard error.
+  HallAnswer Unreachable(const StorageUnavailable& error, const std::string& message);
+
   HallOfFame& store_;
+  ServerMetrics& metrics_;
   const Replayer& replayer_;
   HallSettings settings_;
   RateLimit rate_;

@@ -71,6 +71,8 @@ class HallOfFame {
   virtual std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) = 0;
   // Removes one entry; false when there is none with that id.
   virtual bool Remove(std::int64_t id) = 0;
+  // Asks the database the smallest question (the health check); throws when it does not answer.
+  virtual void Check() = 0;
   // The plain script of the session that took the entry with that id (PlacedEntry::Session);
   // nothing when no entry stored has it.
   virtual std::optional<std::string> RecordingOf(const std::string& session) = 0;

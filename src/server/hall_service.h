@@ -20,9 +20,12 @@ class HallService {
 
   // Binds the address; port 0 takes a free one. The port bound, or nothing when it cannot.
   std::optional<int> Bind(const std::string& host, int port);
-  // Serves until Stop.
-  void Serve();
-  // Stops serving; safe from another thread.
+  // Serves until Stop or a drain's end; gives the requests left unanswered.
+  int Serve();
+  // Takes no new connection and answers the requests in hand, then Serve returns; safe from
+  // another thread.
+  void Drain();
+  // Stops serving at once; safe from another thread.
   void Stop();
 
  private:

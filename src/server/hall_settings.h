@@ -21,4 +21,6 @@ struct HallSettings {
   TrustedProxies Proxies;              // whose X-Forwarded-For names the client
   int ReplaysAtOnce = 2;               // replays running at once (and as many express ones)
   int ReplaysWaiting = 64;             // replays waiting for a turn before the server is busy
+  bool LogAddresses = false;           // the log's lines end with the client's address
+  TrustedProxies MetricsFrom;          // who may read /metrics; loopback when none is given
 };

@@ -82,6 +82,23 @@ int StatusOfFraming(const http::request<http::string_body>& request) {
   return lengths > 1 || encodings > 1 || (lengths > 0 && encodings > 0) ? 400 : 0;
 }
 
+// Whether an If-None-Match header names the file's strong ETag (or is "*"): the client holds
+// these bytes already. A weak tag (W/"...") names the same bytes too, as RFC 9110 compares it.
+bool EntityTagKnown(std::string_view header, std::string_view etag) {
+  if (etag.empty() || header.empty()) return false;
+  std::size_t start = 0;
+  while (start <= header.size()) {
+    const std::size_t end = std::min(header.find(',', start), header.size());
+    std::string_view tag = header.substr(start, end - start);
+    start = end + 1;
+    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
+    if (tag.starts_with("W/")) tag.remove_prefix(2);
+    if (tag == "*" || tag == etag) return true;
+  }
+  return false;
+}
+
 // Whether a route's path (exact, or a prefix ending in '*') takes a request's path.
 bool Matches(std::string_view route, std::string_view path) {
   if (route.ends_with('*')) return path.starts_with(route.substr(0, route.size() - 1));
@@ -148,6 +165,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point started_;
   Clock::time_point answerDeadline_;
   std::string route_;
+  std::string method_;
+  std::string path_;
+  std::string client_;
+  std::uint64_t bytes_ = 0;
+  bool inHand_ = false;  // counted in the requests in hand
   int status_ = 0;
   int served_ = 0;
   unsigned armed_ = 0;  // counts the timer's settings, so that an old expiry is ignored
@@ -192,6 +214,9 @@ void Connection::ReadRequest() {
   parser_->body_limit(kMostBodyBytes);
   started_ = Clock::now();
   route_.clear();
+  method_.clear();
+  path_.clear();
+  client_ = peer_;
   head_ = false;
   // The whole request, headers and body, shares one deadline: a client sending a byte now
   // and then is cut off at it.
@@ -240,14 +265,20 @@ void Connection::OnRead(const beast::error_code& error) {
 void Connection::Dispatch() {
   auto& request = parser_->get();
   ++served_;
-  keep_ = request.keep_alive() && served_ < kRequestsPerConnection;
+  ++shared_->InHand;
+  inHand_ = true;
+  keep_ = request.keep_alive() && served_ < kRequestsPerConnection && !shared_->Draining;
   head_ = request.method() == http::verb::head;
   const std::string target(request.target());
   const std::size_t question = target.find('?');
   HttpRequest asked{std::string(request.method_string()), target.substr(0, question),
                     question == std::string::npos ? "" : target.substr(question + 1),
                     std::move(request.body()),
-                    trusted_ ? shared_->Settings.Proxies.ClientOf(peer_, ForwardedFor(request)) : peer_};
+                    trusted_ ? shared_->Settings.Proxies.ClientOf(peer_, ForwardedFor(request)) : peer_,
+                    shared_->Draining};
+  method_ = asked.Method;
+  path_ = asked.Path;
+  client_ = asked.Client;
   const bool reading = request.method() == http::verb::get || head_;
   for (const Route& route : shared_->Routes) {
     if (!Matches(route.Path, asked.Path)) continue;
@@ -286,6 +317,7 @@ void Connection::Refuse(int status, const std::string& message) {
 
 void Connection::SendReply(HttpReply reply) {
   status_ = reply.Status;
+  bytes_ = head_ ? 0 : reply.Body.size();
   // After an error the rest of what the client sent cannot be trusted to be a request.
   if (status_ >= 400) keep_ = false;
   answer_.emplace(static_cast<http::status>(reply.Status), 11);
@@ -304,25 +336,37 @@ void Connection::SendReply(HttpReply reply) {
 
 void Connection::ServeFile(const std::string& path) {
   route_ = "files";
-  auto opened = shared_->Web->Open(path);
+  const auto& request = parser_->get();
+  const auto accepted = request[http::field::accept_encoding];
+  auto opened = shared_->Web->Open(path, std::string_view(accepted.data(), accepted.size()));
   if (const auto* refusal = std::get_if<WebRefusal>(&opened)) return Refuse(refusal->Status, refusal->Message);
   file_.emplace(std::move(std::get<WebFile>(opened)));
-  const auto& request = parser_->get();
-  // A range is honoured only without If-Range: the server gives no validators to compare.
-  const bool ranged = request.count(http::field::if_range) == 0;
-  const auto asked = request[http::field::range];
-  const ByteRange range = ReadByteRange(ranged ? std::string_view(asked.data(), asked.size()) : "", file_->Size());
-  const std::uint64_t size = file_->Size();
+  const WebFileHeaders& headers = file_->Headers();
   fileHead_.emplace(http::status::ok, 11);
   fileHead_->set("X-Content-Type-Options", "nosniff");
   // The mark tells the page that this server keeps the hall of fame (web/hall_of_fame.js
   // reads it from a HEAD of the page), so the page never asks a static host for the API.
   fileHead_->set("X-Pathloom-Hall-Of-Fame", "1");
   fileHead_->set(http::field::accept_ranges, "bytes");
-  fileHead_->set(http::field::content_type, file_->ContentType());
+  fileHead_->set(http::field::content_type, headers.ContentType);
+  fileHead_->set(http::field::cache_control, headers.CacheControl);
+  if (headers.Listed) fileHead_->set(http::field::vary, "Accept-Encoding");
+  if (!headers.ContentEncoding.empty()) fileHead_->set(http::field::content_encoding, headers.ContentEncoding);
+  if (!headers.ETag.empty()) fileHead_->set(http::field::etag, headers.ETag);
+  const auto known = request[http::field::if_none_match];
+  const auto asked = request[http::field::range];
+  const auto since = request[http::field::if_range];
+  // A range is honoured without If-Range, or with one naming the file's own ETag.
+  const bool ranged = request.count(http::field::if_range) == 0 ||
+                      (!headers.ETag.empty() && std::string_view(since.data(), since.size()) == headers.ETag);
+  const ByteRange range = ReadByteRange(ranged ? std::string_view(asked.data(), asked.size()) : "", file_->Size());
+  const std::uint64_t size = file_->Size();
   std::uint64_t length = size;
   fileAt_ = 0;
-  if (range.Answer == ByteRange::Kind::Unsatisfiable) {
+  if (EntityTagKnown(std::string_view(known.data(), known.size()), headers.ETag)) {
+    fileHead_->result(http::status::not_modified);
+    length = 0;
+  } else if (range.Answer == ByteRange::Kind::Unsatisfiable) {
     fileHead_->result(http::status::range_not_satisfiable);
     fileHead_->set(http::field::content_range, "bytes */" + std::to_string(size));
     length = 0;
@@ -335,9 +379,11 @@ void Connection::ServeFile(const std::string& path) {
     fileAt_ = static_cast<off_t>(range.First);
   }
   status_ = fileHead_->result_int();
-  fileHead_->content_length(length);
+  // A 304 has no body and no length of its own: its head is the whole answer.
+  if (status_ != 304) fileHead_->content_length(length);
   fileHead_->keep_alive(keep_);
   fileLeft_ = head_ ? 0 : length;
+  bytes_ = fileLeft_;
   answerDeadline_ = Clock::now() + kAnswerTime;
   Arm(kWriteTime);
   http::async_write(socket_, *fileHead_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
@@ -376,8 +422,12 @@ void Connection::Answered(const beast::error_code& error) {
   const bool late = timedOut_;
   Disarm();
   if (shared_->Settings.Done) {
-    shared_->Settings.Done({route_, status_, std::chrono::duration<double>(Clock::now() - started_).count()});
+    shared_->Settings.Done({route_, method_, path_, client_, status_,
+                            std::chrono::duration<double>(Clock::now() - started_).count(),
+                            bytes_ - fileLeft_});
   }
+  if (inHand_) --shared_->InHand;
+  inHand_ = false;
   answer_.reset();
   fileHead_.reset();
   file_.reset();

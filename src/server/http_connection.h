@@ -5,6 +5,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct HttpShared {
   ConnectionCounts Counts;
   std::unique_ptr<FairWorkers> Quick;    // workers of quick routes
   std::unique_ptr<FairWorkers> Replays;  // workers of replay routes
+  std::atomic<int> InHand{0};            // requests read whole and not yet answered
+  std::atomic<bool> Draining{false};     // stopping: answers close their connections
 };
 
 // Serves an accepted connection, already counted in the shared counts from `peer` (its

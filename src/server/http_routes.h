@@ -3,6 +3,7 @@
 // and the layer's settings.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct HttpRequest {
   std::string Query;   // the target after its '?', as sent
   std::string Body;
   std::string Client;  // the client's address: the peer's, or through a trusted proxy the one it names
+  bool Draining = false;  // the server is stopping: it takes no new connection
 };
 
 // The answer a route's handler gives.
@@ -44,9 +46,13 @@ struct Route {
 
 // What is known of a request once its answer has gone (or failed to go).
 struct RequestDone {
-  std::string_view Route;  // the route's path, "files" for the web folder, "" for none
+  std::string_view Route;   // the route's path, "files" for the web folder, "" for none
+  std::string_view Method;  // as sent, "" when the request could not be read that far
+  std::string_view Path;    // the target before its '?', as sent; "" when not read
+  std::string_view Client;  // the client's address (the peer's, or the one a trusted proxy names)
   int Status = 0;
-  double Seconds = 0;      // from its first byte to its answer's last
+  double Seconds = 0;       // from its first byte to its answer's last
+  std::uint64_t Bytes = 0;  // of the answer's body sent
 };
 
 // How the layer runs.

@@ -25,6 +25,7 @@ using error_code = boost::system::error_code;
 
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);  // after running out of descriptors
 constexpr auto kTrimEvery = std::chrono::seconds(2);
+constexpr auto kDrainCheck = std::chrono::milliseconds(20);  // how often a drain looks for its end
 constexpr int kTrimAfter = 1000;  // connections closed since the most open, before memory is given back
 
 // The address of a connection's peer as the server names it (IPv4 mapped into IPv6 as IPv4).
@@ -58,6 +59,7 @@ void TurnAway(tcp::socket& socket, int status, const char* reason) {
 struct HttpServer::Impl {
   Impl(HttpSettings settings, std::vector<Route> routes)
       : acceptor(asio::make_strand(io)), pause(acceptor.get_executor()), trim(acceptor.get_executor()),
+        drained(acceptor.get_executor()),
         shared(std::make_shared<HttpShared>(std::move(settings), std::move(routes))) {}
   ~Impl() {
     // The workers end while the I/O context they answer through still stands.
@@ -68,11 +70,13 @@ struct HttpServer::Impl {
   void Accept();
   void Admit(tcp::socket socket);
   void Trim();
+  void WaitForDrained();
 
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer pause;
   asio::steady_timer trim;
+  asio::steady_timer drained;
   int mostOpen = 0;  // the most connections open since memory was last given back
   std::shared_ptr<HttpShared> shared;
 };
@@ -105,6 +109,14 @@ void HttpServer::Impl::Trim() {
   trim.expires_after(kTrimEvery);
   trim.async_wait([this](const error_code& error) {
     if (!error) Trim();
+  });
+}
+
+void HttpServer::Impl::WaitForDrained() {
+  if (shared->InHand == 0) return io.stop();
+  drained.expires_after(kDrainCheck);
+  drained.async_wait([this](const error_code& error) {
+    if (!error) WaitForDrained();
   });
 }
 
@@ -149,13 +161,24 @@ std::optional<int> HttpServer::Bind(const std::string& host, int port) {
   return acceptor.local_endpoint().port();
 }
 
-void HttpServer::Serve() {
+int HttpServer::Serve() {
   impl_->Accept();
   impl_->Trim();
   std::vector<std::thread> others;
   for (int i = 1; i < impl_->shared->Settings.IoThreads; ++i) others.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (std::thread& thread : others) thread.join();
+  return impl_->shared->InHand;
+}
+
+void HttpServer::Drain() {
+  asio::post(impl_->acceptor.get_executor(), [this] {
+    error_code ignored;
+    impl_->acceptor.close(ignored);
+    impl_->pause.cancel();
+    impl_->shared->Draining = true;
+    impl_->WaitForDrained();
+  });
 }
 
 void HttpServer::Stop() {

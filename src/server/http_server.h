@@ -22,9 +22,14 @@ class HttpServer {
 
   // Binds the address (without SO_REUSEPORT); port 0 takes a free one. The port, or nothing.
   std::optional<int> Bind(const std::string& host, int port);
-  // Serves until Stop.
-  void Serve();
-  // Stops serving; safe from another thread.
+  // Serves until Stop, or until a Drain has answered every request in hand; gives how many
+  // requests read whole were left unanswered.
+  int Serve();
+  // Stops taking connections and lets the requests in hand (replays included) finish and be
+  // answered, each answer closing its connection; Serve returns once none is left. Safe from
+  // another thread.
+  void Drain();
+  // Stops serving at once; safe from another thread.
   void Stop();
 
  private:

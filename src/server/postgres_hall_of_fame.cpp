@@ -260,3 +260,9 @@ void PostgresHallOfFame::Remember(const std::string& hash, const Verdict& verdic
 }
 
 DealSecret PostgresHallOfFame::Deals() { return deals_; }
+void PostgresHallOfFame::Check() {
+  WithConnection<bool>([](pg_conn* connection) {
+    Run(connection, "SELECT 1");
+    return true;
+  });
+}

@@ -26,6 +26,7 @@ class PostgresHallOfFame : public HallOfFame {
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
   bool Remove(std::int64_t id) override;
+  void Check() override;
   std::optional<std::string> RecordingOf(const std::string& session) override;
   std::optional<Verdict> VerdictOf(const std::string& hash) override;
   void Remember(const std::string& hash, const Verdict& verdict) override;

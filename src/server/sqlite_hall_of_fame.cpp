@@ -242,3 +242,9 @@ void SqliteHallOfFame::Remember(const std::string& hash, const Verdict& verdict)
 }
 
 DealSecret SqliteHallOfFame::Deals() { return deals_; }
+void SqliteHallOfFame::Check() {
+  // On the reading connection, so that the check never waits behind a write.
+  std::lock_guard<std::mutex> lock(readMutex_);
+  Statement version(reader_, "SELECT MAX(version) FROM schema_version");
+  version.Step();
+}

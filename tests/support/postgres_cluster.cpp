@@ -39,8 +39,13 @@ int PostgresCluster::RunAsOwner(const std::string& commandLine) const {
   return std::system(command.c_str());
 }
 
-void PostgresCluster::Restart() {
+void PostgresCluster::Stop() {
   if (started_) RunAsOwner(kBin + "pg_ctl -D '" + data_ + "' -m fast -w stop");
+  started_ = false;
+}
+
+void PostgresCluster::Restart() {
+  Stop();
   started_ = RunAsOwner(kBin + "pg_ctl -D '" + data_ + "' -w -t 20 -l '" +
                         (folder_.path() / "server-log.txt").string() + "' -o \"-k '" +
                         folder_.path().string() + "' -c listen_addresses='' -p " +

@@ -19,6 +19,8 @@ class PostgresCluster {
   std::string Uri() const;
   // Stops the server (fast: connections are cut) and starts it again.
   void Restart();
+  // Stops the server (fast); Restart starts it again.
+  void Stop();
   // Runs a query with psql and gives what it printed, unaligned and without headings.
   std::string Query(const std::string& sql) const;
 

@@ -89,6 +89,25 @@ void ServerProcess::Kill() {
   pid_ = -1;
 }
 
+void ServerProcess::Terminate() const {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+int ServerProcess::Wait(double seconds) {
+  if (pid_ <= 0) return -1;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) != pid_) {
+    if (Clock::now() >= deadline) {
+      Kill();
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string ServerProcess::Errors() const { return FileBytes(errors_); }
 
 long ServerProcess::PeakKilobytes() const {

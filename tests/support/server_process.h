@@ -30,6 +30,11 @@ class ServerProcess {
   int Descriptors() const;
   // Kills the server at once (SIGKILL) and waits for it.
   void Kill();
+  // Sends the server SIGTERM; it is then waited for with Wait.
+  void Terminate() const;
+  // Waits at most `seconds` for the server to end: its exit status, or -1 when it did not end
+  // (it is then killed) or ended on a signal.
+  int Wait(double seconds);
   // What the server wrote on standard error so far.
   std::string Errors() const;
 

@@ -6,14 +6,14 @@
 //
 // node tests/web/hall_of_fame_test.mjs --site DIR --server PATH --headless PATH --assets DIR
 //   --chromium PATH --out DIR
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
 
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
+import { FreePort, StartServer as StartHallServer, StopServer } from "./hall_server.mjs";
 import {
   ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
 } from "./page_input.mjs";
@@ -43,45 +43,12 @@ async function Press(page, ...names) {
   for (const name of names) await PressKey(page, kGameKeys[name] ?? Character(name));
 }
 
-// A port no one listens on now.
-function FreePort() {
-  return new Promise((done, failed) => {
-    const probe = createServer();
-    probe.once("error", failed);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
+// The session the page's game has recorded so far, read from the game's own files (the file
+// the game names to the page, kSessionFile of web_main.cpp).
+const kSession = "Module.FS.readFile('/tmp/session.script', { encoding: 'utf8' })";
 
-// Starts pathloom-server on the port, with the browser build, a database in the test's folder
-// and the deal's clock fixed; resolves once it answers, to the child, its exit and its port.
-async function StartServer(port) {
-  const child = spawn(resolve(options.server), [
-    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
-    "--web", resolve(options.site), "--deal-clock", String(kDealClock),
-    "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", "inherit"] });
-  const exited = new Promise((done) => child.once("exit", done));
-  for (let i = 0; i < 100; ++i) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited, port };
-    } catch {
-      // Not listening yet.
-    }
-    if (child.exitCode !== null) break;
-    await Sleep(100);
-  }
-  child.kill("SIGKILL");
-  throw new Error("pathloom-server did not start");
-}
-
-async function StopServer({ child, exited }) {
-  child.kill("SIGTERM");
-  await exited;
-}
+// Starts pathloom-server on the port (see hall_server.mjs).
+const StartServer = (port) => StartHallServer(options, out, kDealClock, port);
 
 // The hall of fame's part of the page: whether its panel shows, its lines, the table's rows and
 // the send button.
@@ -136,7 +103,7 @@ async function StartAtARoute(page) {
   const kStep = 0.011;
   const kProbes = 200;
   const kLead = 4;  // seconds ahead of now that the probed stretch begins
-  const session = await page.evaluate("HallOfFame.Session()");
+  const session = await page.evaluate(kSession);
   const recorded = RecordedTime(session);
   const now = await page.evaluate("Module.pathloom.clock()") - kDealClock;
   const first = now + kLead;
@@ -184,7 +151,7 @@ async function StartAPlay(page, fromMenu) {
 async function WinAPlay(page, fromMenu, name = kName) {
   await StartAPlay(page, fromMenu);
   for (let attempt = 1; attempt <= kAttempts; ++attempt) {
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const state = await StateOfSession(session, `board-${attempt}`);
     const route = WinningPlay(BoardOfState(ParseState(state)));
     if (route !== null) {
@@ -204,41 +171,6 @@ async function WinAPlay(page, fromMenu, name = kName) {
   return null;
 }
 
-// The panel shares no pixel with the canvas, the page's buttons or the touch controls, and the
-// canvas keeps its 4:3 shape, in landscape and portrait pages of a desktop and of a phone.
-async function CheckLayout(page) {
-  // A desktop's page in landscape and in portrait, and a phone's, where the touch controls show.
-  for (const [width, height, touch] of [[1024, 768, false], [600, 900, false], [412, 823, true],
-    [823, 412, true]]) {
-    await page.send("Emulation.setDeviceMetricsOverride",
-      { width, height, deviceScaleFactor: 1, mobile: touch });
-    await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
-    await Sleep(300);
-    const [panel, canvas, ...buttons] = await page.evaluate("[document.getElementById(" +
-      "'hall-of-fame'), document.getElementById('screen'), ...document.querySelectorAll(" +
-      "'#corner button, #controls button')].filter((element) => element.offsetParent !== null)" +
-      ".map((element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
-      "element.getBoundingClientRect()))");
-    await Screenshot(page, out, `page-layout-${width}x${height}`);
-    const Apart = (box) => box.right <= panel.left || panel.right <= box.left ||
-        box.bottom <= panel.top || panel.bottom <= box.top;
-    const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
-    if (!Apart(canvas) || Math.abs(shape - 4 / 3) > 0.01) {
-      Fail(`layout ${width}x${height}: the canvas ${JSON.stringify(canvas)} and the panel ` +
-        `${JSON.stringify(panel)}`);
-    }
-    // The page's buttons, and the touch controls where they show, all clear of the panel.
-    const covered = buttons.filter((box) => !Apart(box));
-    if (buttons.length !== (touch ? 12 : 2) || covered.length > 0) {
-      Fail(`layout ${width}x${height}: ${buttons.length} buttons shown, under the panel ` +
-        `${JSON.stringify(covered)} (the panel ${JSON.stringify(panel)})`);
-    }
-  }
-  await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
-  await page.send("Emulation.clearDeviceMetricsOverride");
-  await Sleep(300);
-}
-
 // The page from the server: the deal, the table beside the canvas, a won session sent while the
 // server is down (the game goes on, the button stays) and again when it is back, its place
 // shown; a second won game of the same visit offered, and stored beside the first, not twice.
@@ -255,13 +187,12 @@ async function CheckTheDeal(browser) {
     if (!opened.shown || opened.deal !== `Deal of ${today} (UTC)` || opened.rows.length !== 0) {
       Fail(`deal: the panel at the start: ${JSON.stringify(opened)}`);
     }
-    const session = await page.evaluate("HallOfFame.Session()");
+    const session = await page.evaluate(kSession);
     const clockLine = session.split("\n").find((line) => line.startsWith("clock "));
     if (clockLine !== `clock ${kDealClock.toFixed(6)}`) {
       Fail(`deal: the recording starts with ${JSON.stringify(clockLine)}`);
     }
     await Screenshot(page, out, "page-deal-menu");
-    await CheckLayout(page);
 
     const score = await WinAPlay(page, true);
     if (score === null) {
@@ -312,7 +243,7 @@ async function CheckTheDeal(browser) {
         !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
-    writeFileSync(join(out, "sent.script"), await page.evaluate("HallOfFame.Session()"));
+    writeFileSync(join(out, "sent.script"), await page.evaluate(kSession));
 
     // Another won game of the same visit under another name (a day's table keeps one entry a
     // name): offered and sent with the whole session, it adds itself, and the game sent before
@@ -336,15 +267,32 @@ async function CheckTheDeal(browser) {
   }
 }
 
+// The cases of a page whose server has no hall of fame or cannot be reached: the server (a
+// static one or pathloom-server), which requests fail (the API's, or the page's HEAD too, as
+// when the page plays offline), and whether the panel shows, with its "hall of fame offline".
+// The last case comes after the one before it on the same server (and so with the same local
+// storage): a host whose hall of fame answered once.
+const kWithout = [
+  { name: "static server", hall: false, fails: null, panel: false },
+  { name: "static server unreachable", hall: false, fails: "HEAD", panel: false },
+  { name: "deal unreachable", hall: true, fails: "/api/", panel: true },
+  { name: "hall of fame unreachable", hall: true, fails: "HEAD", panel: true },
+];
+
+// Whether a request is one the case fails: a HEAD, or any to its API.
+const Fails = (fails, { method, url }) => url.includes("/api/") ||
+  (fails === "HEAD" && method === "HEAD");
+
 // A page from a static server (scripts/web.sh) shows no hall of fame and plays as before, and
-// asks it for nothing it does not have (a 404 would be an error on the console); a page from
-// pathloom-server whose deal cannot be fetched at all shows a quiet note, and the game plays.
+// asks it for nothing it does not have (a 404 would be an error on the console), even when it
+// cannot be reached; a page from pathloom-server whose deal cannot be fetched shows a quiet
+// note in the panel's place, and the game plays.
 async function CheckWithoutTheServer(browser) {
-  for (const unreachable of [false, true]) {
-    const server = unreachable ? await StartServer(await FreePort())
-      : await Serve(resolve(options.site), 0);
-    const port = unreachable ? server.port : server.address().port;
-    try {
+  const hall = await StartServer(await FreePort());
+  const plain = await Serve(resolve(options.site), 0);
+  try {
+    for (const { name: what, hall: onHall, fails, panel } of kWithout) {
+      const port = onHall ? hall.port : plain.address().port;
       const page = await browser.openPage();
       const errors = [];
       browser.on("Runtime.consoleAPICalled", ({ type, args }, sessionId) => {
@@ -353,39 +301,41 @@ async function CheckWithoutTheServer(browser) {
       browser.on("Runtime.exceptionThrown", ({ exceptionDetails }, sessionId) => {
         if (sessionId === page.sessionId) errors.push(exceptionDetails.text);
       });
-      // The browser's own console lines: a failed request is one (the failed deal's is the
-      // point of the unreachable case).
+      // The browser's own console lines: a failed request is one (the failed ones are the
+      // point of the cases that fail some).
       browser.on("Log.entryAdded", ({ entry }, sessionId) => {
-        if (sessionId === page.sessionId && entry.level === "error" && !unreachable) {
+        if (sessionId === page.sessionId && entry.level === "error" && fails === null) {
           errors.push(`${entry.text} ${entry.url ?? ""}`);
         }
       });
       await page.send("Runtime.enable");
       await page.send("Log.enable");
-      if (unreachable) {
-        await page.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/*" }] });
-        browser.on("Fetch.requestPaused", ({ requestId }, sessionId) => {
-          if (sessionId === page.sessionId) {
-            page.send("Fetch.failRequest", { requestId, errorReason: "ConnectionRefused" });
-          }
+      if (fails !== null) {
+        await page.send("Fetch.enable", { patterns: [{ urlPattern: "*" }] });
+        browser.on("Fetch.requestPaused", ({ requestId, request }, sessionId) => {
+          if (sessionId !== page.sessionId) return;
+          const answer = Fails(fails, request) ?
+            page.send("Fetch.failRequest", { requestId, errorReason: "ConnectionRefused" }) :
+            page.send("Fetch.continueRequest", { requestId });
+          answer.catch(() => {});
         });
       }
       await page.send("Page.navigate", { url: `http://127.0.0.1:${port}/` });
-      const what = unreachable ? "deal unreachable" : "static server";
       if (!(await WaitForQuiet(page, 1000, 20000))) Fail(`${what}: the menu never settled`);
       const state = await page.evaluate(kPanelState);
-      const canvas = await page.evaluate("document.getElementById('screen')" +
-        ".getBoundingClientRect().width === Math.min(innerWidth, Math.floor(innerHeight * 4 / 3))");
-      await Screenshot(page, out, unreachable ? "page-deal-unreachable-at-start" : "page-static");
-      if (state.shown || state.offline !== unreachable || !canvas || errors.length > 0) {
+      const canvas = await page.evaluate("(({ width, height }) => width > innerWidth / 2 && " +
+        "Math.abs(width - height * 4 / 3) < 1)(document.getElementById('screen')" +
+        ".getBoundingClientRect())");
+      await Screenshot(page, out, `page-${what.replaceAll(" ", "-")}`);
+      if (state.shown !== panel || state.offline !== panel || !canvas || errors.length > 0) {
         Fail(`${what}: the page shows ${JSON.stringify(state)}, ${canvas ? "" : "not "}the ` +
-          `whole page's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
+          `game's 4:3 canvas, and the messages ${JSON.stringify(errors)}`);
       }
       await page.send("Page.close");
-    } finally {
-      if (unreachable) await StopServer(server);
-      else server.close();
     }
+  } finally {
+    await StopServer(hall);
+    plain.close();
   }
 }
 

@@ -40,7 +40,8 @@ const kControlOfKey = { UP: "Up", DOWN: "Down", LEFT: "Left", RIGHT: "Right", EN
 
 // The walk through the game by touch. taps: controls touched in turn (Keyboard opens or closes
 // the device keyboard and sends no key); keys: how many keys the game must get from the step,
-// when not one a tap. compare: the screen must equal the runner's.
+// when not one a tap. compare: the screen must equal the runner's. closes: the step ends a text
+// field, and the device keyboard must close with it.
 const kWalk = [
   { name: "menu", compare: true },
   // Two quick taps: two keys, and the page does not zoom.
@@ -54,7 +55,8 @@ const kWalk = [
   // The custom scenario's name: typed on the device keyboard, then erased with Backspace.
   { name: "custom-typed", taps: ["X", "Keyboard"], type: "ab", keys: 3, compare: true },
   { name: "custom-erased", taps: ["Backspace"], compare: true },
-  { name: "custom-refused", taps: ["Enter", "Keyboard"], keys: 1, compare: true },
+  // ENTER ends the field: the device keyboard goes with it.
+  { name: "custom-refused", taps: ["Enter"], closes: true, compare: true },
   { name: "characters", taps: ["Enter"], compare: true },
   { name: "character-2", taps: ["Right"], compare: true },
   { name: "countdown", taps: ["Enter"], compare: true },
@@ -72,7 +74,7 @@ const kWalk = [
     except: kLiveScore },
   // The page's storage refuses the table (full, or switched off): the status line and the
   // page's title say so, and the game's picture is the one a kept table gives.
-  { name: "scenarios-after-win", taps: ["Enter", "Keyboard"], keys: 1, compare: true,
+  { name: "scenarios-after-win", taps: ["Enter"], closes: true, compare: true,
     except: kLiveScore, storageRefuses: true },
   { name: "menu-after-win", device: kPortrait, taps: ["Escape"], compare: true,
     except: kLiveScore },
@@ -145,7 +147,8 @@ async function JustAfter(page, time) {
 }
 
 // Where the controls are against the game's canvas and the page: all ten, each a button named
-// by its word, inside the page, and outside the game where the page leaves room for them.
+// by its word, inside the page, and never over the game (tests/web/layout_test.mjs walks every
+// size): below it at the page's top, or beside it.
 async function CheckLayout(page, what, place) {
   const layout = await page.evaluate(`(() => {
     const box = (element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(
@@ -167,10 +170,8 @@ async function CheckLayout(page, what, place) {
   });
   if (layout.hidden) problems.push("the controls are hidden");
   if (layout.scrollWidth > width || layout.scrollHeight > height) problems.push("scroll bars");
-  const gameWidth = Math.min(width, height * 4 / 3);
-  if (Math.abs(canvas.right - canvas.left - gameWidth) > 1 ||
-      Math.abs((canvas.bottom - canvas.top) * 4 / 3 - gameWidth) > 2) {
-    problems.push(`the game is ${JSON.stringify(canvas)}, not the largest 4:3 area`);
+  if (Math.abs((canvas.bottom - canvas.top) * 4 / 3 - (canvas.right - canvas.left)) > 2) {
+    problems.push(`the game is ${JSON.stringify(canvas)}, not a 4:3 area`);
   }
   const Inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= width &&
     box.bottom <= height;
@@ -182,15 +183,15 @@ async function CheckLayout(page, what, place) {
   if (!Apart(pad, actions) || !Apart(pad, corner) || !Apart(actions, corner)) {
     problems.push("controls overlap each other");
   }
+  if (!Apart(pad, canvas) || !Apart(actions, canvas) || !Apart(corner, canvas)) {
+    problems.push("controls over the game");
+  }
   if (place === "below" && (pad.top < canvas.bottom || actions.top < canvas.bottom ||
       corner.top < canvas.bottom || canvas.top !== 0)) {
     problems.push("not below the game at the top of the page");
   }
   if (place === "beside" && (pad.right > canvas.left || actions.left < canvas.right)) {
     problems.push("not beside the game");
-  }
-  if (place === "over" && (Apart(pad, canvas) || Apart(actions, canvas))) {
-    problems.push("not over the game's edge");
   }
   if (problems.length > 0) Fail(`layout ${what}: ${problems.join("; ")}`);
 }
@@ -301,6 +302,9 @@ async function Walk(browser, address, clock) {
     } else if (!(await WaitForQuiet(page, 700, 10000))) {
       Fail(`${step.name}: the screen kept changing`);
     }
+    if (step.closes && await page.evaluate("document.activeElement.id") === "typing") {
+      Fail(`${step.name}: the device keyboard stayed open after the field ended`);
+    }
     if (step.storageRefuses) {
       const told = "the top ten could not be saved: pathloom.topten: the page's local storage " +
         "refused it (full, or switched off)";
@@ -310,6 +314,14 @@ async function Walk(browser, address, clock) {
         Fail(`${step.name}: the status line ${JSON.stringify([line, hidden, title])}`);
       }
       await Screenshot(page, out, `page-touch-${step.name}`);
+      // The line has its room beside the game, as the page's buttons have.
+      const [status, canvas] = await page.evaluate("['status', 'screen'].map((id) => " +
+        "(({ left, top, right, bottom }) => ({ left, top, right, bottom }))(" +
+        "document.getElementById(id).getBoundingClientRect()))");
+      if (!(status.right <= canvas.left || canvas.right <= status.left ||
+          status.bottom <= canvas.top || canvas.bottom <= status.top)) {
+        Fail(`${step.name}: the status line ${JSON.stringify(status)} is over the game`);
+      }
     }
     const frame = await ReadFrame(page);
     writeFileSync(join(out, `browser-touch-${step.name}.png`), frame.png);
@@ -331,14 +343,15 @@ async function Walk(browser, address, clock) {
   await page.send("Page.close");
 }
 
-// A tablet whose page is all game gets the controls over the game's edge. A desktop has none
-// until asked for, then a mouse plays them, and the choice outlives a reload.
+// A tablet whose page is about the game's shape gets the controls below the game, which
+// shrinks to leave them their room. A desktop has none until asked for, then a mouse plays
+// them, and the choice outlives a reload.
 async function CheckDesktopAndTablet(browser, address, clock) {
   const tablet = await browser.openPage();
   await Emulate(tablet, kTablet);
   await tablet.send("Page.navigate", { url: address });
   if (!(await WaitForQuiet(tablet, 700, 20000))) Fail("tablet: the menu never settled");
-  await CheckLayout(tablet, "tablet", "over");
+  await CheckLayout(tablet, "tablet", "below");
   await tablet.send("Page.close");
   const page = await browser.openPage();
   await page.send("Page.navigate", { url: `${address}?clock=${clock}` });

@@ -29,7 +29,7 @@ EM_JS(void, PageShowFrame, (const std::uint32_t* pixels, int count), {
 // Resolves after the time given, at the game time wakeAt, or earlier on a key when wakeOnKey is
 // set, or when the page is hidden or shown.
 EM_ASYNC_JS(void, PageSleep, (double milliseconds, int wakeOnKey, double wakeAt), {
-  await Module.pathloom.sleep(milliseconds, wakeOnKey !== 0, wakeAt);
+  await Module.pathloom.sleep(milliseconds, { wakeOnKey: wakeOnKey !== 0, wakeAt });
 });
 
 // Resolves in a task after the page's own waiting ones (see Module.pathloom.breathe).

@@ -1,0 +1,154 @@
+// The page's layout at every size from a small phone to a desktop, both ways up, with the touch
+// controls and without, on a page of a static server (no hall of fame) and of pathloom-server
+// (its panel, shown where it leaves the game room enough or on request by the page's button):
+// no control covers a pixel of the game's canvas, nothing leaves the page, and nothing moves
+// once shown (no layout shift at all while the page opens, the panel arriving included).
+//
+// node tests/web/layout_test.mjs --site DIR --server PATH --assets DIR --chromium PATH --out DIR
+import { mkdirSync, rmSync } from "node:fs";
+import { resolve } from "node:path";
+
+import { Serve } from "../../scripts/static_server.mjs";
+import { LaunchBrowser } from "./devtools.mjs";
+import { FreePort, StartServer, StopServer } from "./hall_server.mjs";
+import { ClickElement, Screenshot, Sleep } from "./page_input.mjs";
+import { Fail, Finish, TestOptions } from "./test_run.mjs";
+
+const options = TestOptions("layout_test", ["site", "server", "assets", "out"]);
+const out = resolve(options.out);
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+
+// Page sizes in CSS pixels with the device pixel ratio of a device of that size: phones both
+// ways up, tablets, laptops and desktops.
+const kSizes = [[360, 640, 3], [640, 360, 3], [390, 844, 3], [844, 390, 3], [412, 915, 2.625],
+  [915, 412, 2.625], [768, 1024, 2], [1024, 768, 2], [820, 1180, 2], [1180, 820, 2],
+  [600, 900, 1], [800, 600, 1], [1280, 720, 1], [1366, 768, 1], [1080, 1920, 1],
+  [1920, 1080, 1]];
+
+// Where the page's parts are, in CSS pixels: the canvas, the panel (or null), and each control
+// shown, by its name; and the layout shifts seen since the page opened.
+const kParts = `(() => {
+  const Box = (element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(
+    element.getBoundingClientRect());
+  const Shown = (element) => element !== null && element.offsetParent !== null &&
+    getComputedStyle(element).visibility === "visible";
+  const controls = [...document.querySelectorAll("#controls button, #corner button, " +
+    "#hall-of-fame-send, #hall-of-fame-offline")].filter(Shown);
+  const panel = document.getElementById("hall-of-fame");
+  return {
+    canvas: Box(document.getElementById("screen")),
+    panel: Shown(panel) ? Box(panel) : null,
+    controls: controls.map((element) => ({ name: element.getAttribute("aria-label") ||
+      element.id || element.textContent, ...Box(element) })),
+    width: innerWidth, height: innerHeight, shifts: window.pathloomShifts,
+    frames: Module.pathloom.timing.frames,
+    deal: document.getElementById("hall-of-fame-deal")?.textContent ?? "",
+    folded: document.getElementById("show-hall-of-fame").hidden ? null :
+      document.getElementById("show-hall-of-fame").getAttribute("aria-pressed") !== "true",
+  };
+})()`;
+
+const Apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+  b.bottom <= a.top;
+const Inside = (box, width, height) => box.left >= 0 && box.top >= 0 && box.right <= width &&
+  box.bottom <= height;
+
+// What is wrong with the parts' places: a control over the game, the panel or another control,
+// anything outside the page, a canvas not 4:3.
+function Problems({ canvas, panel, controls, width, height }) {
+  const problems = [];
+  const shape = (canvas.right - canvas.left) / (canvas.bottom - canvas.top);
+  if (!(Math.abs(shape - 4 / 3) < 0.01)) problems.push(`the canvas ${JSON.stringify(canvas)}`);
+  for (const [name, box] of [["canvas", canvas], ["panel", panel],
+    ...controls.map((control) => [control.name, control])]) {
+    if (box !== null && !Inside(box, width, height)) problems.push(`${name} leaves the page`);
+  }
+  if (panel !== null && !Apart(panel, canvas)) problems.push("the panel is over the game");
+  controls.forEach((control, i) => {
+    if (!Apart(control, canvas)) problems.push(`${control.name} is over the game`);
+    const inPanel = control.name.startsWith("hall-of-fame-");
+    if (panel !== null && !inPanel && !Apart(control, panel)) {
+      problems.push(`${control.name} is over the panel`);
+    }
+    for (const other of controls.slice(i + 1)) {
+      if (!Apart(control, other)) problems.push(`${control.name} and ${other.name} overlap`);
+    }
+  });
+  return problems;
+}
+
+// Opens the page at one size, touch or not, waits until it has drawn the game (and, on the
+// hall of fame's page, shown the deal), and checks the places and that nothing moved.
+async function CheckSize(browser, address, withPanel, [width, height, ratio], touch) {
+  const what = `${width}x${height}${touch ? " touch" : ""}${withPanel ? " hall of fame" : ""}`;
+  const page = await browser.openPage();
+  try {
+    for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
+    await page.send("Emulation.setDeviceMetricsOverride", { width, height,
+      deviceScaleFactor: ratio, mobile: touch, screenOrientation: width > height ?
+        { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 } });
+    await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `window.pathloomShifts = [];
+      new PerformanceObserver((list) => window.pathloomShifts.push(...list.getEntries().map(
+        (entry) => [entry.value, entry.sources.map((source) => source.node?.id ||
+          source.node?.nodeName)])))
+        .observe({ type: "layout-shift", buffered: true });` });
+    await page.send("Page.navigate", { url: address });
+    let parts = null;
+    for (let waited = 0; waited < 20000; waited += 100) {
+      await Sleep(100);
+      parts = await page.evaluate(`typeof Module === "object" ? ${kParts} : null`);
+      if (parts !== null && parts.frames > 0 && (!withPanel || parts.deal !== "")) break;
+    }
+    // The table's answer, and a moment for anything that would still move.
+    await Sleep(250);
+    parts = await page.evaluate(kParts);
+    // Screenshots of the pages with the most on them, to look at.
+    const name = `page-${width}x${height}${touch ? "-touch" : ""}${withPanel ? "-hall" : ""}`;
+    if (touch && withPanel) await Screenshot(page, out, name);
+    const problems = Problems(parts);
+    if (parts.frames === 0 || (withPanel && parts.deal === "")) problems.push("never opened");
+    if (parts.controls.length !== (touch ? 10 : 0) + (withPanel ? 3 : 2)) {
+      problems.push(`${parts.controls.length} controls shown`);
+    }
+    if (parts.shifts.length > 0) problems.push(`layout shifts ${JSON.stringify(parts.shifts)}`);
+    // Where the panel waits behind the page's button, the button shows it, again clear of all.
+    if (parts.folded) {
+      await ClickElement(page, "#show-hall-of-fame");
+      await Sleep(300);
+      const unfolded = await page.evaluate(kParts);
+      await Screenshot(page, out, `${name}-unfolded`);
+      if (unfolded.panel === null) problems.push("the page's button shows no panel");
+      problems.push(...Problems(unfolded).map((problem) => `unfolded: ${problem}`));
+    }
+    if (problems.length > 0) Fail(`${what}: ${problems.join("; ")}`);
+    return parts;
+  } finally {
+    await page.send("Page.close");
+  }
+}
+
+const browser = await LaunchBrowser(options.chromium);
+const plain = await Serve(resolve(options.site), 0);
+const hall = await StartServer(options, out, 43200, await FreePort());
+let checked = 0;
+let folded = 0;
+try {
+  for (const [address, withPanel] of [[`http://127.0.0.1:${plain.address().port}/`, false],
+    [`http://127.0.0.1:${hall.port}/`, true]]) {
+    for (const size of kSizes) {
+      for (const touch of [false, true]) {
+        const parts = await CheckSize(browser, address, withPanel, size, touch);
+        checked += 1;
+        if (parts.folded) folded += 1;
+      }
+    }
+  }
+} finally {
+  await browser.close();
+  plain.close();
+  await StopServer(hall);
+}
+console.log(`Layouts checked: ${checked}, the panel behind its button in ${folded}`);
+Finish("layout test", ` (pages in ${out})`);
