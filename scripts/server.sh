@@ -7,7 +7,9 @@
 #   --build-only    build and stop
 #   --test          build, then play the deal in headless Chromium on a page the server serves,
 #                   win it and send it, and lay the page out at every size with and without the
-#                   panel; pages and sessions in build/server-test/
+#                   panel; then the same deal over HTTPS through nginx to two servers on one
+#                   PostgreSQL database (deploy/nginx/), and a new build put up by deploy_web.mjs
+#                   under nginx; pages, sessions and nginx's files in build/server-test/
 #   -- OPTION...    more pathloom-server options: --database, --deal-clock, --rate-limit, ...
 #   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
 set -euo pipefail
@@ -30,6 +32,9 @@ done
 
 site="$PATHLOOM_ROOT/build/web"
 pathloom_install_missing
+if [ "$mode" = test ]; then
+  pathloom_install_missing "${pathloom_deploy_packages[@]}"
+fi
 "$PATHLOOM_ROOT/scripts/web.sh" --build-only
 pathloom_build_release pathloom-server pathloom-headless
 server="$PATHLOOM_BUILD_DIR/pathloom-server"
@@ -37,12 +42,17 @@ server="$PATHLOOM_BUILD_DIR/pathloom-server"
 case "$mode" in
   build) echo "The server is $server, the browser version in $site" ;;
   test)
-    node "$PATHLOOM_ROOT/tests/web/hall_of_fame_test.mjs" --site "$site" --server "$server" \
-      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
-      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test"
+    for test in hall_of_fame nginx; do
+      node "$PATHLOOM_ROOT/tests/web/${test}_test.mjs" --site "$site" --server "$server" \
+        --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+        --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test/$test"
+    done
     node "$PATHLOOM_ROOT/tests/web/layout_test.mjs" --site "$site" --server "$server" \
       --assets "$PATHLOOM_ROOT/assets" --chromium "$(command -v chromium)" \
       --out "$PATHLOOM_ROOT/build/server-test/layout"
+    node "$PATHLOOM_ROOT/tests/web/deploy_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
+      --parts "${PATHLOOM_WEB_BUILD_DIR:-$PATHLOOM_ROOT/build/emscripten}/web-parts" \
+      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test/deploy"
     ;;
   serve)
     exec "$server" --listen "127.0.0.1:$port" --web "$site" --data "$PATHLOOM_ROOT/assets" \

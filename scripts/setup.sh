@@ -7,11 +7,15 @@ PATHLOOM_BUILD_DIR="${PATHLOOM_BUILD_DIR:-$PATHLOOM_ROOT/build/release}"
 
 # The game, its tests and tools, and the hall of fame's server (HTTP through Boost.Beast, JSON,
 # SQLite, PostgreSQL's client library, SHA-256), which the release build includes, with
-# PostgreSQL, cpp-httplib's client and Prometheus' Python parser for its tests.
+# PostgreSQL, cpp-httplib's client and Prometheus' Python parser for its tests, and systemd's
+# systemd-analyze, which checks the server's unit.
 pathloom_packages=(libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev cmake make
                    g++ clang libclang-rt-14-dev xvfb pkg-config libcpp-httplib-dev
                    libboost1.74-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
-                   postgresql python3-prometheus-client openbox x11-utils)
+                   postgresql python3-prometheus-client openbox x11-utils systemd)
+# What the hall of fame's deployment adds for server.sh's tests: nginx from Debian with its
+# brotli module (precompressed copies), and openssl for the tests' own certificates.
+pathloom_deploy_packages=(nginx libnginx-mod-http-brotli-static openssl)
 
 # Refuses a script's command line (usage, what is wrong): what is wrong, then the usage, on
 # standard error, status 2.

@@ -5,8 +5,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 // Starts Chromium with --remote-debugging-pipe: it reads commands from its descriptor 3 and
-// writes answers and events to its descriptor 4, each message JSON ended by a NUL byte.
-export async function LaunchBrowser(executable, { width = 1024, height = 768 } = {}) {
+// writes answers and events to its descriptor 4, each message JSON ended by a NUL byte; more
+// are further command-line switches.
+export async function LaunchBrowser(executable, { width = 1024, height = 768, more = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "pathloom-chromium-"));
   const args = [
     "--headless=new", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
@@ -14,7 +15,7 @@ export async function LaunchBrowser(executable, { width = 1024, height = 768 } =
     "--disable-extensions", "--disable-background-networking", "--disable-sync",
     "--disable-component-update", "--mute-audio", "--disable-gpu",
     // Containers often give /dev/shm only 64 MB, too little for Chromium's shared memory.
-    "--disable-dev-shm-usage", "about:blank",
+    "--disable-dev-shm-usage", ...more, "about:blank",
   ];
   // Chromium's sandbox cannot start for root (CI containers run as root).
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
@@ -85,13 +86,19 @@ class Browser {
     });
   }
 
-  // A new tab, attached: its commands go through page.send.
-  async openPage() {
-    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+  // A new tab, attached: its commands go through page.send. An isolated one has a browser
+  // context of its own (as a first-time visitor: no cache, no service worker, no storage),
+  // which page.close() ends with it.
+  async openPage(isolated = false) {
+    const { browserContextId } = isolated ? await this.send("Target.createBrowserContext") : {};
+    const { targetId } = await this.send("Target.createTarget",
+      { url: "about:blank", browserContextId });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     return {
       targetId,
       sessionId,
+      close: () => isolated ? this.send("Target.disposeBrowserContext", { browserContextId })
+        : this.send("Target.closeTarget", { targetId }),
       send: (method, params) => this.send(method, params, sessionId),
       // The value of a JavaScript expression in the page (promises awaited).
       evaluate: async (expression) => {

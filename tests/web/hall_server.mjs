@@ -1,5 +1,5 @@
-// pathloom-server for the browser tests: started on a free port with the browser build, a
-// database in the test's folder and the deal's clock fixed, and stopped again.
+// pathloom-server processes for the browser tests and the benchmarks: started on a free port of
+// 127.0.0.1, waited for until they answer, and stopped.
 import { spawn } from "node:child_process";
 import { closeSync, openSync } from "node:fs";
 import { createServer } from "node:net";
@@ -19,22 +19,23 @@ export function FreePort() {
   });
 }
 
-// Starts the server (options: server, site, assets) on the port with its database in folder out
-// and the deal's clock dealClock; resolves once it answers, to the child, its exit and its port.
-// Its standard error (a log line a request) goes to server-errors.txt in folder out.
-export async function StartServer(options, out, dealClock, port) {
-  const log = openSync(join(out, "server-errors.txt"), "a");
-  const child = spawn(resolve(options.server), [
-    "--listen", `127.0.0.1:${port}`, "--database", join(out, "hall-of-fame.sqlite"),
-    "--web", resolve(options.site), "--deal-clock", String(dealClock),
-    "--data", resolve(options.assets),
-  ], { stdio: ["ignore", "ignore", log] });
-  closeSync(log);
+// Starts the server program with its options on 127.0.0.1:port (a free one when port is 0),
+// prefixed by the command given (["taskset", "-c", "0,1"]), its standard error (a log line a
+// request) added to the file log, or dropped when there is none; resolves once GET /api/deal
+// answers, to { child, exited, port }.
+export async function StartHallServer(program, serverOptions, port = 0, prefix = [],
+  log = null) {
+  const listen = port || await FreePort();
+  const command = [...prefix, resolve(program), "--listen", `127.0.0.1:${listen}`,
+    ...serverOptions];
+  const errors = log === null ? "ignore" : openSync(log, "a");
+  const child = spawn(command[0], command.slice(1), { stdio: ["ignore", "ignore", errors] });
+  if (log !== null) closeSync(errors);
   const exited = new Promise((done) => child.once("exit", done));
   for (let i = 0; i < 100; ++i) {
     try {
-      const response = await fetch(`http://127.0.0.1:${port}/api/deal`);
-      if (response.ok) return { child, exited, port };
+      const response = await fetch(`http://127.0.0.1:${listen}/api/deal`);
+      if (response.ok) return { child, exited, port: listen };
     } catch {
       // Not listening yet.
     }
@@ -42,10 +43,20 @@ export async function StartServer(options, out, dealClock, port) {
     await Sleep(100);
   }
   child.kill("SIGKILL");
-  throw new Error("pathloom-server did not start");
+  throw new Error(`pathloom-server did not start: ${command.join(" ")}${log === null ? "" :
+    ` (its errors in ${log})`}`);
 }
 
-export async function StopServer({ child, exited }) {
-  child.kill("SIGTERM");
+// Starts the server (options: server, site, assets) on the port with the browser build, its
+// database in folder out and the deal's clock dealClock, its standard error in
+// server-errors.txt there; resolves once it answers.
+export const StartServer = (options, out, dealClock, port) => StartHallServer(options.server, [
+  "--database", join(out, "hall-of-fame.sqlite"), "--web", resolve(options.site),
+  "--deal-clock", String(dealClock), "--data", resolve(options.assets),
+], port, [], join(out, "server-errors.txt"));
+
+// Stops a server started here with the signal (SIGTERM, or SIGKILL for a crash).
+export async function StopServer({ child, exited }, signal = "SIGTERM") {
+  child.kill(signal);
   await exited;
 }
