@@ -6,10 +6,12 @@
 #   --port N        serve on port N (default 8080)
 #   --build-only    build and stop
 #   --test          build, then play the deal in headless Chromium on a page the server serves,
-#                   win it and send it, and lay the page out at every size with and without the
-#                   panel; then the same deal over HTTPS through nginx to two servers on one
-#                   PostgreSQL database (deploy/nginx/), and a new build put up by deploy_web.mjs
-#                   under nginx; pages, sessions and nginx's files in build/server-test/
+#                   win it, send it and share it; the same deal over HTTPS through nginx to two
+#                   servers on one PostgreSQL database (deploy/nginx/); lay the page out at every
+#                   size with and without the panel; watch a stored session against
+#                   pathloom-headless (screens in build/watch-test/); and put up a new build with
+#                   deploy_web.mjs under nginx; pages, sessions and nginx's files in
+#                   build/server-test/
 #   -- OPTION...    more pathloom-server options: --database, --deal-clock, --rate-limit, ...
 #   PATHLOOM_BUILD_DIR, PATHLOOM_WEB_BUILD_DIR  the release and emscripten build folders
 set -euo pipefail
@@ -50,6 +52,9 @@ case "$mode" in
     node "$PATHLOOM_ROOT/tests/web/layout_test.mjs" --site "$site" --server "$server" \
       --assets "$PATHLOOM_ROOT/assets" --chromium "$(command -v chromium)" \
       --out "$PATHLOOM_ROOT/build/server-test/layout"
+    node "$PATHLOOM_ROOT/tests/web/watch_test.mjs" --site "$site" --server "$server" \
+      --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
+      --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/watch-test"
     node "$PATHLOOM_ROOT/tests/web/deploy_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
       --parts "${PATHLOOM_WEB_BUILD_DIR:-$PATHLOOM_ROOT/build/emscripten}/web-parts" \
       --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/server-test/deploy"

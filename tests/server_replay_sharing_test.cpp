@@ -16,6 +16,7 @@
 
 #include "postgres_cluster.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -56,21 +57,21 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
   TempFolder folder;
   for (const bool postgres : {false, true}) {
     SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
-    std::vector<std::string> arguments = {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"};
+    std::vector<std::string> arguments = HallArguments(won.Clock, {});
     if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
     double replayed = 0;
     {
       ServerProcess server(folder.path().string(), arguments);
       replayed = SecondsOf([&] {
         EXPECT_EQ(PostFrom("127.0.0.1", server.Port(), "/api/sessions", costly),
-                  std::make_pair(200, std::string(R"({"entries":[]})")));
+                  std::make_pair(200, std::string(R"({"count":0,"entries":[]})")));
       });
     }
     // A second server on the database answers the resends without replaying.
     ServerProcess again(folder.path().string(), arguments);
     const double resent = SecondsOf([&] {
       for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"entries":[]})");
+        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"count":0,"entries":[]})");
       }
     });
     EXPECT_LT(resent, replayed) << "five resends against one replay";
@@ -85,9 +86,7 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
 TEST(ReplaySharing, OneAddressesCostlySessionsDoNotHoldBackAnothersWins) {
   const WonSession won = MakeWonSession("Ada");
   TempFolder folder;
-  ServerProcess server(folder.path().string(),
-                       {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0",
-                        "--replay-seconds", "0"});
+  ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--replay-seconds", "0"}));
   std::atomic<bool> stop{false};
   std::atomic<int> costlySent{0};
   std::vector<std::thread> flood;

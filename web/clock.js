@@ -11,7 +11,10 @@ var PathloomClock = (function () {
   // that every seed drawn from it is the same however long the browser takes to compute. Without
   // it, nothing of this happens.
   const params = new URLSearchParams(location.search);
-  const asked = params.has("clock") ? Number(params.get("clock")) : NaN;
+  // A page opened as ?watch=ID watches a stored session (web/watch.js) at the pace of the
+  // watch's own clock, and plays, records and keeps nothing; a test's clock goes without it.
+  const watch = Watch.Open(() => Wake());
+  const asked = watch === null && params.has("clock") ? Number(params.get("clock")) : NaN;
   const isTest = Number.isFinite(asked);
 
   // Whether the page is hidden now, since when, and for how long in all before.
@@ -63,6 +66,7 @@ var PathloomClock = (function () {
 
   // The game time now, in seconds after midnight.
   function Time() {
+    if (watch !== null) return watch.Clock();
     if (!isTest) return PageTime();
     return sleeper === null ? testNow : SleptTo(sleeper);
   }
@@ -71,8 +75,10 @@ var PathloomClock = (function () {
   // wakeOnKey) or the tab being hidden or shown ends the sleep early.
   function Sleep(milliseconds, { wakeOnKey, wakeAt }) {
     if (!isTest && startedAt === null) Run(Now());
+    // A watch's clock may run faster than real time, or stand (no timer then).
+    const wait = watch !== null ? watch.RealWait(milliseconds) : Math.max(0, milliseconds);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => Wake({ timedOut: true }), Math.max(0, milliseconds));
+      const timer = wait === null ? null : setTimeout(() => Wake({ timedOut: true }), wait);
       sleeper = { wakeOnKey, resolve, timer, wakeAt, since: performance.now(),
                   startedHidden: hiddenSince !== null };
     });
@@ -114,7 +120,7 @@ var PathloomClock = (function () {
   }
 
   return {
-    isTest, Time, Sleep, Wake, Breathe,
+    isTest, Time, Sleep, Wake, Breathe, watch,
     // The deal of the day's start clock, for the page's clock before its first reading.
     StartAt(clock) { dealStart = clock; },
   };

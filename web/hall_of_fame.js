@@ -67,7 +67,7 @@ var HallOfFame = (function () {
   function ShowTable(entries) {
     table.replaceChildren();
     empty.hidden = entries.length > 0;
-    for (const { place, score, name } of entries) {
+    for (const { place, score, name, session } of entries) {
       const row = table.insertRow();
       if (sentPlaces.has(place)) row.className = "sent";
       const cells = [[String(place), "number"], [String(score), "number"], [String(name), "name"]];
@@ -75,6 +75,16 @@ var HallOfFame = (function () {
         const cell = row.insertCell();
         cell.textContent = text;
         cell.className = kind;
+      }
+      // Each entry's session can be watched, in a tab of its own: the game here goes on.
+      const watchCell = row.insertCell();
+      if (typeof session === "string" && /^[0-9a-f]{32}$/.test(session)) {
+        const link = Element("a", null, "Watch");
+        link.href = Watch.Address(session);
+        link.target = "_blank";
+        link.rel = "noopener";
+        link.setAttribute("aria-label", `Watch ${name}'s ${score}`);
+        watchCell.append(link);
       }
     }
   }
@@ -125,6 +135,10 @@ var HallOfFame = (function () {
           ? "The replay found no won game with a name in this session."
           : body.entries.map(({ place, score, name }) =>
             `${name}: ${score} took place ${place} of the deal of ${deal.deal}.`).join("\n"));
+        // The latest win of the session, the one just offered, can be shared with its place.
+        if (body.entries.length > 0) {
+          Share.Offer(panel, deal.deal, body.entries.at(-1), body.count);
+        }
         await LoadTable();
       } else {
         retry = code === 429 || code === 503;
@@ -275,6 +289,7 @@ var HallOfFame = (function () {
         SetStatus(`The session cannot be read: ${error}`);
         return;
       }
+      Share.Withdraw();
       sendButton.textContent = `Send ${name}'s ${score} to the hall of fame`;
       sendButton.hidden = false;
       sendButton.disabled = false;

@@ -58,6 +58,8 @@ var PathloomKeys = (function () {
       if (!event.repeat) PathloomFullscreen.Toggle();
       return;
     }
+    // While watching, the keyboard does not play (web/watch.js takes its own keys).
+    if (PathloomClock.watch !== null) return;
     const text = KeyText(event);
     if (text === null) return;
     event.preventDefault();
@@ -68,7 +70,7 @@ var PathloomKeys = (function () {
   // printable character, or a key's KeyboardEvent.key ("ArrowUp"); queued (what it sends is
   // looked up as the game takes it), and a wait for a key ends.
   function QueueKey(text) {
-    if (PathloomScreen.inTextMode()) return;
+    if (PathloomScreen.inTextMode() || PathloomClock.watch !== null) return;
     keys.push(text);
     PathloomClock.Wake({ byKey: true });
   }

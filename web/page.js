@@ -16,7 +16,8 @@ var Module = (function () {
   // the day starts the game at the deal's clock, held still like a test's until the game first
   // sleeps, so that the recorded session replays from that very clock. A test's clock goes
   // without it.
-  const hallOfFame = PathloomClock.isTest ? null : HallOfFame.Open();
+  const watch = PathloomClock.watch;
+  const hallOfFame = PathloomClock.isTest || watch !== null ? null : HallOfFame.Open();
 
   // Whether the game plays the deal of the day, whose clock then starts the page's.
   async function AwaitDeal(sessionFile) {
@@ -38,8 +39,10 @@ var Module = (function () {
     if (keepsHallOfFame === null) return;
     const buttons = corner.querySelectorAll("button:not([hidden])").length;
     const status = statusLine.hidden ? 0 : statusLine.offsetHeight;
+    // A watch keeps its bar at the page's bottom, and shows no touch controls.
     const layout = PathloomLayout.Arrange({
-      width: window.innerWidth, height: window.innerHeight, touch: PathloomTouch.Wanted(),
+      width: window.innerWidth, height: window.innerHeight - (watch?.BarHeight() ?? 0),
+      touch: watch === null && PathloomTouch.Wanted(),
       corner: { buttons, status }, hallOfFame: keepsHallOfFame,
       panelWanted: hallOfFame?.Wanted() ?? null,
     });
@@ -86,6 +89,7 @@ var Module = (function () {
     if (status !== 0) {
       ShowFailure("PATHLOOM stopped: " + (errors.join("\n") || "status " + status));
     }
+    watch?.Ended(status);
   }
 
   return {
@@ -94,7 +98,7 @@ var Module = (function () {
       takeKey: PathloomKeys.TakeKey, learnKeys: PathloomKeys.LearnKeys, keyLog: PathloomKeys.keyLog,
       showFrame: screen.ShowFrame, leaveGraphics: screen.LeaveGraphics,
       frameCanvas: screen.frame, timing: screen.timing,
-      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus,
+      awaitDeal: AwaitDeal, ended: Ended, showStatus: ShowStatus, watch,
       offerSession: (score, name) => hallOfFame.Offer(score, name),
     },
     print: screen.Print,

@@ -1,11 +1,19 @@
 // pathloom in a web page: the game with the browser back end, its top ten in local storage; on a
-// page from the hall of fame's server, the deal of the day, recorded to be sent.
+// page from the hall of fame's server, the deal of the day, recorded to be sent; or a stored
+// session of the hall of fame watched.
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/shell/exit_status.h"
 #include "flow/game_flow.h"
 #include "game/game.h"
 #include "platform/backends/web_backend.h"
+#include "platform/machine/fatal_error.h"
+#include "platform/session/headless_script.h"
+#include "platform/session/script_replay.h"
 #include "platform/session/session_recorder.h"
 #include "scores/entry_report.h"
 #include "scores/top_ten_keyed_store.h"
@@ -41,6 +49,55 @@ void PlayAlone(WebBackend& backend) {
   RunGame(*game);
 }
 
+// A test's screens of a watched game: a shot event every step seconds of game time, up to the
+// end of the timeline, each named by its time in whole microseconds.
+void AddTestShots(std::vector<ScriptEvent>& timeline, double step) {
+  if (step <= 0 || timeline.empty()) return;
+  const auto stepMicros = static_cast<std::int64_t>(std::llround(step * 1e6));
+  const double end = timeline.back().Time;
+  std::vector<ScriptEvent> shots;
+  for (std::int64_t micros = stepMicros; static_cast<double>(micros) / 1e6 < end;
+       micros += stepMicros) {
+    ScriptEvent shot;
+    shot.Time = static_cast<double>(micros) / 1e6;
+    shot.Kind = ScriptEvent::EventKind::Shot;
+    shot.Argument = std::to_string(micros);
+    shots.push_back(std::move(shot));
+  }
+  std::vector<ScriptEvent> merged;
+  std::merge(timeline.begin(), timeline.end(), shots.begin(), shots.end(),
+             std::back_inserter(merged),
+             [](const ScriptEvent& a, const ScriptEvent& b) { return a.Time < b.Time; });
+  timeline = std::move(merged);
+}
+
+// A stored session watched: its recording read by the game's own script reader and played at
+// the page's pace as pathloom --replay plays a script in the window (the keyboard does not play,
+// its shot and state lines are skipped). Nothing is kept: the top ten starts from the
+// placeholders, as in the server's replay, and no table is written.
+void Watch(WebBackend& backend, const std::string& recording) {
+  std::vector<ScriptEvent> timeline;
+  try {
+    timeline = ParseHeadlessScript(WholeScriptLines(recording, "the recording"));
+  } catch (const FatalError& error) {
+    RefuseRecordingInPage(error.what());
+    return;
+  }
+  const double clock = TakeStartClock(timeline).value_or(kDefaultClock);
+  // The recording's own shot and state lines go: only a test's screens are taken.
+  std::erase_if(timeline, [](const ScriptEvent& event) {
+    return event.Kind == ScriptEvent::EventKind::Shot ||
+           event.Kind == ScriptEvent::EventKind::State;
+  });
+  AddTestShots(timeline, PageShotStep());
+  ScriptReplay replay(backend, clock, std::move(timeline));
+  auto game = std::make_unique<Game>(replay);
+  replay.SetActionHook([&game](const ScriptEvent& event) {
+    CaptureScreenInPage(*game, event.Argument);
+  });
+  RunGame(*game);
+}
+
 }  // namespace
 
 int main() {
@@ -48,7 +105,9 @@ int main() {
     WebBackend backend;
     // The runtime's set-up has just run in this same task: the page has its turn first.
     backend.Breathe();
-    if (AwaitPageDeal(kSessionFile)) {
+    if (const PageWatch watch = AwaitPageWatch(); watch.Watching) {
+      if (watch.Recording) Watch(backend, *watch.Recording);
+    } else if (AwaitPageDeal(kSessionFile)) {
       PlayTheDeal(backend);
     } else {
       PlayAlone(backend);

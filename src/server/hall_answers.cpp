@@ -34,13 +34,15 @@ HallAnswer Json(int status, const json& body) {
   return {status, "application/json", {{"Cache-Control", "no-store"}}, body.dump()};
 }
 
-HallAnswer Entries(const std::vector<PlacedEntry>& entries) {
-  return Json(200, json{{"entries", EntriesJson(entries)}});
+// A session's entries with their places, and the count of entries of its deal's table.
+HallAnswer Entries(const std::vector<PlacedEntry>& entries, std::int64_t count) {
+  return Json(200, json{{"entries", EntriesJson(entries)}, {"count", count}});
 }
 
-// The answer a remembered verdict gives: no entries, or the refusal of a replay over its limits.
-HallAnswer VerdictAnswer(const Verdict& verdict) {
-  if (verdict.Refusal.empty()) return Entries({});
+// The answer a remembered verdict gives: no entries (beside the count of its deal's table), or
+// the refusal of a replay over its limits.
+HallAnswer VerdictAnswer(const Verdict& verdict, std::int64_t count) {
+  if (verdict.Refusal.empty()) return Entries({}, count);
   return Refusal(422, "the session's replay went over its limits: " + verdict.Refusal);
 }
 
@@ -123,12 +125,14 @@ HallAnswer HallAnswers::VerifySession(const std::string& address, const std::str
   stored.Hash = Sha256Hex(session.Script);
   stored.Deal = deal->Date;
   stored.Script = session.Script;
-  if (const auto known = verdicts_.Find(stored.Hash)) return VerdictAnswer(*known);
+  // Every answer tells how many entries the deal's table holds, the place's "of N".
+  const auto count = [this, &stored] { return store_.CountOf(stored.Deal); };
   try {
-    if (const auto entries = store_.EntriesOf(stored.Hash)) return Entries(*entries);
+    if (const auto known = verdicts_.Find(stored.Hash)) return VerdictAnswer(*known, count());
+    if (const auto entries = store_.EntriesOf(stored.Hash)) return Entries(*entries, count());
     if (const auto known = store_.VerdictOf(stored.Hash)) {
       verdicts_.Keep(stored.Hash, *known);
-      return VerdictAnswer(*known);
+      return VerdictAnswer(*known, count());
     }
     return Replay(address, session, std::move(stored));
   } catch (const StorageUnavailable& error) {
@@ -159,7 +163,7 @@ HallAnswer HallAnswers::Replay(const std::string& address, const SubmittedSessio
       store_.Remember(stored.Hash, verdict);
       verdicts_.Keep(stored.Hash, verdict);
     }
-    return VerdictAnswer(verdict);
+    return VerdictAnswer(verdict, store_.CountOf(stored.Deal));
   }
   for (WonEntry& entry : outcome.Entries) {
     // The play is its deal and its keys up to the end of its walk: whatever follows (the name,
@@ -168,7 +172,7 @@ HallAnswer HallAnswers::Replay(const std::string& address, const SubmittedSessio
   }
   const std::vector<PlacedEntry> placed = store_.Store(stored);
   metrics_.CountStored(placed.size());
-  return Entries(placed);
+  return Entries(placed, store_.CountOf(stored.Deal));
 }
 
 HallAnswer HallAnswers::Top(const std::optional<std::string>& deal,
@@ -179,7 +183,10 @@ HallAnswer HallAnswers::Top(const std::optional<std::string>& deal,
   try {
     const std::vector<PlacedEntry> entries = store_.Top(query.Deal, query.Count);
     const std::string named = query.Deal.value_or("all");
-    if (!page) return Json(200, json{{"deal", named}, {"entries", EntriesJson(entries)}});
+    if (!page) {
+      return Json(200, json{{"deal", named}, {"entries", EntriesJson(entries)},
+                            {"count", store_.CountOf(query.Deal)}});
+    }
     return {200,
             "text/html; charset=utf-8",
             {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},

@@ -69,6 +69,9 @@ class HallOfFame {
   // The best n entries of a deal's table (all deals when none is named), best first, the earlier
   // first on equal scores.
   virtual std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) = 0;
+  // How many entries a deal's table shows (all deals' when none is named): the "of N" of its
+  // places.
+  virtual std::int64_t CountOf(const std::optional<std::string>& deal) = 0;
   // Removes one entry; false when there is none with that id.
   virtual bool Remove(std::int64_t id) = 0;
   // Asks the database the smallest question (the health check); throws when it does not answer.

@@ -30,6 +30,13 @@ inline constexpr char kTopOfAllSql[] =
     "SELECT id, deal, score, name, public_id FROM entries WHERE hidden = 0 "
     "ORDER BY score DESC, id LIMIT $1";
 
+// How many entries the deal $1's table shows.
+inline constexpr char kCountOfDealSql[] =
+    "SELECT COUNT(*) FROM entries WHERE deal = $1 AND hidden = 0";
+
+// How many entries the table of all time shows.
+inline constexpr char kCountOfAllSql[] = "SELECT COUNT(*) FROM entries WHERE hidden = 0";
+
 // A new session, unless its hash is stored: its id, or no row.
 inline constexpr char kInsertSessionSql[] =
     "INSERT INTO sessions (hash, deal, script) VALUES ($1, $2, $3) "

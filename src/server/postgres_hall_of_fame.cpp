@@ -228,6 +228,14 @@ std::vector<PlacedEntry> PostgresHallOfFame::Top(const std::optional<std::string
   });
 }
 
+std::int64_t PostgresHallOfFame::CountOf(const std::optional<std::string>& deal) {
+  return WithConnection<std::int64_t>([&deal](pg_conn* connection) {
+    const Result count = deal ? Run(connection, kCountOfDealSql, {*deal})
+                              : Run(connection, kCountOfAllSql, {});
+    return count.Integer(0, 0);
+  });
+}
+
 bool PostgresHallOfFame::Remove(std::int64_t id) {
   return WithConnection<bool>([id](pg_conn* connection) {
     const Result removed = Run(connection, kRemoveEntrySql, {std::to_string(id)});

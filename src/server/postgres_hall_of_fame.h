@@ -25,6 +25,7 @@ class PostgresHallOfFame : public HallOfFame {
   std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) override;
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
+  std::int64_t CountOf(const std::optional<std::string>& deal) override;
   bool Remove(std::int64_t id) override;
   void Check() override;
   std::optional<std::string> RecordingOf(const std::string& session) override;

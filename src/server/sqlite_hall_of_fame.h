@@ -21,6 +21,7 @@ class SqliteHallOfFame : public HallOfFame {
   std::optional<std::vector<PlacedEntry>> EntriesOf(const std::string& hash) override;
   std::vector<PlacedEntry> Store(const StoredSession& session) override;
   std::vector<PlacedEntry> Top(const std::optional<std::string>& deal, int n) override;
+  std::int64_t CountOf(const std::optional<std::string>& deal) override;
   bool Remove(std::int64_t id) override;
   void Check() override;
   std::optional<std::string> RecordingOf(const std::string& session) override;
@@ -29,8 +30,6 @@ class SqliteHallOfFame : public HallOfFame {
   DealSecret Deals() override;
 
  private:
-  // Opens a connection to the file with the flags; throws StorageUnavailable when it cannot.
-  static sqlite3* Open(const std::string& path, int flags);
   // Runs statements without parameters on the writing connection; throws on failure.
   void Execute(const std::string& sql);
   // Brings the schema up to date and reads the deals' secret, in one transaction.

@@ -41,6 +41,9 @@ export const kPanelState = `(() => {
     status: document.getElementById("hall-of-fame-status")?.textContent ?? "",
     offline: document.getElementById("hall-of-fame-offline") !== null,
     send: button !== null && !button.hidden ? button.textContent : null,
+    share: document.getElementById("share")?.hidden === false,
+    note: document.getElementById("share-note")?.hidden === false ?
+      document.getElementById("share-note").textContent : null,
     rows: table === null ? []
       : [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     markup: table === null ? "" : table.innerHTML,

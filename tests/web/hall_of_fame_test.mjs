@@ -28,6 +28,8 @@ mkdirSync(out, { recursive: true });
 const kDealClock = 66355.058851;
 // A name with the page's markup in it: the table must show it as text.
 const kName = "<i>Ada</i>";
+// The second won game's name: a day's table keeps one entry a name.
+const kSecondName = "Bo";
 // How the test plays the deal.
 const kPlay = { headless: options.headless, assets: options.assets, out, dealClock: kDealClock,
   name: kName };
@@ -44,6 +46,13 @@ async function CheckTheDeal(browser) {
   let server = await StartServer(port);
   try {
     const page = await browser.openPage();
+    // The page's share sheet, there only once the test gives it one; its clipboard, readable.
+    await page.send("Page.enable");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: "Object.defineProperty(" +
+      "Navigator.prototype, 'share', { configurable: true, get: () => window.pathloomShareStub })" });
+    await browser.send("Browser.grantPermissions", { origin: address.slice(0, -1),
+      permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
+    await page.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.send("Page.navigate", { url: address });
     if (!(await WaitForQuiet(page, 1000, 20000))) Fail("deal: the menu never settled");
     const { deal: today } = await (await fetch(`${address}api/deal`)).json();
@@ -103,16 +112,28 @@ async function CheckTheDeal(browser) {
     if (JSON.stringify(stored) !== JSON.stringify([[1, score, kName]])) {
       Fail(`deal: the server's table holds ${JSON.stringify(top.entries)}`);
     }
-    if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName]]) ||
+    if (JSON.stringify(sent.rows) !== JSON.stringify([["1", String(score), kName, "Watch"]]) ||
         !sent.markup.includes("&lt;i&gt;Ada&lt;/i&gt;")) {
       Fail(`deal: the page's table shows ${JSON.stringify(sent.rows)} as ${sent.markup}`);
     }
     writeFileSync(join(out, "sent.script"), await page.evaluate(kSession));
+    // Shared where the browser has no share sheet: the line and the link to watch it, copied.
+    await ClickElement(page, "#share");
+    const copied = await WaitForPanel(page, (state) => state.note === "copied", 5000);
+    const clipboard = await page.evaluate("navigator.clipboard.readText()");
+    const firstShare = `PATHLOOM ${today}: ${score} points, 1st of 1\n` +
+      `${address}?watch=${top.entries[0]?.session}`;
+    await Screenshot(page, out, "page-deal-copied");
+    if (!sent.share || copied.note !== "copied" || clipboard !== firstShare ||
+        copied.focus !== "screen") {
+      Fail(`share: without a share sheet the page shows ${JSON.stringify(copied)} and copied ` +
+        `${JSON.stringify(clipboard)} (expected ${JSON.stringify(firstShare)})`);
+    }
 
     // Another won game of the same visit under another name (a day's table keeps one entry a
     // name): offered and sent with the whole session, it adds itself, and the game sent before
     // stays one entry.
-    const again = await WinAPlay(page, false, { ...kPlay, name: "Bo" });
+    const again = await WinAPlay(page, false, { ...kPlay, name: kSecondName });
     const offeredAgain = await WaitForPanel(page, (state) => state.send !== null, 5000);
     await ClickElement(page, "#hall-of-fame-send");
     const sentAgain = await WaitForPanel(page, (state) => state.status.includes("took place"),
@@ -125,6 +146,22 @@ async function CheckTheDeal(browser) {
         JSON.stringify(scores) !== JSON.stringify(expectedScores)) {
       Fail(`deal: after a second win (${again}) the page shows ${JSON.stringify(sentAgain)} and ` +
         `the server holds ${JSON.stringify(after.entries)}`);
+    }
+    // Shared where the browser has a share sheet: handed the line and the link to watch it.
+    const second = after.entries.find(({ name }) => name === kSecondName);
+    await page.evaluate("window.pathloomShareStub = async (data) => { window.pathloomShared = " +
+      "data; }");
+    await ClickElement(page, "#share");
+    let shared = null;
+    for (let i = 0; i < 50 && shared === null; ++i) {
+      await Sleep(100);
+      shared = await page.evaluate("window.pathloomShared ?? null");
+    }
+    const secondShare = { title: "PATHLOOM", text: `PATHLOOM ${today}: ${again} points, ` +
+      `${["1st", "2nd"][second?.place - 1]} of 2`, url: `${address}?watch=${second?.session}` };
+    if (JSON.stringify(shared) !== JSON.stringify(secondShare)) {
+      Fail(`share: with a share sheet the page shared ${JSON.stringify(shared)} (expected ` +
+        `${JSON.stringify(secondShare)})`);
     }
   } finally {
     if (server !== null) await StopServer(server);

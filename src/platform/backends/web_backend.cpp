@@ -5,10 +5,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/machine/fatal_error.h"
 #include "platform/machine/game_keys.h"
+
+namespace {
+
+// The screen as a canvas's pixels: red, green, blue and alpha bytes in memory order.
+void CanvasPixels(const ScreenServices& screen, std::span<std::uint32_t> pixels) {
+  const std::array<std::uint32_t, 256> lookup = PackedPalette(screen.Palette, 0, 8, 16, 0xFF000000u);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = lookup[screen.Frame[i]];
+}
+
+}  // namespace
 
 // The page's side (web/page.js) keeps the clock, the queue of key texts and the canvas.
 EM_JS(double, PageClock, (), { return Module.pathloom.clock(); });
@@ -91,6 +103,35 @@ EM_ASYNC_JS(int, PageAwaitDeal, (const char* sessionFile), {
 
 EM_JS(void, PageEnded, (int status), { Module.pathloom.ended(status); });
 
+// Resolves to the watched recording's size in bytes, -1 when the page plays instead, -2 when the
+// page could not have the recording (it says why).
+EM_ASYNC_JS(int, PageAwaitWatch, (), {
+  const watch = Module.pathloom.watch;
+  if (watch === null) return -1;
+  const bytes = await watch.Recording();
+  return bytes === null ? -2 : bytes.length;
+});
+
+// Copies the watched recording's bytes into buffer (its size, as PageAwaitWatch gave it).
+EM_JS(void, PageCopyRecording, (char* buffer, int size), {
+  HEAPU8.set(Module.pathloom.watch.Bytes().subarray(0, size), buffer);
+});
+
+// The page shows why the recording cannot be watched.
+EM_JS(void, PageRefuseRecording, (const char* message), {
+  Module.pathloom.watch.Refuse(UTF8ToString(message));
+});
+
+// A test's step between the watched game's screens, in seconds of game time; 0 for none.
+EM_JS(double, PageShotStepSeconds, (), {
+  return Module.pathloom.watch === null ? 0 : Module.pathloom.watch.ShotStep();
+});
+
+// Hands the page a copy of the canvas pixels given (count of them), as the screen named name.
+EM_JS(void, PageCapture, (const char* name, const std::uint32_t* pixels, int count), {
+  Module.pathloom.watch.Capture(UTF8ToString(name), HEAPU8.slice(pixels, pixels + 4 * count));
+});
+
 EM_JS(void, PageOfferSession, (int score, const char* name), {
   Module.pathloom.offerSession(score, UTF8ToString(name));
 });
@@ -134,9 +175,7 @@ void WebBackend::HandleEvents(ScreenServices& screen) {
 
 void WebBackend::Present(const ScreenServices& screen) {
   if (Shown(screen)) return;
-  // A canvas pixel is its red, green, blue and alpha bytes in memory order.
-  const std::array<std::uint32_t, 256> lookup = PackedPalette(screen.Palette, 0, 8, 16, 0xFF000000u);
-  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = lookup[screen.Frame[i]];
+  CanvasPixels(screen, pixels_);
   PageShowFrame(pixels_.data(), static_cast<int>(pixels_.size()));
   shownFrame_ = screen.Frame;
   shownPalette_ = screen.Palette;
@@ -177,6 +216,25 @@ bool AwaitPageDeal(const std::string& sessionFile) {
 }
 
 void EndInPage(int status) { PageEnded(status); }
+
+PageWatch AwaitPageWatch() {
+  const int size = PageAwaitWatch();
+  if (size == -1) return {};
+  if (size < 0) return {true, std::nullopt};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  PageCopyRecording(bytes.data(), size);
+  return {true, std::move(bytes)};
+}
+
+void RefuseRecordingInPage(const std::string& message) { PageRefuseRecording(message.c_str()); }
+
+double PageShotStep() { return PageShotStepSeconds(); }
+
+void CaptureScreenInPage(const ScreenServices& screen, const std::string& name) {
+  std::vector<std::uint32_t> pixels(screen.Frame.size());
+  CanvasPixels(screen, pixels);
+  PageCapture(name.c_str(), pixels.data(), static_cast<int>(pixels.size()));
+}
 
 void OfferSessionInPage(int score, const std::string& name) {
   PageOfferSession(score, name.c_str());

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/machine/backend.h"
@@ -56,6 +57,28 @@ void EndInPage(int status);
 // Tells the page that the recorded session now holds a won game whose name was entered (its
 // score and name), so that the page offers to send it to the hall of fame.
 void OfferSessionInPage(int score, const std::string& name);
+
+// What the page asks for: play (no ?watch= in its address), or watch a stored session, whose
+// recording's bytes it fetched (nothing when it could not have them, and said why).
+struct PageWatch {
+  bool Watching = false;
+  std::optional<std::string> Recording;
+};
+
+// Waits, in the browser's event loop, until the page knows whether it watches a stored session
+// and, when it does, has its recording.
+PageWatch AwaitPageWatch();
+
+// Tells the page that the recording it fetched cannot be watched, and why.
+void RefuseRecordingInPage(const std::string& message);
+
+// The step, in seconds of game time, at which a test asks for the watched game's screens; 0
+// when none is asked for.
+double PageShotStep();
+
+// Hands the page the screen as the game has drawn it now, under name: a test's capture of a
+// watched game at a moment of its game time.
+void CaptureScreenInPage(const ScreenServices& screen, const std::string& name);
 
 // The page's local storage (window.localStorage), where the browser version keeps its top ten.
 // Private browsing and storage switched off or full are reported: a storage that cannot be read

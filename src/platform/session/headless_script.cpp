@@ -269,13 +269,17 @@ std::string ReadScriptFile(const std::string& name, std::ostream& warnings) {
     if (!bytes) throw FatalError(name + ": file not found");
     text = std::move(*bytes);
   }
+  return WholeScriptLines(std::move(text), name == "-" ? "standard input" : name, warnings);
+}
+
+std::string WholeScriptLines(std::string text, const std::string& name, std::ostream& warnings) {
   // A last line without its line end may be torn (a recording cut short, "key ESC" cut to
   // "key E"): it is left out, and the script plays up to its last whole line. A carriage
   // return alone ends a line as a line feed does.
   const std::size_t lastFeed = text.find_last_of("\r\n");
   const std::size_t whole = lastFeed == std::string::npos ? 0 : lastFeed + 1;
   if (whole < text.size()) {
-    warnings << PrintableText(name == "-" ? "standard input" : name) << ": the last line, "
+    warnings << PrintableText(name) << ": the last line, "
              << Quoted(std::string_view(text).substr(whole))
              << ", has no line feed and may be torn; it is left out\n";
     text.resize(whole);

@@ -51,6 +51,11 @@ std::optional<std::string> ScriptKeyName(std::string_view keyText);
 // it. Throws FatalError naming the file when it cannot be read.
 std::string ReadScriptFile(const std::string& name, std::ostream& warnings = std::cerr);
 
+// A script's text up to the line end of its last whole line: a last line without one is left
+// out, with a warning naming the script (name) and quoting it.
+std::string WholeScriptLines(std::string text, const std::string& name,
+                             std::ostream& warnings = std::cerr);
+
 // The events of a script file (as ReadScriptFile reads it); a line that cannot be read throws
 // FatalError "NAME: script line N: ...", naming the file.
 std::vector<ScriptEvent> ReadScript(const std::string& name, std::ostream& warnings = std::cerr);
