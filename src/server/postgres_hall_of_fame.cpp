@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "server/placing_queries.h"
@@ -20,6 +21,44 @@ constexpr auto kPause = std::chrono::milliseconds(500);
 constexpr char kMigrationLock[] = "SELECT pg_advisory_xact_lock(7036854775807)";
 // The lock of the entries of one name ($2) in one deal's table ($1), held to the commit.
 constexpr char kNameLockSql[] = "SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(10) || $2, 0))";
+
+// The entries of the wins of the session whose hash is $1, as placing_queries.h's
+// kEntriesOfSessionSql gives them, each placed from deal_scores: the shown entries of its score
+// and above, less the shown entries of its score stored after it.
+constexpr char kPlacedEntriesOfSessionSql[] =
+    "SELECT b.id, b.deal, b.score, b.name, b.public_id, "
+    "(SELECT COALESCE(SUM(c.shown), 0) FROM deal_scores c WHERE c.deal = b.deal AND c.score >= b.score) - "
+    "(SELECT COUNT(*) FROM entries o WHERE o.deal = b.deal AND o.hidden = 0 AND o.score = b.score "
+    "AND o.id > b.id) "
+    "FROM sessions s JOIN session_wins w ON w.session_id = s.id "
+    "JOIN entries e ON e.win_hash = w.win_hash "
+    "JOIN entries b ON b.deal = e.deal AND b.name = e.name AND b.hidden = 0 "
+    "WHERE s.hash = $1 ORDER BY w.ordinal";
+
+// How many entries the deal $1's table shows, from deal_scores.
+constexpr char kShownOfDealSql[] = "SELECT COALESCE(SUM(shown), 0) FROM deal_scores WHERE deal = $1";
+
+// kHideWorseSql, giving the score of each entry it hid.
+constexpr char kHideWorseScoresSql[] =
+    "UPDATE entries SET hidden = 1 WHERE deal = $1 AND name = $2 AND hidden = 0 AND score < $3 "
+    "RETURNING score";
+
+// kShowIfNoneShownSql, giving a row when it showed the entry.
+constexpr char kShowIfNoneShownRowSql[] =
+    "UPDATE entries SET hidden = 0 WHERE id = $1 AND NOT EXISTS "
+    "(SELECT 1 FROM entries o WHERE o.deal = $2 AND o.name = $3 AND o.hidden = 0) RETURNING 1";
+
+// Removes the entry whose row id is $1, giving its deal, score and whether it was hidden.
+constexpr char kRemoveEntryShownSql[] = "DELETE FROM entries WHERE id = $1 RETURNING deal, score, hidden";
+
+// Adds $3 to the count of shown entries of the score $2 in the deal $1 (a count taken down
+// has its row already).
+constexpr char kAddShownSql[] =
+    "INSERT INTO deal_scores (deal, score, shown) VALUES ($1, $2, GREATEST($3::bigint, 0)) "
+    "ON CONFLICT (deal, score) DO UPDATE SET shown = deal_scores.shown + $3::bigint";
+
+// The changes a transaction makes to one deal's counts of shown entries, by score.
+using ShownChanges = std::map<int, std::int64_t>;
 
 // A result, cleared when it goes out of scope.
 class Result {
@@ -78,7 +117,7 @@ std::vector<PlacedEntry> RankedRows(const Result& result) {
 std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
   const Result known = Run(connection, kSessionKnownSql, {hash});
   if (known.Rows() == 0) return std::nullopt;
-  const Result rows = Run(connection, kEntriesOfSessionSql, {hash});
+  const Result rows = Run(connection, kPlacedEntriesOfSessionSql, {hash});
   std::vector<PlacedEntry> entries = RankedRows(rows);
   for (int row = 0; row < rows.Rows(); ++row) {
     entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 5));
@@ -86,12 +125,22 @@ std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, co
   return entries;
 }
 
+// Applies a transaction's changes to the deal's counts of shown entries, the lowest score
+// first: every transaction takes those rows' locks last and in one order, so none waits for
+// another that waits for it.
+void ApplyShownChanges(pg_conn* connection, const std::string& deal, const ShownChanges& changes) {
+  for (const auto& [score, change] : changes) {
+    if (change != 0) Run(connection, kAddShownSql, {deal, std::to_string(score), std::to_string(change)});
+  }
+}
+
 // Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
-// entry unless the key is known, shown when it is its name's best in the deal's table. The
-// name's lock (one a deal and name, for every server on the database, held to the commit) lets
-// one server at a time sort out which entry the name stands with.
+// entry unless the key is known, shown when it is its name's best in the deal's table, with
+// what that changes in the deal's counts added to changes. The name's lock (one a deal and
+// name, for every server on the database, held to the commit) lets one server at a time sort
+// out which entry the name stands with.
 void StoreWin(pg_conn* connection, const std::string& session, const std::string& ordinal,
-              const std::string& deal, const StoredWin& win) {
+              const std::string& deal, const StoredWin& win, ShownChanges& changes) {
   const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
   Run(connection, kInsertSessionWinSql, {session, ordinal, win.Hash});
   if (!isNew) return;
@@ -103,8 +152,11 @@ void StoreWin(pg_conn* connection, const std::string& session, const std::string
                             std::to_string(won.Scenario), std::to_string(won.Character),
                             std::to_string(won.Countdown), win.Hash, RandomHex(16)});
   if (entry.Rows() == 0) return;
-  Run(connection, kHideWorseSql, {deal, won.Name, std::to_string(won.Score)});
-  Run(connection, kShowIfNoneShownSql, {entry.Text(0, 0), deal, won.Name});
+  const Result hidden = Run(connection, kHideWorseScoresSql, {deal, won.Name, std::to_string(won.Score)});
+  for (int row = 0; row < hidden.Rows(); ++row) --changes[static_cast<int>(hidden.Integer(row, 0))];
+  if (Run(connection, kShowIfNoneShownRowSql, {entry.Text(0, 0), deal, won.Name}).Rows() == 1) {
+    ++changes[won.Score];
+  }
 }
 
 }  // namespace
@@ -212,9 +264,11 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
     if (inserted.Rows() == 1) {
       const std::string id = inserted.Text(0, 0);
       int ordinal = 0;
+      ShownChanges changes;
       for (const StoredWin& win : session.Wins) {
-        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win);
+        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win, changes);
       }
+      ApplyShownChanges(connection, session.Deal, changes);
     }
     Run(connection, "COMMIT");
     return EntriesOfSession(connection, session.Hash).value_or(std::vector<PlacedEntry>{});
@@ -230,7 +284,7 @@ std::vector<PlacedEntry> PostgresHallOfFame::Top(const std::optional<std::string
 
 std::int64_t PostgresHallOfFame::CountOf(const std::optional<std::string>& deal) {
   return WithConnection<std::int64_t>([&deal](pg_conn* connection) {
-    const Result count = deal ? Run(connection, kCountOfDealSql, {*deal})
+    const Result count = deal ? Run(connection, kShownOfDealSql, {*deal})
                               : Run(connection, kCountOfAllSql, {});
     return count.Integer(0, 0);
   });
@@ -238,8 +292,13 @@ std::int64_t PostgresHallOfFame::CountOf(const std::optional<std::string>& deal)
 
 bool PostgresHallOfFame::Remove(std::int64_t id) {
   return WithConnection<bool>([id](pg_conn* connection) {
-    const Result removed = Run(connection, kRemoveEntrySql, {std::to_string(id)});
-    return std::string(PQcmdTuples(removed.get())) != "0";
+    Run(connection, "BEGIN");
+    const Result removed = Run(connection, kRemoveEntryShownSql, {std::to_string(id)});
+    if (removed.Rows() == 1 && removed.Integer(0, 2) == 0) {
+      ApplyShownChanges(connection, removed.Text(0, 0), {{static_cast<int>(removed.Integer(0, 1)), -1}});
+    }
+    Run(connection, "COMMIT");
+    return removed.Rows() == 1;
   });
 }
 

@@ -1,0 +1,17 @@
+-- The places and the counts of a deal's table without counting its entries one by one,
+-- PostgreSQL: deal_scores keeps how many shown entries each score of each deal has, changed by
+-- the server in the transaction that shows, hides or removes an entry (each transaction changes
+-- its rows in the order of their scores, so that two never wait for each other). An entry's
+-- place is then the shown entries of its score and above, less those of its score stored after
+-- it, which the shown entries' index finds in a short range. The index of all entries by deal
+-- gives way to that one, which the deal's table is read from too.
+CREATE TABLE deal_scores (
+  deal TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  shown BIGINT NOT NULL CHECK (shown >= 0),
+  PRIMARY KEY (deal, score)
+);
+INSERT INTO deal_scores (deal, score, shown)
+  SELECT deal, score, COUNT(*) FROM entries WHERE hidden = 0 GROUP BY deal, score;
+CREATE INDEX entries_shown_by_deal ON entries (deal, score DESC, id) WHERE hidden = 0;
+DROP INDEX entries_by_deal;
