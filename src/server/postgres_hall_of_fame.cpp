@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -85,17 +87,46 @@ struct ConnectionBroke {
   std::string Message;
 };
 
-// Runs a query with text parameters; throws on failure.
-Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>& parameters = {}) {
-  std::vector<const char*> values;
-  for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-  Result result(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
+// The statements a session's answer runs, prepared once on each connection (named by their
+// place here), so that PostgreSQL parses and plans none of them at each request.
+constexpr const char* kPreparedStatements[] = {
+    kSessionKnownSql,   kPlacedEntriesOfSessionSql, kShownOfDealSql,        kInsertSessionSql,
+    kWinKnownSql,       kInsertSessionWinSql,       kNameLockSql,           kInsertEntrySql,
+    kHideWorseScoresSql, kShowIfNoneShownRowSql,    kAddShownSql,           kVerdictSql,
+    kRememberVerdictSql, kTopOfDealSql,             kRecordingOfEntrySql};
+
+// The name a statement is prepared under, or empty for one that is not prepared.
+std::string PreparedName(const char* sql) {
+  const auto* found = std::find(std::begin(kPreparedStatements), std::end(kPreparedStatements), sql);
+  if (found == std::end(kPreparedStatements)) return {};
+  return "s" + std::to_string(found - std::begin(kPreparedStatements));
+}
+
+// Throws for a result that is not a success, as a broken connection when it broke.
+Result Checked(pg_conn* connection, Result result) {
   const ExecStatusType status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   const std::string message = PQerrorMessage(connection);
   if (PQstatus(connection) != CONNECTION_OK) throw ConnectionBroke{message};
   throw StorageUnavailable("PostgreSQL: " + message);
+}
+
+// Prepares every statement of kPreparedStatements on the connection; throws on failure.
+void PrepareStatements(pg_conn* connection) {
+  for (const char* sql : kPreparedStatements) {
+    Checked(connection, Result(PQprepare(connection, PreparedName(sql).c_str(), sql, 0, nullptr)));
+  }
+}
+
+// Runs a query with text parameters, by its prepared name when it has one; throws on failure.
+Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>& parameters = {}) {
+  std::vector<const char*> values;
+  for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
+  const int count = static_cast<int>(values.size());
+  const std::string name = PreparedName(sql);
+  return Checked(connection,
+                 Result(name.empty() ? PQexecParams(connection, sql, count, nullptr, values.data(), nullptr, nullptr, 0)
+                                     : PQexecPrepared(connection, name.c_str(), count, values.data(), nullptr, nullptr, 0)));
 }
 
 // Rows of (id, deal, score, name, public_id) placed one after the other from 1.
@@ -164,6 +195,7 @@ void StoreWin(pg_conn* connection, const std::string& session, const std::string
 PostgresHallOfFame::PostgresHallOfFame(std::string connection, int connections)
     : connection_(std::move(connection)), unopened_(connections) {
   Migrate();
+  migrated_ = true;
 }
 
 PostgresHallOfFame::~PostgresHallOfFame() {
@@ -183,6 +215,20 @@ pg_conn* PostgresHallOfFame::Take() {
   return PQconnectdb(connection_.c_str());
 }
 
+bool PostgresHallOfFame::IsPrepared(pg_conn* connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return prepared_.count(connection) > 0;
+}
+
+void PostgresHallOfFame::MarkPrepared(pg_conn* connection, bool prepared) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (prepared) {
+    prepared_.insert(connection);
+  } else {
+    prepared_.erase(connection);
+  }
+}
+
 void PostgresHallOfFame::Give(pg_conn* connection) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -197,13 +243,20 @@ Result PostgresHallOfFame::WithConnection(const std::function<Result(pg_conn*)>&
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kPause);
     pg_conn* connection = Take();
-    if (PQstatus(connection) != CONNECTION_OK) PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK) {
+      PQreset(connection);
+      MarkPrepared(connection, false);
+    }
     if (PQstatus(connection) != CONNECTION_OK) {
       message = PQerrorMessage(connection);
       Give(connection);
       continue;
     }
     try {
+      if (migrated_ && !IsPrepared(connection)) {
+        PrepareStatements(connection);
+        MarkPrepared(connection, true);
+      }
       Result result = work(connection);
       Give(connection);
       return result;
