@@ -53,11 +53,12 @@ constexpr char kShowIfNoneShownRowSql[] =
 // Removes the entry whose row id is $1, giving its deal, score and whether it was hidden.
 constexpr char kRemoveEntryShownSql[] = "DELETE FROM entries WHERE id = $1 RETURNING deal, score, hidden";
 
-// Adds $3 to the count of shown entries of the score $2 in the deal $1 (a count taken down
-// has its row already).
+// Adds $3 to the count of shown entries of the score $2 in the deal $1, in the connection's
+// stripe: only the stripes' sum is the count, so one stripe may go below 0 (an entry shown by
+// one connection and hidden by another).
 constexpr char kAddShownSql[] =
-    "INSERT INTO deal_scores (deal, score, shown) VALUES ($1, $2, GREATEST($3::bigint, 0)) "
-    "ON CONFLICT (deal, score) DO UPDATE SET shown = deal_scores.shown + $3::bigint";
+    "INSERT INTO deal_scores (deal, score, stripe, shown) VALUES ($1, $2, pg_backend_pid() % 16, $3) "
+    "ON CONFLICT (deal, score, stripe) DO UPDATE SET shown = deal_scores.shown + EXCLUDED.shown";
 
 // The changes a transaction makes to one deal's counts of shown entries, by score.
 using ShownChanges = std::map<int, std::int64_t>;
@@ -111,8 +112,11 @@ Result Checked(pg_conn* connection, Result result) {
   throw StorageUnavailable("PostgreSQL: " + message);
 }
 
-// Prepares every statement of kPreparedStatements on the connection; throws on failure.
+// Prepares every statement of kPreparedStatements on the connection; throws on failure. Each
+// is still planned for its values at each run: a plan made once, while the tables were small,
+// would read a whole deal's entries for ever after.
 void PrepareStatements(pg_conn* connection) {
+  Checked(connection, Result(PQexec(connection, "SET plan_cache_mode = force_custom_plan")));
   for (const char* sql : kPreparedStatements) {
     Checked(connection, Result(PQprepare(connection, PreparedName(sql).c_str(), sql, 0, nullptr)));
   }
