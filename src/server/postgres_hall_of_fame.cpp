@@ -149,15 +149,20 @@ std::vector<PlacedEntry> RankedRows(const Result& result) {
   return rows;
 }
 
-std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
-  const Result known = Run(connection, kSessionKnownSql, {hash});
-  if (known.Rows() == 0) return std::nullopt;
+// The entries of the stored session whose hash is given, with their places.
+std::vector<PlacedEntry> PlacedEntries(pg_conn* connection, const std::string& hash) {
   const Result rows = Run(connection, kPlacedEntriesOfSessionSql, {hash});
   std::vector<PlacedEntry> entries = RankedRows(rows);
   for (int row = 0; row < rows.Rows(); ++row) {
     entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 5));
   }
   return entries;
+}
+
+std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
+  const Result known = Run(connection, kSessionKnownSql, {hash});
+  if (known.Rows() == 0) return std::nullopt;
+  return PlacedEntries(connection, hash);
 }
 
 // Applies a transaction's changes to the deal's counts of shown entries, the lowest score
@@ -328,7 +333,7 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
       ApplyShownChanges(connection, session.Deal, changes);
     }
     Run(connection, "COMMIT");
-    return EntriesOfSession(connection, session.Hash).value_or(std::vector<PlacedEntry>{});
+    return PlacedEntries(connection, session.Hash);
   });
 }
 
