@@ -40,6 +40,13 @@ constexpr char kPlacedEntriesOfSessionSql[] =
 // How many entries the deal $1's table shows, from deal_scores.
 constexpr char kShownOfDealSql[] = "SELECT COALESCE(SUM(shown), 0) FROM deal_scores WHERE deal = $1";
 
+// kInsertSessionWinSql, giving a row when kWinKnownSql would have found the win $3 stored by a
+// session before (the query reads the table as it was before the insert).
+constexpr char kInsertSessionWinKnownSql[] =
+    "WITH known AS (SELECT 1 FROM session_wins WHERE win_hash = $3 LIMIT 1), "
+    "stored AS (INSERT INTO session_wins (session_id, ordinal, win_hash) VALUES ($1, $2, $3)) "
+    "SELECT 1 FROM known";
+
 // kHideWorseSql, giving the score of each entry it hid.
 constexpr char kHideWorseScoresSql[] =
     "UPDATE entries SET hidden = 1 WHERE deal = $1 AND name = $2 AND hidden = 0 AND score < $3 "
@@ -91,10 +98,10 @@ struct ConnectionBroke {
 // The statements a session's answer runs, prepared once on each connection (named by their
 // place here), so that PostgreSQL parses and plans none of them at each request.
 constexpr const char* kPreparedStatements[] = {
-    kSessionKnownSql,   kPlacedEntriesOfSessionSql, kShownOfDealSql,        kInsertSessionSql,
-    kWinKnownSql,       kInsertSessionWinSql,       kNameLockSql,           kInsertEntrySql,
-    kHideWorseScoresSql, kShowIfNoneShownRowSql,    kAddShownSql,           kVerdictSql,
-    kRememberVerdictSql, kTopOfDealSql,             kRecordingOfEntrySql};
+    kSessionKnownSql,      kPlacedEntriesOfSessionSql, kShownOfDealSql,       kInsertSessionSql,
+    kInsertSessionWinKnownSql, kNameLockSql,           kInsertEntrySql,       kHideWorseScoresSql,
+    kShowIfNoneShownRowSql, kAddShownSql,              kVerdictSql,           kRememberVerdictSql,
+    kTopOfDealSql,         kRecordingOfEntrySql};
 
 // The name a statement is prepared under, or empty for one that is not prepared.
 std::string PreparedName(const char* sql) {
@@ -181,9 +188,7 @@ void ApplyShownChanges(pg_conn* connection, const std::string& deal, const Shown
 // out which entry the name stands with.
 void StoreWin(pg_conn* connection, const std::string& session, const std::string& ordinal,
               const std::string& deal, const StoredWin& win, ShownChanges& changes) {
-  const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
-  Run(connection, kInsertSessionWinSql, {session, ordinal, win.Hash});
-  if (!isNew) return;
+  if (Run(connection, kInsertSessionWinKnownSql, {session, ordinal, win.Hash}).Rows() != 0) return;
   const WonEntry& won = win.Entry;
   Run(connection, kNameLockSql, {deal, won.Name});
   // Another server storing the same win at the same moment: the unique key keeps one.
