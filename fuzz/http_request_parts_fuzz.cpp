@@ -2,9 +2,14 @@
 // size, X-Forwarded-For and the trusted-proxy list, the percent-decoded query, and a path in
 // the web folder. Any bytes give a part inside the file or none, a client that is an address,
 // a decoded value or nothing, and a path refused or a file inside the folder.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,14 +40,52 @@ void CheckForwarded(std::string_view list, std::string_view forwarded) {
   if (loopback.ClientOf("192.0.2.1", forwarded) != "192.0.2.1") std::abort();
 }
 
-// A folder that does not exist serves nothing: every path is refused.
+// A small web folder made once and removed at exit: a page, a file in a subfolder, a link to it
+// and a link that leads out to a secret beside the folder.
+struct FuzzWebFolder {
+  FuzzWebFolder() {
+    char name[] = "/tmp/pathloom-fuzz-web-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    root = name;
+    std::filesystem::create_directories(root / "web" / "sub");
+    std::ofstream(root / "secret.txt") << "secret";
+    std::ofstream(root / "web" / "index.html") << "page";
+    std::ofstream(root / "web" / "sub" / "file.js") << "script";
+    std::filesystem::create_symlink("sub/file.js", root / "web" / "inside.js");
+    std::filesystem::create_symlink("../secret.txt", root / "web" / "outside.txt");
+  }
+  ~FuzzWebFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  FuzzWebFolder(const FuzzWebFolder&) = delete;
+  FuzzWebFolder& operator=(const FuzzWebFolder&) = delete;
+
+  std::filesystem::path root;
+};
+
+// The bytes of an opened file.
+std::string BytesOf(const WebFile& file) {
+  std::string bytes(file.Size(), '\0');
+  if (pread(file.Descriptor(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) std::abort();
+  return bytes;
+}
+
+// A path is refused with a reason, or gives one of the folder's own files, never the secret
+// outside it; a folder that does not exist refuses every path.
 void CheckPath(std::string_view path) {
   static const WebFolder nowhere("/nonexistent/pathloom-web");
-  const auto opened = nowhere.Open(path, "gzip, br");
-  const auto* refusal = std::get_if<WebRefusal>(&opened);
-  if (refusal == nullptr || (refusal->Status != 400 && refusal->Status != 404) || refusal->Message.empty()) {
-    std::abort();
+  static const FuzzWebFolder made;
+  static const WebFolder folder((made.root / "web").string());
+  const auto refusedThere = nowhere.Open(path, "gzip, br");
+  if (std::get_if<WebRefusal>(&refusedThere) == nullptr) std::abort();
+  const auto opened = folder.Open(path, "gzip, br");
+  if (const auto* refusal = std::get_if<WebRefusal>(&opened)) {
+    if ((refusal->Status != 400 && refusal->Status != 404) || refusal->Message.empty()) std::abort();
+    return;
   }
+  const std::string bytes = BytesOf(std::get<WebFile>(opened));
+  if (bytes != "page" && bytes != "script") std::abort();
 }
 
 }  // namespace

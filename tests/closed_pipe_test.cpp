@@ -13,22 +13,12 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "program_files.h"
 #include "temp_folder.h"
 
 extern char** environ;
 
 namespace {
-
-// Every program the build makes, by name.
-std::map<std::string, std::string> Programs() {
-  std::map<std::string, std::string> programs;
-  std::istringstream list(PATHLOOM_PROGRAM_FILES);
-  for (std::string entry; std::getline(list, entry, '|');) {
-    const std::size_t equals = entry.find('=');
-    programs[entry.substr(0, equals)] = entry.substr(equals + 1);
-  }
-  return programs;
-}
 
 // Runs program with arguments, standard error (and output) a pipe whose reading end is closed
 // before it starts; the raw status of waitpid.

@@ -17,6 +17,7 @@
 #include "fatal_message.h"
 #include "headless_run.h"
 #include "platform/shell/data_folder.h"
+#include "program_files.h"
 #include "temp_folder.h"
 
 namespace {
@@ -24,17 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kAssets = PATHLOOM_SOURCE_DIR "/assets";
-
-// Each program built, by name: "name=path|name=path|" as the build hands it over.
-std::map<std::string, std::string> Programs() {
-  std::map<std::string, std::string> programs;
-  std::istringstream list(PATHLOOM_PROGRAM_FILES);
-  for (std::string entry; std::getline(list, entry, '|');) {
-    const std::size_t equals = entry.find('=');
-    programs[entry.substr(0, equals)] = entry.substr(equals + 1);
-  }
-  return programs;
-}
 
 HeadlessRun RunProgram(const TempFolder& folder, const std::string& program, const std::string& arguments) {
   return RunInFolder(folder.path().string(), "'" + Programs().at(program) + "' " + arguments);
@@ -195,7 +185,7 @@ TEST(ProgramOptions, EveryFailureNamesTheProgramTheFileAndTheReason) {
       {"pathloom", "--replay bad.script", "pathloom: bad.script: script line 2: unknown command 'jump' (wait, key, type, shot, state or "
        "clock)"},
       {"pathloom", "--record /nonexistent/a.script",
-       "pathloom: /nonexistent/a.script: cannot make the recording: No such file or directory"},
+       "pathloom: /nonexistent/a.script: cannot make the recording (No such file or directory)"},
       {"pathloom-server", "--database db.sqlite --web /nonexistent",
        "pathloom-server: --web /nonexistent: no such folder (No such file or directory)"},
       {"pathloom-server", "--database db.sqlite --listen 127.0.0.1:" + port,

@@ -18,6 +18,7 @@
 #include "server/deal.h"
 #include "server/schema.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -38,10 +39,6 @@ std::vector<WonSession> Sessions(std::size_t count) {
   std::vector<WonSession> sessions;
   for (std::size_t i = 0; i < count; ++i) sessions.push_back(MakeWonSession(NameOf(i), static_cast<int>(i)));
   return sessions;
-}
-
-std::vector<std::string> ServerArguments(double clock, const std::string& database) {
-  return {"--deal-clock", std::to_string(clock), "--rate-limit", "0", "--database", database};
 }
 
 // The names of all time's table, each with how often it stands there.
@@ -96,7 +93,7 @@ std::set<std::size_t> SendAll(int port, const std::vector<WonSession>& sessions,
 TEST(HallOfFameDurability, EveryAcknowledgedEntryOutlivesAKilledServerAndNoneIsStoredTwice) {
   TempFolder folder;
   const std::vector<WonSession> sessions = Sessions(45);
-  const auto arguments = ServerArguments(sessions[0].Clock, "hall.sqlite");
+  const auto arguments = HallArguments(sessions[0].Clock, {"--database", "hall.sqlite"});
   std::set<std::size_t> acknowledged;
   {
     ServerProcess server(folder.path().string(), arguments);
@@ -128,7 +125,7 @@ TEST(HallOfFameDurability, TwoServersOnOnePostgresDatabaseGiveOneTable) {
   PostgresCluster cluster;
   TempFolder folder;
   const std::vector<WonSession> sessions = Sessions(12);
-  const auto arguments = ServerArguments(sessions[0].Clock, cluster.Uri());
+  const auto arguments = HallArguments(sessions[0].Clock, {"--database", cluster.Uri()});
   ServerProcess first(folder.path().string(), arguments);
   ServerProcess second(folder.path().string(), arguments);
   // The URI, which could hold a password, is not printed.
@@ -169,7 +166,7 @@ TEST(HallOfFameDurability, TwoServersOnAMigratedPostgresDatabaseStoreEachWinOnce
                 "INSERT INTO sessions (hash, deal, script) VALUES ('old', '" + today + "', 'clock 1.000000');"
                 "INSERT INTO entries (session_id, ordinal, deal, score, name, scenario_number, "
                 "character_number, countdown_seconds) VALUES (1, 1, '" + today + "', 5, 'Old', 1, 1, 30);");
-  const auto arguments = ServerArguments(wins.Clock, cluster.Uri());
+  const auto arguments = HallArguments(wins.Clock, {"--database", cluster.Uri()});
   ServerProcess first(folder.path().string(), arguments);
   ServerProcess second(folder.path().string(), arguments);
   for (int round = 0; round < 3; ++round) {
@@ -189,7 +186,7 @@ TEST(HallOfFameDurability, EveryEntryOutlivesAPostgresRestartUnderLoadAndNoneIsS
   PostgresCluster cluster;
   TempFolder folder;
   const std::vector<WonSession> sessions = Sessions(40);
-  ServerProcess server(folder.path().string(), ServerArguments(sessions[0].Clock, cluster.Uri()));
+  ServerProcess server(folder.path().string(), HallArguments(sessions[0].Clock, {"--database", cluster.Uri()}));
   std::atomic<int> count{0};
   int countWhenBack = 0;
   std::thread restarter([&] {

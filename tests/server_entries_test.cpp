@@ -17,18 +17,11 @@
 #include "postgres_cluster.h"
 #include "server/submitted_session.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
-namespace {
-
 using nlohmann::json;
-
-std::vector<std::string> Arguments(double clock) {
-  return {"--deal-clock", std::to_string(clock), "--rate-limit", "0"};
-}
-
-}  // namespace
 
 // /api/top and the page give each entry's id; /api/sessions/ID gives its session's plain
 // script as plain text that no browser runs; any other id is 404. On SQLite and on PostgreSQL,
@@ -39,7 +32,7 @@ TEST(StoredEntries, EachEntryHasAnIdItsRecordingIsGivenBy) {
   for (const bool postgres : {false, true}) {
     SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
     TempFolder folder;
-    std::vector<std::string> arguments = Arguments(ada.Clock);
+    std::vector<std::string> arguments = HallArguments(ada.Clock, {});
     if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
     ServerProcess server(folder.path().string(), arguments);
     httplib::Client client("127.0.0.1", server.Port());
@@ -85,7 +78,7 @@ TEST(StoredEntries, ABackupTakenWhileSessionsAreStoredHoldsEveryEntryAcknowledge
   std::vector<WonSession> sessions;
   for (int i = 0; i < 40; ++i) sessions.push_back(MakeWonSession("B" + std::to_string(i), i));
   TempFolder folder;
-  ServerProcess server(folder.path().string(), Arguments(sessions[0].Clock));
+  ServerProcess server(folder.path().string(), HallArguments(sessions[0].Clock, {}));
   std::mutex mutex;
   std::set<std::string> acknowledged;
   std::atomic<std::size_t> next{0};

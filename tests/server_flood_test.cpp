@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -38,7 +39,7 @@ TEST(HallOfFameFlood, IdleAndSlowConnectionsHoldBackNoOneAndLeaveNothingBehind) 
   RaiseDescriptorLimit(kIdle + kSlow + 1024);
   TempFolder folder;
   const WonSession won = MakeWonSession("Ada");
-  ServerProcess server(folder.path().string(), {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"});
+  ServerProcess server(folder.path().string(), HallArguments(won.Clock, {}));
   httplib::Client client("127.0.0.1", server.Port());
   client.set_read_timeout(20);
   // The server opens what it keeps open (its database's files) at its first session and table.

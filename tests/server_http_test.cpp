@@ -94,6 +94,7 @@ TEST(HttpLayer, RangesAreServedOnceWithinASmallMemory) {
   EXPECT_NE(web.Ask(Request("/pathloom.wasm", "Range: bytes=10-19\r\n")).find("Content-Range: bytes 10-19/" + size),
             std::string::npos);
   // Sixteen requests of 1,000 ranges at once: each the file once, the server's memory small.
+  const long before = web.server.PeakKilobytes();
   std::vector<std::string> answers(16);
   std::vector<std::thread> clients;
   for (std::string& answer : answers) {
@@ -104,7 +105,12 @@ TEST(HttpLayer, RangesAreServedOnceWithinASmallMemory) {
     EXPECT_EQ(StatusOf(answer), 200);
     EXPECT_EQ(BodyOf(answer).size(), kFileBytes);
   }
+  // What they add stays well under one copy of the file per range; and the whole server under
+  // 64 MB, where no sanitizer's shadow memory and quarantine come on top.
+  EXPECT_LT(web.server.PeakKilobytes() - before, 32 * 1024);
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(web.server.PeakKilobytes(), 64 * 1024);
+#endif
 }
 
 // Paths that would leave the folder, bytes no file name has, and requests whose length is given

@@ -17,6 +17,7 @@
 #include "server/deal.h"
 #include "server/schema.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -25,16 +26,8 @@ namespace {
 using nlohmann::json;
 
 // A server on a fresh SQLite file dealing the clock.
-struct Table {
-  explicit Table(double clock, const std::vector<std::string>& database = {})
-      : server(folder.path().string(), Arguments(clock, database)), client("127.0.0.1", server.Port()) {
-    client.set_read_timeout(20);
-  }
-  static std::vector<std::string> Arguments(double clock, const std::vector<std::string>& database) {
-    std::vector<std::string> arguments = {"--deal-clock", std::to_string(clock), "--rate-limit", "0"};
-    arguments.insert(arguments.end(), database.begin(), database.end());
-    return arguments;
-  }
+struct Table : SqliteHall {
+  explicit Table(double clock, const std::vector<std::string>& database = {}) : SqliteHall(clock, database) {}
   // The answer to a session: status and entries.
   std::pair<int, json> Send(const std::string& session) {
     const auto answer = client.Post("/api/sessions", session, "text/plain");
@@ -50,10 +43,6 @@ struct Table {
     }
     return rows;
   }
-
-  TempFolder folder;
-  ServerProcess server;
-  httplib::Client client;
 };
 
 // The text with its last `from` replaced by `to`.
@@ -186,7 +175,7 @@ TEST(OnePlay, DuplicatesStoredBeforeAreHiddenNotDeleted) {
     ASSERT_EQ(sqlite3_open((folder.path() / "old.sqlite").c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, FirstSchemaWithDuplicates("sqlite").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ServerProcess server(folder.path().string(), Table::Arguments(won.Clock, {"--database", "old.sqlite"}));
+    ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--database", "old.sqlite"}));
     httplib::Client client("127.0.0.1", server.Port());
     const json top = json::parse(client.Get("/api/top")->body)["entries"];
     ASSERT_EQ(top.size(), 2u) << top;
@@ -200,7 +189,7 @@ TEST(OnePlay, DuplicatesStoredBeforeAreHiddenNotDeleted) {
   PostgresCluster cluster;
   cluster.Query(FirstSchemaWithDuplicates("postgresql"));
   TempFolder folder;
-  ServerProcess server(folder.path().string(), Table::Arguments(won.Clock, {"--database", cluster.Uri()}));
+  ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--database", cluster.Uri()}));
   EXPECT_EQ(cluster.Query("SELECT ordinal, hidden FROM entries ORDER BY ordinal"), "1|1\n2|0\n3|0\n4|1\n");
   // The counts the places are taken from hold the shown entries.
   EXPECT_EQ(cluster.Query("SELECT score, shown FROM deal_scores ORDER BY score"), "90|1\n120|1\n");

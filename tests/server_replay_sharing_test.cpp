@@ -16,6 +16,7 @@
 
 #include "postgres_cluster.h"
 #include "server_process.h"
+#include "sqlite_hall.h"
 #include "temp_folder.h"
 #include "won_session.h"
 
@@ -56,7 +57,7 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
   TempFolder folder;
   for (const bool postgres : {false, true}) {
     SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
-    std::vector<std::string> arguments = {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"};
+    std::vector<std::string> arguments = HallArguments(won.Clock, {});
     if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
     double replayed = 0;
     {
@@ -85,9 +86,7 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
 TEST(ReplaySharing, OneAddressesCostlySessionsDoNotHoldBackAnothersWins) {
   const WonSession won = MakeWonSession("Ada");
   TempFolder folder;
-  ServerProcess server(folder.path().string(),
-                       {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0",
-                        "--replay-seconds", "0"});
+  ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--replay-seconds", "0"}));
   std::atomic<bool> stop{false};
   std::atomic<int> costlySent{0};
   std::vector<std::thread> flood;

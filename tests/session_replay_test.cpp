@@ -401,7 +401,7 @@ TEST(SessionReplay, ARecordingThatCannotBeWrittenEndsAtItsLastWholeLineAndTheGam
     }
     // Every key after the failure still reached the game: it was left through EXIT GAME.
     EXPECT_EQ(menuChoice, 4);
-    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording: File too large; the "
+    EXPECT_EQ(messages.str(), script.string() + ": cannot write the recording (File too large); the "
                                                 "recording stops here, and the game goes on\n");
     if (c.kept == 0) {
       EXPECT_FALSE(fs::exists(script));

@@ -269,20 +269,14 @@ TEST(WindowDisplay, ATextureFramebufferOnXShowsThePictureFullscreenAndBack) {
 }
 
 TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithStatusZero) {
-  // No X error ends it, with or without a window manager. (The sanitizer build runs this test
+  // No X error ends it, without or with a window manager. (The sanitizer build runs this test
   // without its leak check: the GL driver under SDL's texture is unloaded before that check,
   // and what it keeps can then be named by no suppression.)
-  TempFolder folder;
-  folder.Write("short.script", "wait 0.3\n");
-  for (const bool windowManager : {false, true}) {
-    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
-    const XScreen x("960x600x24", windowManager);
-    ASSERT_FALSE(x.Name().empty());
-    const HeadlessRun run = RunInFolder(
-        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() +
-                          " SDL_FRAMEBUFFER_ACCELERATION=1 timeout 20 " PATHLOOM_WINDOW_GAME
-                          " --replay '" + (folder.path() / "short.script").string() + "'");
-    EXPECT_EQ(run.status, 0);
+  const std::vector<HeadlessRun> runs =
+      ShortReplaysOnX(PATHLOOM_WINDOW_GAME, "SDL_FRAMEBUFFER_ACCELERATION=1");
+  ASSERT_EQ(runs.size(), 2u);
+  for (const HeadlessRun& run : runs) {
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
 }

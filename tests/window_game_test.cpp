@@ -162,7 +162,7 @@ TEST(WindowGame, ARecordingThatCannotBeMadeIsNamedWithTheSystemsReasonBeforeTheW
     EXPECT_EQ(game.Finish(), 1);
     const std::string path =
         c.record.starts_with("/") ? c.record : (folder.path() / c.record).string();
-    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording: " + c.reason + "\n");
+    EXPECT_EQ(game.Err(), "pathloom: " + path + ": cannot make the recording (" + c.reason + ")\n");
     EXPECT_EQ(FileBytes(folder.path() / "old.script"), "wait 1\n");
     EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
   }
@@ -202,19 +202,12 @@ TEST(WindowGame, InterruptTerminateAndHangUpEndTheGameItsNormalWay) {
 }
 
 TEST(WindowGame, OnXAReplayEndsWithStatusZeroAndNoMessage) {
-  // With and without a window manager. The sanitizer build checks it for leaks, with the
+  // Without and with a window manager. The sanitizer build checks it for leaks, with the
   // suppressions of tests/lsan.supp for what libraries under SDL keep.
-  TempFolder folder;
-  folder.Write("short.script", "wait 0.3\n");
-  for (const bool windowManager : {false, true}) {
-    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
-    const XScreen x("960x600x24", windowManager);
-    ASSERT_FALSE(x.Name().empty());
-    const HeadlessRun run = RunInFolder(
-        kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() + " timeout 20 "
-                          PATHLOOM_WINDOW_GAME " --replay '" +
-                          (folder.path() / "short.script").string() + "'");
-    EXPECT_EQ(run.status, 0);
+  const std::vector<HeadlessRun> runs = ShortReplaysOnX(PATHLOOM_WINDOW_GAME, "");
+  ASSERT_EQ(runs.size(), 2u);
+  for (const HeadlessRun& run : runs) {
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
 }

@@ -71,6 +71,7 @@ constexpr char kDefaultDatabase[] = "hall-of-fame.sqlite";
 constexpr int kMostListed = 1000000;
 constexpr int kSpareDescriptors = 256;  // kept for the database, the replays and the files served
 
+// What the command line asks of the server.
 struct Options {
   std::string Host = "127.0.0.1";
   int Port = 8080;
@@ -95,6 +96,68 @@ std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t le
   throw UsageError(option + " needs " + needs + ", got '" + value + "'");
 }
 
+// The value of the option as a whole number from least to most; nothing when it is not given;
+// a UsageError saying that it needs `needs` when its value is no such number.
+std::optional<std::int64_t> WholeOption(const CommandLine& line, const std::string& option, std::int64_t least,
+                                        std::int64_t most, const std::string& needs) {
+  const auto text = OptionValue(line, option);
+  if (!text) return std::nullopt;
+  const auto value = WholeNumber(*text, least, most);
+  if (!value) Wrong(option, *text, needs);
+  return value;
+}
+
+// Reads --listen HOST:PORT (an IPv6 host in brackets or not) into the options.
+void ReadListen(const std::string& listen, Options& options) {
+  const std::size_t colon = listen.rfind(':');
+  const auto port = colon == std::string::npos ? std::nullopt : WholeNumber(listen.substr(colon + 1), 0, 65535);
+  if (!port || colon == 0) Wrong("--listen", listen, "HOST:PORT");
+  options.Host = listen.substr(0, colon);
+  if (options.Host.size() > 2 && options.Host.front() == '[' && options.Host.back() == ']') {
+    options.Host = options.Host.substr(1, options.Host.size() - 2);
+  }
+  options.Port = static_cast<int>(*port);
+}
+
+// Reads the limits the server keeps to (sessions, replay time, request time, connections).
+void ReadLimits(const CommandLine& line, HallSettings& settings) {
+  if (const auto rate = WholeOption(line, "--rate-limit", 0, 1000000, "a whole number of sessions a minute")) {
+    settings.RateLimitPerMinute = static_cast<int>(*rate);
+  }
+  // Without a session limit (a balancer in front limits the players) there is no replay-time
+  // limit either, unless one is given.
+  if (settings.RateLimitPerMinute == 0) settings.ReplaySecondsPerMinute = 0;
+  if (const auto seconds = WholeOption(line, "--replay-seconds", 0, 100000, "whole CPU seconds a minute")) {
+    settings.ReplaySecondsPerMinute = static_cast<double>(*seconds);
+  }
+  if (const auto timeout = WholeOption(line, "--request-timeout", 1, 3600, "whole seconds from 1 to 3600")) {
+    settings.RequestSeconds = static_cast<double>(*timeout);
+  }
+  if (const auto most = WholeOption(line, "--max-connections", 1, 1000000, "a whole number from 1 to 1000000")) {
+    settings.MaxConnections = static_cast<int>(*most);
+  }
+  if (const auto each =
+          WholeOption(line, "--connections-per-address", 1, 1000000, "a whole number from 1 to 1000000")) {
+    settings.ConnectionsPerAddress = static_cast<int>(*each);
+  }
+}
+
+// Reads the actions run instead of serving (--list, --remove-entry, --backup), at most one.
+void ReadActions(const CommandLine& line, Options& options) {
+  options.List = OptionValue(line, "--list");
+  if (options.List && *options.List != "all" && !IsDealDate(*options.List)) {
+    Wrong("--list", *options.List, "a date YYYY-MM-DD or all");
+  }
+  options.Remove = WholeOption(line, "--remove-entry", 1, INT64_MAX / 10, "an entry's id");
+  options.Backup = OptionValue(line, "--backup");
+  if (options.Backup && options.Backup->empty()) Wrong("--backup", *options.Backup, "a file name");
+  std::vector<std::string> actions;
+  if (options.List) actions.push_back("--list");
+  if (options.Remove) actions.push_back("--remove-entry");
+  if (options.Backup) actions.push_back("--backup");
+  if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be combined");
+}
+
 // The server's options, or a UsageError saying what is wrong with them.
 Options ParseArguments(const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(
@@ -107,17 +170,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   RequireOperands(line, {});
   Options options;
   options.Settings.Version = PATHLOOM_VERSION;
-  if (const auto listen = OptionValue(line, "--listen")) {
-    const std::size_t colon = listen->rfind(':');
-    const auto port = colon == std::string::npos ? std::nullopt
-                                                 : WholeNumber(listen->substr(colon + 1), 0, 65535);
-    if (!port || colon == 0) Wrong("--listen", *listen, "HOST:PORT");
-    options.Host = listen->substr(0, colon);
-    if (options.Host.size() > 2 && options.Host.front() == '[' && options.Host.back() == ']') {
-      options.Host = options.Host.substr(1, options.Host.size() - 2);
-    }
-    options.Port = static_cast<int>(*port);
-  }
+  if (const auto listen = OptionValue(line, "--listen")) ReadListen(*listen, options);
   if (const auto database = OptionValue(line, "--database")) {
     if (database->empty()) Wrong("--database", *database, "a file or a postgresql:// URI");
     options.Database = *database;
@@ -128,24 +181,7 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     options.Settings.Calendar.FixedClockMicros = static_cast<std::int64_t>(*ParseMicroseconds(*clock));
   }
   options.Data = OptionValue(line, "--data");
-  if (const auto rate = OptionValue(line, "--rate-limit")) {
-    const auto value = WholeNumber(*rate, 0, 1000000);
-    if (!value) Wrong("--rate-limit", *rate, "a whole number of sessions a minute");
-    options.Settings.RateLimitPerMinute = static_cast<int>(*value);
-  }
-  // Without a session limit (a balancer in front limits the players) there is no replay-time
-  // limit either, unless one is given.
-  if (options.Settings.RateLimitPerMinute == 0) options.Settings.ReplaySecondsPerMinute = 0;
-  if (const auto seconds = OptionValue(line, "--replay-seconds")) {
-    const auto value = WholeNumber(*seconds, 0, 100000);
-    if (!value) Wrong("--replay-seconds", *seconds, "whole CPU seconds a minute");
-    options.Settings.ReplaySecondsPerMinute = static_cast<double>(*value);
-  }
-  if (const auto timeout = OptionValue(line, "--request-timeout")) {
-    const auto value = WholeNumber(*timeout, 1, 3600);
-    if (!value) Wrong("--request-timeout", *timeout, "whole seconds from 1 to 3600");
-    options.Settings.RequestSeconds = static_cast<double>(*value);
-  }
+  ReadLimits(line, options.Settings);
   // --trusted-proxy and --metrics-from may be given several times, each counting.
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == "--trusted-proxy" && !options.Settings.Proxies.Add(arguments[i + 1])) {
@@ -156,43 +192,19 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   options.Settings.LogAddresses = line.Options.contains("--log-addresses");
-  if (const auto drain = OptionValue(line, "--drain-seconds")) {
-    const auto value = WholeNumber(*drain, 0, 3600);
-    if (!value) Wrong("--drain-seconds", *drain, "whole seconds from 0 to 3600");
-    options.DrainSeconds = static_cast<int>(*value);
+  if (const auto drain = WholeOption(line, "--drain-seconds", 0, 3600, "whole seconds from 0 to 3600")) {
+    options.DrainSeconds = static_cast<int>(*drain);
   }
-  if (const auto most = OptionValue(line, "--max-connections")) {
-    const auto value = WholeNumber(*most, 1, 1000000);
-    if (!value) Wrong("--max-connections", *most, "a whole number from 1 to 1000000");
-    options.Settings.MaxConnections = static_cast<int>(*value);
-  }
-  if (const auto each = OptionValue(line, "--connections-per-address")) {
-    const auto value = WholeNumber(*each, 1, 1000000);
-    if (!value) Wrong("--connections-per-address", *each, "a whole number from 1 to 1000000");
-    options.Settings.ConnectionsPerAddress = static_cast<int>(*value);
-  }
-  options.List = OptionValue(line, "--list");
-  if (options.List && *options.List != "all" && !IsDealDate(*options.List)) {
-    Wrong("--list", *options.List, "a date YYYY-MM-DD or all");
-  }
-  if (const auto remove = OptionValue(line, "--remove-entry")) {
-    options.Remove = WholeNumber(*remove, 1, INT64_MAX / 10);
-    if (!options.Remove) Wrong("--remove-entry", *remove, "an entry's id");
-  }
-  options.Backup = OptionValue(line, "--backup");
-  if (options.Backup && options.Backup->empty()) Wrong("--backup", *options.Backup, "a file name");
-  std::vector<std::string> actions;
-  if (options.List) actions.push_back("--list");
-  if (options.Remove) actions.push_back("--remove-entry");
-  if (options.Backup) actions.push_back("--backup");
-  if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be combined");
+  ReadActions(line, options);
   return options;
 }
 
+// Whether the database is named by a PostgreSQL URI rather than an SQLite file.
 bool IsPostgresUri(const std::string& database) {
   return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
+// The store of the database: PostgreSQL for a URI, else an SQLite file.
 std::unique_ptr<HallOfFame> OpenStore(const std::string& database) {
   if (IsPostgresUri(database)) return std::make_unique<PostgresHallOfFame>(database);
   return std::make_unique<SqliteHallOfFame>(database);
@@ -252,6 +264,7 @@ sigset_t StopSignals() {
   return stopping;
 }
 
+// Prints the entries of one deal (or all, "all") as "ID DEAL PLACE SCORE NAME" lines.
 void List(HallOfFame& store, const std::string& deal) {
   const auto entries = store.Top(deal == "all" ? std::nullopt : std::optional<std::string>(deal), kMostListed);
   for (const PlacedEntry& entry : entries) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+// The count of open connections, in all and by address, that admits a new one or names its limit.
 class ConnectionCounts {
  public:
   // Whether a new connection is let in, or which limit it is past.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+// Threads that run the addresses' tasks in turn, each address in a queue of its own.
 class FairWorkers {
  public:
   // threads: tasks run at once; waiting: tasks that may wait in all; perAddress: of one address.
@@ -27,6 +28,7 @@ class FairWorkers {
   bool Submit(const std::string& address, std::function<void()> task);
 
  private:
+  // One thread's loop: the next address's oldest task, until the workers stop.
   void Run();
 
   std::size_t waitingRoom_;

@@ -33,12 +33,11 @@ constexpr std::size_t kMostLineBytes = 8 * 1024;
 constexpr std::size_t kMostBodyBytes = 256 * 1024;
 constexpr std::size_t kMostBufferedBytes = 32 * 1024;  // of a request not yet parsed
 constexpr std::size_t kMostDrainedBytes = 1 << 20;
+constexpr std::size_t kDrainStep = 4096;               // read at once by a closing connection
 constexpr std::size_t kFileStep = 1 << 20;             // the most one sendfile call sends
 constexpr std::size_t kMostQuickWaiting = 1024;        // table queries waiting for a worker, in all
 constexpr std::size_t kMostReplaysWaiting = 1024;      // sessions waiting for a worker, in all
 
-// Where the bytes a closing connection still receives go; never read.
-char discarded[4096];
 
 // The usual reason of an error status the layer gives itself.
 std::string ReasonOf(int status) {
@@ -448,8 +447,9 @@ void Connection::Finish() {
 }
 
 void Connection::Drain() {
-  socket_.async_read_some(asio::buffer(discarded), [self = shared_from_this()](const beast::error_code& error,
-                                                                               std::size_t got) {
+  // What arrives goes into the connection's own buffer, never committed: read and dropped.
+  socket_.async_read_some(buffer_.prepare(kDrainStep), [self = shared_from_this()](const beast::error_code& error,
+                                                                                   std::size_t got) {
     self->drained_ += got;
     if (error || self->timedOut_ || self->drained_ > kMostDrainedBytes) return self->Close();
     self->Drain();

@@ -20,6 +20,7 @@ struct TurnLimits {
   int WaitingPerAddress = 48; // requests of one address waiting for a turn
 };
 
+// The turns replays take, granted to the waiting addresses in turn within the limits.
 class ReplayTurns {
  public:
   // Turns within the limits.

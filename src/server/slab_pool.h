@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+// Blocks of one size, taken from slabs mapped for them and unmapped once a slab is all free.
 class SlabPool {
  public:
   // A pool of blocks of `bytes` each (at most a quarter of a slab).
@@ -22,6 +23,7 @@ class SlabPool {
 
  private:
   struct Slab;
+  // Maps a new slab with all its blocks free; throws std::bad_alloc when the system gives none.
   Slab* NewSlab();
 
   std::size_t block_;
@@ -38,10 +40,12 @@ struct SlabAllocator {
   template <typename U>
   SlabAllocator(const SlabAllocator<U>&) {}  // NOLINT: converting, as allocators are
 
+  // One object from the pool; more than one (which allocate_shared never asks) from the heap.
   T* allocate(std::size_t count) {
     if (count != 1) return static_cast<T*>(::operator new(count * sizeof(T)));
     return static_cast<T*>(Pool().Allocate());
   }
+  // Gives back what allocate gave.
   void deallocate(T* object, std::size_t count) {
     if (count != 1) return ::operator delete(object);
     Pool().Free(object);
@@ -52,6 +56,7 @@ struct SlabAllocator {
                                          alignof(std::max_align_t));
     return *pool;
   }
+  // Every such allocator frees what another gave: they share the one pool of the size.
   template <typename U>
   bool operator==(const SlabAllocator<U>&) const { return true; }
 };

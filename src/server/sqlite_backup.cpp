@@ -8,13 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "server/hall_of_fame.h"
+#include "server/sqlite_open.h"
 
 namespace {
 
-constexpr int kBusyMilliseconds = 5000;
 constexpr int kAttempts = 200;
 constexpr auto kPause = std::chrono::milliseconds(25);
 
@@ -22,14 +23,7 @@ constexpr auto kPause = std::chrono::milliseconds(25);
 class Connection {
  public:
   // Opens the file with the flags; throws naming it when it cannot.
-  Connection(const std::string& path, int flags) {
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw StorageUnavailable(path + ": cannot open the database: " + message);
-    }
-    sqlite3_busy_timeout(db_, kBusyMilliseconds);
-  }
+  Connection(const std::string& path, int flags) : db_(OpenSqliteFile(path, flags)) {}
   ~Connection() { sqlite3_close(db_); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -53,7 +47,7 @@ void CopyPages(const Connection& from, const Connection& to, const std::string& 
   }
   sqlite3_backup_finish(backup);
   if (result != SQLITE_DONE) {
-    throw StorageUnavailable(target + ": the backup failed: " + sqlite3_errstr(result));
+    throw StorageUnavailable(target + ": the backup failed (" + std::string(sqlite3_errstr(result)) + ")");
   }
 }
 

@@ -9,10 +9,9 @@
 #include "server/placing_queries.h"
 #include "server/random_bytes.h"
 #include "server/schema.h"
+#include "server/sqlite_open.h"
 
 namespace {
-
-constexpr int kBusyMilliseconds = 5000;
 
 // A prepared statement, finalised when it goes out of scope.
 class Statement {
@@ -79,7 +78,7 @@ std::vector<PlacedEntry> RankedRows(Statement& statement) {
 }  // namespace
 
 SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
-  db_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  db_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     // The log makes a commit one append and one sync; FULL syncs it at every commit, so a
     // commit that returned is on the disk.
@@ -91,7 +90,7 @@ SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
     Migrate();
     // The reads go through a connection of their own: with the log, they read the last commit
     // without waiting for a writer's sync.
-    reader_ = Open(path, SQLITE_OPEN_READWRITE);
+    reader_ = OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
     Statement readOnly(reader_, "PRAGMA query_only=1");
     readOnly.Step();
   } catch (const StorageUnavailable& error) {
@@ -105,17 +104,6 @@ SqliteHallOfFame::SqliteHallOfFame(const std::string& path) : path_(path) {
 SqliteHallOfFame::~SqliteHallOfFame() {
   sqlite3_close(reader_);
   sqlite3_close(db_);
-}
-
-sqlite3* SqliteHallOfFame::Open(const std::string& path, int flags) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    throw StorageUnavailable(path + ": cannot open the database: " + message);
-  }
-  sqlite3_busy_timeout(db, kBusyMilliseconds);
-  return db;
 }
 
 void SqliteHallOfFame::Execute(const std::string& sql) {

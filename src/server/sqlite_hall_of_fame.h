@@ -30,8 +30,6 @@ class SqliteHallOfFame : public HallOfFame {
   DealSecret Deals() override;
 
  private:
-  // Opens a connection to the file with the flags; throws StorageUnavailable when it cannot.
-  static sqlite3* Open(const std::string& path, int flags);
   // Runs statements without parameters on the writing connection; throws on failure.
   void Execute(const std::string& sql);
   // Brings the schema up to date and reads the deals' secret, in one transaction.

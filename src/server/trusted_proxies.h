@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+// The proxies whose X-Forwarded-For is believed, as networks, and the client behind a peer.
 class TrustedProxies {
  public:
   // Adds "ADDR", "ADDR/BITS" or a comma list of them; false (nothing added) when one cannot be read.

@@ -13,6 +13,7 @@
 
 #include "server/hall_of_fame.h"
 
+// The verdicts of the sessions seen lately, by digest, kept in memory up to a number.
 class VerdictCache {
  public:
   // Keeps at most `most` verdicts, forgetting the least recently used first.

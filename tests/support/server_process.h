@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+// One pathloom-server process, from its start to its stop.
 class ServerProcess {
  public:
   // Starts pathloom-server --listen 127.0.0.1:0 with the arguments in folder, and waits until
@@ -17,6 +18,7 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  // The port it serves on.
   int Port() const { return port_; }
   // The server's process id (for /proc/PID/...).
   pid_t Pid() const { return pid_; }
@@ -43,13 +45,14 @@ class ServerProcess {
   std::string errors_;  // the file standard error goes to
 };
 
-// Runs pathloom-server with arguments in folder to its end (--list, --remove-entry, bad
-// command lines).
+// What a run of pathloom-server to its end gave: its status, standard output and error.
 struct ServerRun {
   int status = -1;
   std::string out;
   std::string err;
 };
+// Runs pathloom-server with arguments in folder to its end (--list, --remove-entry, bad
+// command lines).
 ServerRun RunServerCommand(const std::string& folder, const std::string& arguments);
 
 // Raises this process's descriptor limit to at least `count` (the hard limit too, as root).

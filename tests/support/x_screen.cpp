@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/machine/fatal_error.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -151,4 +152,18 @@ XwdImage XScreen::Read() const {
     ADD_FAILURE() << "the screen file of Xvfb: " << error.what();
     return XwdImage{};
   }
+}
+
+std::vector<HeadlessRun> ShortReplaysOnX(const std::string& game, const std::string& environment) {
+  TempFolder folder;
+  folder.Write("short.script", "wait 0.3\n");
+  std::vector<HeadlessRun> runs;
+  for (const bool windowManager : {false, true}) {
+    const XScreen x("960x600x24", windowManager);
+    if (x.Name().empty()) return runs;
+    runs.push_back(RunInFolder(kAssetFolder, "env SDL_VIDEODRIVER=x11 DISPLAY=" + x.Name() + " " +
+                                                 environment + " timeout 20 '" + game + "' --replay '" +
+                                                 (folder.path() / "short.script").string() + "'"));
+  }
+  return runs;
 }

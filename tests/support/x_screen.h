@@ -5,11 +5,13 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
+#include "headless_run.h"
 #include "image/xwd_image.h"
 
 // Starts Xvfb with one screen ("960x600x24": width, height, depth) on the first free display of
-// :20 to :29, and openbox on it when asked; stops both when it goes. Fails the test (and leaves
+// :20 to :119, and openbox on it when asked; stops both when it goes. Fails the test (and leaves
 // Name empty) when no display could be started.
 class XScreen {
  public:
@@ -31,3 +33,8 @@ class XScreen {
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
 };
+
+// Replays a script of one short wait in the window game at game on a 960x600 X screen, first
+// without a window manager and then under openbox, with SDL's x11 driver and the further
+// environment settings given ("NAME=value ..."): the two runs, in that order.
+std::vector<HeadlessRun> ShortReplaysOnX(const std::string& game, const std::string& environment);

@@ -34,6 +34,7 @@ class Gamepads {
  private:
   // Where a held arrow comes from: a D-pad button, or the stick.
   enum class Source { DPad, Stick };
+  // An arrow held on a pad, and when it repeats.
   struct Held {
     SDL_JoystickID Pad;
     Source From;

@@ -17,6 +17,7 @@ class VirtualPad {
 
   // Whether SDL made the pad (false, with the reason in Problem, where it could not).
   bool Plugged() const { return joystick_ != nullptr; }
+  // Why SDL could not make the pad: SDL's last error message.
   const char* Problem() const;
   // Presses or lets go of a button.
   void SetButton(PadButton button, bool down);

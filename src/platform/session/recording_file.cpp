@@ -22,7 +22,7 @@ RecordingFile::RecordingFile(std::string path) : path_(std::move(path)) {
                                        : "the file exists, and a recording never replaces a "
                                          "file; name a new one";
   }
-  throw FatalError(path_ + ": cannot make the recording: " + reason);
+  throw FatalError(path_ + ": cannot make the recording (" + reason + ")");
 }
 
 RecordingFile::RecordingFile(RecordingFile&& other) noexcept

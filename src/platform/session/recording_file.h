@@ -9,8 +9,8 @@
 class RecordingFile {
  public:
   // Makes the file at path, which must not exist yet: a recording never replaces a file (an
-  // earlier recording, a table, a device). Throws FatalError "PATH: cannot make the recording:
-  // REASON" with the system's reason (no such folder, permission denied, ...).
+  // earlier recording, a table, a device). Throws FatalError "PATH: cannot make the recording
+  // (REASON)" with the system's reason (no such folder, permission denied, ...).
   explicit RecordingFile(std::string path);
   // Closes the file; a file that was made and never written is removed again.
   ~RecordingFile();

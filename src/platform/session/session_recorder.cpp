@@ -60,8 +60,8 @@ SessionRecorder::SessionRecorder(Backend& window, RecordingFile file, std::ostre
 void SessionRecorder::Write(const std::string& lines) {
   if (file_.Failure().empty() && !file_.Write(lines)) {
     // The file's name was typed and may hold any byte; the terminal is shown them, not sent them.
-    messages_ << PrintableText(file_.Path() + ": cannot write the recording: " + file_.Failure() +
-                               "; the recording stops here, and the game goes on")
+    messages_ << PrintableText(file_.Path() + ": cannot write the recording (" + file_.Failure() +
+                               "); the recording stops here, and the game goes on")
               << std::endl;
   }
 }
