@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <ctime>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -73,6 +74,39 @@ std::string FirstSchemaWithDuplicates(const std::string& dialect) {
            std::to_string(row.score) + ", '" + row.name + "', 1, 1, 30);";
   }
   return sql;
+}
+
+// What a store answers to a run of sessions on two deals (ties of one score, two scores and a
+// name that betters itself), and after an entry is removed: each answer's places, scores, names
+// and count, the entries' ids left out (they are random). database gives the --database
+// arguments of each deal's table, none for a SQLite file in the server's folder.
+std::vector<std::string> PlacesTold(const std::function<std::vector<std::string>(const char*)>& database) {
+  std::vector<std::string> told;
+  const auto tell = [&told](Table& table, const std::string& session) {
+    const auto answer = table.client.Post("/api/sessions", session, "text/plain");
+    json body = json::parse(answer ? answer->body : "{}", nullptr, false);
+    for (json& entry : body["entries"]) entry.erase("session");
+    told.push_back(std::to_string(answer ? answer->status : 0) + " " + body.dump());
+  };
+  const WonSession ada = MakeWonSession("Ada");
+  const std::string bo = MakeWonSession("Bo", 1).Text;
+  const std::string cy = MakeWonSession("Cy", 2).Text;
+  const std::vector<std::string> tied = database("tied");
+  const std::string prefix = tied.empty() ? "" : "--database '" + tied[1] + "' ";
+  Table ties(ada.Clock, tied);
+  for (const std::string& session : {ada.Text, bo, cy, bo}) tell(ties, session);
+  const std::string listed = RunServerCommand(ties.folder.path().string(), prefix + "--list all").out;
+  // Bo's entry, the second listed of three tied, goes: Cy moves up.
+  const std::size_t second = listed.find('\n') + 1;
+  EXPECT_EQ(RunServerCommand(ties.folder.path().string(),
+                             prefix + "--remove-entry " + listed.substr(second, listed.find(' ', second) - second))
+                .status, 0) << listed;
+  for (const std::string& session : {cy, ada.Text}) tell(ties, session);
+  const TwoWins di = MakeTwoWinSession("Di", "Di");
+  const TwoWins ed = MakeTwoWinSession("Ed", "Fa");
+  Table scores(di.Clock, database("scores"));
+  for (const std::string& session : {di.First, ed.First, di.Both, ed.Both}) tell(scores, session);
+  return told;
 }
 
 }  // namespace
@@ -157,4 +191,21 @@ TEST(OnePlay, DuplicatesStoredBeforeAreHiddenNotDeleted) {
   TempFolder folder;
   ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--database", cluster.Uri()}));
   EXPECT_EQ(cluster.Query("SELECT ordinal, hidden FROM entries ORDER BY ordinal"), "1|1\n2|0\n3|0\n4|1\n");
+  // The counts the places are taken from hold the shown entries.
+  EXPECT_EQ(cluster.Query("SELECT score, shown FROM deal_scores ORDER BY score"), "90|1\n120|1\n");
+}
+
+// A PostgreSQL database keeps counts of its tables' entries for the places: they give every
+// place and count a SQLite file gives, through ties, a name bettering itself and a removal.
+TEST(OnePlay, PostgresPlacesEveryEntryAsSqliteDoes) {
+  PostgresCluster cluster;
+  const std::vector<std::string> fromSqlite = PlacesTold([](const char*) { return std::vector<std::string>{}; });
+  EXPECT_EQ(PlacesTold([&cluster](const char* name) {
+              cluster.Query("CREATE DATABASE " + std::string(name));
+              const std::string uri = cluster.Uri();
+              return std::vector<std::string>{"--database", uri.substr(0, uri.rfind('/', uri.find('?')) + 1) +
+                                                                name + uri.substr(uri.find('?'))};
+            }),
+            fromSqlite);
+  EXPECT_EQ(fromSqlite.size(), 10u);
 }

@@ -4,8 +4,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "server/placing_queries.h"
@@ -20,6 +23,52 @@ constexpr auto kPause = std::chrono::milliseconds(500);
 constexpr char kMigrationLock[] = "SELECT pg_advisory_xact_lock(7036854775807)";
 // The lock of the entries of one name ($2) in one deal's table ($1), held to the commit.
 constexpr char kNameLockSql[] = "SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(10) || $2, 0))";
+
+// The entries of the wins of the session whose hash is $1, as placing_queries.h's
+// kEntriesOfSessionSql gives them, each placed from deal_scores: the shown entries of its score
+// and above, less the shown entries of its score stored after it.
+constexpr char kPlacedEntriesOfSessionSql[] =
+    "SELECT b.id, b.deal, b.score, b.name, b.public_id, "
+    "(SELECT COALESCE(SUM(c.shown), 0) FROM deal_scores c WHERE c.deal = b.deal AND c.score >= b.score) - "
+    "(SELECT COUNT(*) FROM entries o WHERE o.deal = b.deal AND o.hidden = 0 AND o.score = b.score "
+    "AND o.id > b.id) "
+    "FROM sessions s JOIN session_wins w ON w.session_id = s.id "
+    "JOIN entries e ON e.win_hash = w.win_hash "
+    "JOIN entries b ON b.deal = e.deal AND b.name = e.name AND b.hidden = 0 "
+    "WHERE s.hash = $1 ORDER BY w.ordinal";
+
+// How many entries the deal $1's table shows, from deal_scores.
+constexpr char kShownOfDealSql[] = "SELECT COALESCE(SUM(shown), 0) FROM deal_scores WHERE deal = $1";
+
+// kInsertSessionWinSql, giving a row when kWinKnownSql would have found the win $3 stored by a
+// session before (the query reads the table as it was before the insert).
+constexpr char kInsertSessionWinKnownSql[] =
+    "WITH known AS (SELECT 1 FROM session_wins WHERE win_hash = $3 LIMIT 1), "
+    "stored AS (INSERT INTO session_wins (session_id, ordinal, win_hash) VALUES ($1, $2, $3)) "
+    "SELECT 1 FROM known";
+
+// kHideWorseSql, giving the score of each entry it hid.
+constexpr char kHideWorseScoresSql[] =
+    "UPDATE entries SET hidden = 1 WHERE deal = $1 AND name = $2 AND hidden = 0 AND score < $3 "
+    "RETURNING score";
+
+// kShowIfNoneShownSql, giving a row when it showed the entry.
+constexpr char kShowIfNoneShownRowSql[] =
+    "UPDATE entries SET hidden = 0 WHERE id = $1 AND NOT EXISTS "
+    "(SELECT 1 FROM entries o WHERE o.deal = $2 AND o.name = $3 AND o.hidden = 0) RETURNING 1";
+
+// Removes the entry whose row id is $1, giving its deal, score and whether it was hidden.
+constexpr char kRemoveEntryShownSql[] = "DELETE FROM entries WHERE id = $1 RETURNING deal, score, hidden";
+
+// Adds $3 to the count of shown entries of the score $2 in the deal $1, in the connection's
+// stripe: only the stripes' sum is the count, so one stripe may go below 0 (an entry shown by
+// one connection and hidden by another).
+constexpr char kAddShownSql[] =
+    "INSERT INTO deal_scores (deal, score, stripe, shown) VALUES ($1, $2, pg_backend_pid() % 16, $3) "
+    "ON CONFLICT (deal, score, stripe) DO UPDATE SET shown = deal_scores.shown + EXCLUDED.shown";
+
+// The changes a transaction makes to one deal's counts of shown entries, by score.
+using ShownChanges = std::map<int, std::int64_t>;
 
 // A result, cleared when it goes out of scope.
 class Result {
@@ -46,17 +95,49 @@ struct ConnectionBroke {
   std::string Message;
 };
 
-// Runs a query with text parameters; throws on failure.
-Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>& parameters = {}) {
-  std::vector<const char*> values;
-  for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-  Result result(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
+// The statements a session's answer runs, prepared once on each connection (named by their
+// place here), so that PostgreSQL parses and plans none of them at each request.
+constexpr const char* kPreparedStatements[] = {
+    kSessionKnownSql,      kPlacedEntriesOfSessionSql, kShownOfDealSql,       kInsertSessionSql,
+    kInsertSessionWinKnownSql, kNameLockSql,           kInsertEntrySql,       kHideWorseScoresSql,
+    kShowIfNoneShownRowSql, kAddShownSql,              kVerdictSql,           kRememberVerdictSql,
+    kTopOfDealSql,         kRecordingOfEntrySql};
+
+// The name a statement is prepared under, or empty for one that is not prepared.
+std::string PreparedName(const char* sql) {
+  const auto* found = std::find(std::begin(kPreparedStatements), std::end(kPreparedStatements), sql);
+  if (found == std::end(kPreparedStatements)) return {};
+  return "s" + std::to_string(found - std::begin(kPreparedStatements));
+}
+
+// Throws for a result that is not a success, as a broken connection when it broke.
+Result Checked(pg_conn* connection, Result result) {
   const ExecStatusType status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   const std::string message = PQerrorMessage(connection);
   if (PQstatus(connection) != CONNECTION_OK) throw ConnectionBroke{message};
   throw StorageUnavailable("PostgreSQL: " + message);
+}
+
+// Prepares every statement of kPreparedStatements on the connection; throws on failure. Each
+// is still planned for its values at each run: a plan made once, while the tables were small,
+// would read a whole deal's entries for ever after.
+void PrepareStatements(pg_conn* connection) {
+  Checked(connection, Result(PQexec(connection, "SET plan_cache_mode = force_custom_plan")));
+  for (const char* sql : kPreparedStatements) {
+    Checked(connection, Result(PQprepare(connection, PreparedName(sql).c_str(), sql, 0, nullptr)));
+  }
+}
+
+// Runs a query with text parameters, by its prepared name when it has one; throws on failure.
+Result Run(pg_conn* connection, const char* sql, const std::vector<std::string>& parameters = {}) {
+  std::vector<const char*> values;
+  for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
+  const int count = static_cast<int>(values.size());
+  const std::string name = PreparedName(sql);
+  return Checked(connection,
+                 Result(name.empty() ? PQexecParams(connection, sql, count, nullptr, values.data(), nullptr, nullptr, 0)
+                                     : PQexecPrepared(connection, name.c_str(), count, values.data(), nullptr, nullptr, 0)));
 }
 
 // Rows of (id, deal, score, name, public_id) placed one after the other from 1.
@@ -75,10 +156,9 @@ std::vector<PlacedEntry> RankedRows(const Result& result) {
   return rows;
 }
 
-std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
-  const Result known = Run(connection, kSessionKnownSql, {hash});
-  if (known.Rows() == 0) return std::nullopt;
-  const Result rows = Run(connection, kEntriesOfSessionSql, {hash});
+// The entries of the stored session whose hash is given, with their places.
+std::vector<PlacedEntry> PlacedEntries(pg_conn* connection, const std::string& hash) {
+  const Result rows = Run(connection, kPlacedEntriesOfSessionSql, {hash});
   std::vector<PlacedEntry> entries = RankedRows(rows);
   for (int row = 0; row < rows.Rows(); ++row) {
     entries[static_cast<std::size_t>(row)].Place = static_cast<int>(rows.Integer(row, 5));
@@ -86,15 +166,29 @@ std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, co
   return entries;
 }
 
+std::optional<std::vector<PlacedEntry>> EntriesOfSession(pg_conn* connection, const std::string& hash) {
+  const Result known = Run(connection, kSessionKnownSql, {hash});
+  if (known.Rows() == 0) return std::nullopt;
+  return PlacedEntries(connection, hash);
+}
+
+// Applies a transaction's changes to the deal's counts of shown entries, the lowest score
+// first: every transaction takes those rows' locks last and in one order, so none waits for
+// another that waits for it.
+void ApplyShownChanges(pg_conn* connection, const std::string& deal, const ShownChanges& changes) {
+  for (const auto& [score, change] : changes) {
+    if (change != 0) Run(connection, kAddShownSql, {deal, std::to_string(score), std::to_string(change)});
+  }
+}
+
 // Stores one win as the ordinal-th of the session's row, in its transaction: its key, and its
-// entry unless the key is known, shown when it is its name's best in the deal's table. The
-// name's lock (one a deal and name, for every server on the database, held to the commit) lets
-// one server at a time sort out which entry the name stands with.
+// entry unless the key is known, shown when it is its name's best in the deal's table, with
+// what that changes in the deal's counts added to changes. The name's lock (one a deal and
+// name, for every server on the database, held to the commit) lets one server at a time sort
+// out which entry the name stands with.
 void StoreWin(pg_conn* connection, const std::string& session, const std::string& ordinal,
-              const std::string& deal, const StoredWin& win) {
-  const bool isNew = Run(connection, kWinKnownSql, {win.Hash}).Rows() == 0;
-  Run(connection, kInsertSessionWinSql, {session, ordinal, win.Hash});
-  if (!isNew) return;
+              const std::string& deal, const StoredWin& win, ShownChanges& changes) {
+  if (Run(connection, kInsertSessionWinKnownSql, {session, ordinal, win.Hash}).Rows() != 0) return;
   const WonEntry& won = win.Entry;
   Run(connection, kNameLockSql, {deal, won.Name});
   // Another server storing the same win at the same moment: the unique key keeps one.
@@ -103,8 +197,11 @@ void StoreWin(pg_conn* connection, const std::string& session, const std::string
                             std::to_string(won.Scenario), std::to_string(won.Character),
                             std::to_string(won.Countdown), win.Hash, RandomHex(16)});
   if (entry.Rows() == 0) return;
-  Run(connection, kHideWorseSql, {deal, won.Name, std::to_string(won.Score)});
-  Run(connection, kShowIfNoneShownSql, {entry.Text(0, 0), deal, won.Name});
+  const Result hidden = Run(connection, kHideWorseScoresSql, {deal, won.Name, std::to_string(won.Score)});
+  for (int row = 0; row < hidden.Rows(); ++row) --changes[static_cast<int>(hidden.Integer(row, 0))];
+  if (Run(connection, kShowIfNoneShownRowSql, {entry.Text(0, 0), deal, won.Name}).Rows() == 1) {
+    ++changes[won.Score];
+  }
 }
 
 }  // namespace
@@ -112,6 +209,7 @@ void StoreWin(pg_conn* connection, const std::string& session, const std::string
 PostgresHallOfFame::PostgresHallOfFame(std::string connection, int connections)
     : connection_(std::move(connection)), unopened_(connections) {
   Migrate();
+  migrated_ = true;
 }
 
 PostgresHallOfFame::~PostgresHallOfFame() {
@@ -131,6 +229,20 @@ pg_conn* PostgresHallOfFame::Take() {
   return PQconnectdb(connection_.c_str());
 }
 
+bool PostgresHallOfFame::IsPrepared(pg_conn* connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return prepared_.count(connection) > 0;
+}
+
+void PostgresHallOfFame::MarkPrepared(pg_conn* connection, bool prepared) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (prepared) {
+    prepared_.insert(connection);
+  } else {
+    prepared_.erase(connection);
+  }
+}
+
 void PostgresHallOfFame::Give(pg_conn* connection) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -145,13 +257,20 @@ Result PostgresHallOfFame::WithConnection(const std::function<Result(pg_conn*)>&
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kPause);
     pg_conn* connection = Take();
-    if (PQstatus(connection) != CONNECTION_OK) PQreset(connection);
+    if (PQstatus(connection) != CONNECTION_OK) {
+      PQreset(connection);
+      MarkPrepared(connection, false);
+    }
     if (PQstatus(connection) != CONNECTION_OK) {
       message = PQerrorMessage(connection);
       Give(connection);
       continue;
     }
     try {
+      if (migrated_ && !IsPrepared(connection)) {
+        PrepareStatements(connection);
+        MarkPrepared(connection, true);
+      }
       Result result = work(connection);
       Give(connection);
       return result;
@@ -212,12 +331,14 @@ std::vector<PlacedEntry> PostgresHallOfFame::Store(const StoredSession& session)
     if (inserted.Rows() == 1) {
       const std::string id = inserted.Text(0, 0);
       int ordinal = 0;
+      ShownChanges changes;
       for (const StoredWin& win : session.Wins) {
-        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win);
+        StoreWin(connection, id, std::to_string(++ordinal), session.Deal, win, changes);
       }
+      ApplyShownChanges(connection, session.Deal, changes);
     }
     Run(connection, "COMMIT");
-    return EntriesOfSession(connection, session.Hash).value_or(std::vector<PlacedEntry>{});
+    return PlacedEntries(connection, session.Hash);
   });
 }
 
@@ -230,7 +351,7 @@ std::vector<PlacedEntry> PostgresHallOfFame::Top(const std::optional<std::string
 
 std::int64_t PostgresHallOfFame::CountOf(const std::optional<std::string>& deal) {
   return WithConnection<std::int64_t>([&deal](pg_conn* connection) {
-    const Result count = deal ? Run(connection, kCountOfDealSql, {*deal})
+    const Result count = deal ? Run(connection, kShownOfDealSql, {*deal})
                               : Run(connection, kCountOfAllSql, {});
     return count.Integer(0, 0);
   });
@@ -238,8 +359,13 @@ std::int64_t PostgresHallOfFame::CountOf(const std::optional<std::string>& deal)
 
 bool PostgresHallOfFame::Remove(std::int64_t id) {
   return WithConnection<bool>([id](pg_conn* connection) {
-    const Result removed = Run(connection, kRemoveEntrySql, {std::to_string(id)});
-    return std::string(PQcmdTuples(removed.get())) != "0";
+    Run(connection, "BEGIN");
+    const Result removed = Run(connection, kRemoveEntryShownSql, {std::to_string(id)});
+    if (removed.Rows() == 1 && removed.Integer(0, 2) == 0) {
+      ApplyShownChanges(connection, removed.Text(0, 0), {{static_cast<int>(removed.Integer(0, 1)), -1}});
+    }
+    Run(connection, "COMMIT");
+    return removed.Rows() == 1;
   });
 }
 

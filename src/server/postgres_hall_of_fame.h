@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class PostgresHallOfFame : public HallOfFame {
   Result WithConnection(const std::function<Result(pg_conn*)>& work);
   pg_conn* Take();
   void Give(pg_conn* connection);
+  // Whether the connection's statements are prepared.
+  bool IsPrepared(pg_conn* connection);
+  // Marks the connection's statements prepared, or forgotten (after a reset).
+  void MarkPrepared(pg_conn* connection, bool prepared);
   void Migrate();
 
   std::string connection_;
@@ -49,4 +54,6 @@ class PostgresHallOfFame : public HallOfFame {
   std::vector<pg_conn*> idle_;
   int unopened_;
   DealSecret deals_;  // read when the schema was brought up to date
+  std::set<pg_conn*> prepared_;  // the connections whose statements are prepared
+  bool migrated_ = false;        // the schema is up to date: statements can be prepared
 };
