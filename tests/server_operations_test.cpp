@@ -139,10 +139,11 @@ TEST(ServerOperations, EachRequestHasOneLogLineWithAnAddressOnlyWhenAsked) {
   }
 }
 
-// Replays on one core, as many sessions at once as it takes a while to verify: the server
-// started with its affinity on one core (it runs as many replays at once as it has cores), and
-// the sessions sent together from four addresses, each a win and a wait of its own length (each
-// its own session, so each is replayed).
+// Replays in flight, one at a time and each a while long: the server started with its
+// affinity on one core (it runs as many replays at once as it has cores, and one address no
+// more than that), and costly sessions that win nothing sent together from one address (each
+// its own session, so each is replayed). However loaded the machine, they arrive long before
+// the last is replayed.
 // This thread's affinity on its first core while it stands (a process it starts inherits it).
 struct PinnedToOneCore {
   PinnedToOneCore() {
@@ -163,8 +164,8 @@ struct PinnedToOneCore {
   cpu_set_t all;
 };
 
-// Replays running at once on one core: its turn and one express turn (an address running none).
-constexpr int kReplayingAtOnce = 2;
+// Visits of the About screen in each session: some tens of milliseconds of replay.
+constexpr int kVisitsPerSession = 400;
 
 struct ReplaysInFlight {
   explicit ReplaysInFlight(const std::vector<std::string>& more)
@@ -181,15 +182,15 @@ struct ReplaysInFlight {
     answers.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       senders.emplace_back([this, i] {
-        answers[static_cast<std::size_t>(i)] = RawExchange(server.Port(), {PostSession(won.Text + "wait " + std::to_string(i + 1) + "\n")},
-                                                           0, 60, "127.0.0." + std::to_string(10 + i % 4));
+        answers[static_cast<std::size_t>(i)] =
+            RawExchange(server.Port(), {PostSession(CostlySession(won.Clock, kVisitsPerSession, i))}, 0, 60, "127.0.0.10");
       });
     }
   }
-  // Waits until every session is in the server's hand and some still wait for their replay:
-  // the replays answered and those waiting make all but those replaying. Whether it came.
+  // Waits until every session is in the server's hand and some still wait for their turn: the
+  // ones answered, the ones waiting and the one replaying make them all. Whether it came.
   bool AllInHand(int count) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       const std::string text = BodyOf(RawExchange(server.Port(), {Get("/metrics")}));
       int answered = 0;
       int waiting = 0;
@@ -199,7 +200,7 @@ struct ReplaysInFlight {
         if (line.starts_with("pathloom_replays_waiting ")) waiting = std::stoi(line.substr(line.rfind(' ')));
       }
       if (answered == count) return false;  // all done already: none was in flight
-      if (waiting > 0 && answered + waiting >= count - kReplayingAtOnce) return true;
+      if (waiting > 0 && answered + waiting + 1 == count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -216,7 +217,7 @@ struct ReplaysInFlight {
   std::vector<std::string> answers;
 };
 
-constexpr int kSessionsInFlight = 48;
+constexpr int kSessionsInFlight = 8;
 
 TEST(ServerOperations, ASigtermLetsTheReplaysInFlightFinishAndBeAnsweredThenEndsWithStatusZero) {
   ReplaysInFlight replays({});
@@ -230,7 +231,7 @@ TEST(ServerOperations, ASigtermLetsTheReplaysInFlightFinishAndBeAnsweredThenEnds
   replays.Join();
   for (const std::string& answer : replays.answers) {
     EXPECT_EQ(StatusOf(answer), 200) << answer;
-    EXPECT_NE(BodyOf(answer).find(R"("name":"Ada")"), std::string::npos) << answer;
+    EXPECT_EQ(BodyOf(answer), R"({"count":0,"entries":[]})") << answer;
   }
   // Some were answered after the signal: they were in flight when it came.
   const std::string log = replays.server.Errors();
