@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser version: installs what is missing (emscripten, Node.js, Chromium for the test,
-# ImageMagick and the machine's build for the icons), builds it into build/web/ (index.html and
-# its files, for any static web server) and serves that folder on 127.0.0.1.
+# ImageMagick and the machine's build for the icons, acorn for the page's scripts), builds it
+# into build/web/ (index.html and its files, for any static web server) and serves that folder
+# on 127.0.0.1.
 #
 # Usage: scripts/web.sh [--port N] [--build-only | --test]
 #   --port N        serve on port N (default 8000)
@@ -33,7 +34,7 @@ site="$PATHLOOM_ROOT/build/web"
 
 # The machine's build draws the page's icons (and plays the test's screens headless).
 pathloom_install_missing
-pathloom_install_missing cmake make emscripten nodejs chromium imagemagick
+pathloom_install_missing cmake make emscripten nodejs chromium imagemagick node-acorn
 pathloom_build_release pathloom-make-icon
 
 # Debian's emscripten runs its JavaScript tools with the machine's Node.js, which finds
