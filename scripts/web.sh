@@ -9,9 +9,9 @@
 #   --build-only    build and stop
 #   --test          build, then play it through in headless Chromium against pathloom-headless,
 #                   by keyboard, by touch and with a gamepad (builds the release preset's runner
-#                   too), check the page around the game (fullscreen, contrast, screen
-#                   readers), and try its loading, offline play, install and compressed
-#                   transfer; screens in build/web-test/
+#                   too), check the scripts as served, the page around the game (fullscreen,
+#                   contrast, screen readers), and try its loading, offline play, install and
+#                   compressed transfer; screens in build/web-test/
 #   PATHLOOM_WEB_BUILD_DIR  emscripten's CMake build folder (default build/emscripten)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -53,6 +53,7 @@ case "$mode" in
         --headless "$PATHLOOM_BUILD_DIR/pathloom-headless" --assets "$PATHLOOM_ROOT/assets" \
         --chromium "$(command -v chromium)" --out "$PATHLOOM_ROOT/build/web-test"
     done
+    node "$PATHLOOM_ROOT/tests/web/script_text_test.mjs"
     node "$PATHLOOM_ROOT/tests/web/access_test.mjs" --site "$site" --chromium "$(command -v chromium)"
     node "$PATHLOOM_ROOT/tests/web/loading_test.mjs" --site "$site" --page "$PATHLOOM_ROOT/web" \
       --parts "$web_build_dir/web-parts" --chromium "$(command -v chromium)" \
