@@ -89,31 +89,33 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // Closes the socket at once.
   void Close();
 
-  boost::asio::ip::tcp::socket socket_;
-  boost::asio::steady_timer timer_;
-  std::shared_ptr<HttpShared> shared_;
-  std::string peer_;
-  bool trusted_;
-  boost::beast::flat_buffer buffer_;
+  boost::asio::ip::tcp::socket socket_;  // the client's connection
+  boost::asio::steady_timer timer_;     // the deadline of the step under way
+  std::shared_ptr<HttpShared> shared_;  // what every connection of the server shares
+  std::string peer_;                    // the peer's address, as counted
+  bool trusted_;                        // the peer is a trusted proxy
+  boost::beast::flat_buffer buffer_;    // what was read and not yet parsed
+  // The request being read, the answer held in memory, and a file's head, file and place.
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> answer_;
   std::optional<boost::beast::http::response<boost::beast::http::empty_body>> fileHead_;
   std::optional<WebFile> file_;
-  off_t fileAt_ = 0;
-  std::uint64_t fileLeft_ = 0;
-  Clock::time_point started_;
-  Clock::time_point answerDeadline_;
+  off_t fileAt_ = 0;                 // where the file's next byte to send is
+  std::uint64_t fileLeft_ = 0;       // the file's bytes still to send
+  Clock::time_point started_;        // when the request began to be read
+  Clock::time_point answerDeadline_;  // when a file's answer must have gone
+  // What the request log is told of the request: its route, method, path and client.
   std::string route_;
   std::string method_;
   std::string path_;
   std::string client_;
-  std::uint64_t bytes_ = 0;
-  bool inHand_ = false;  // counted in the requests in hand
-  int status_ = 0;
-  int served_ = 0;
-  unsigned armed_ = 0;  // counts the timer's settings, so that an old expiry is ignored
-  bool timedOut_ = false;
-  bool keep_ = false;
-  bool head_ = false;
-  std::size_t drained_ = 0;
+  std::uint64_t bytes_ = 0;  // of the answer's body, to be sent
+  bool inHand_ = false;      // counted in the requests in hand
+  int status_ = 0;           // of the answer
+  int served_ = 0;           // requests read on this connection
+  unsigned armed_ = 0;       // counts the timer's settings, so that an old expiry is ignored
+  bool timedOut_ = false;    // the timer ran out during the step under way
+  bool keep_ = false;        // the connection stays open after the answer
+  bool head_ = false;        // the request is a HEAD: the answer has no body
+  std::size_t drained_ = 0;  // bytes read and dropped while closing
 };
