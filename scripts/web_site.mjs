@@ -1,8 +1,8 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
 // the style sheets, the game and its assets under names that carry their content's hash (the
-// page's own scripts joined into one, without their comments), the page naming them, the service worker with the list
-// of the build's files, gzip and brotli copies to serve, and the list of every file served with
-// its type, caching and encodings (files.json, written last).
+// page's own scripts joined into one, without their comments), the page naming them, the
+// service worker with the list of the build's files, gzip and brotli copies to serve, and the
+// list of every file served with its type, caching and encodings (files.json, written last).
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
 //   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service

@@ -152,9 +152,9 @@ var PathloomTouch = (function () {
     changed(true);
     if (document.activeElement !== typing) shown.focus();
   });
-  // Whether the controls show as last placed (null before), and the listener told when the
-  // first touch or a new pointer changes whether they are wanted (on a touch screen they show
-  // from the start, and nothing changes).
+  // Whether the controls were wanted when the page was last laid out (null before), and the
+  // listener told when the first touch or a new pointer changes that (on a touch screen they
+  // are wanted from the start, and a touch changes nothing).
   let placed = null;
   const Follow = () => {
     if (placed !== null && Wanted() !== placed) changed(false);
