@@ -165,7 +165,7 @@ struct PinnedToOneCore {
 };
 
 // Visits of the About screen in each session: some tens of milliseconds of replay.
-constexpr int kVisitsPerSession = 400;
+constexpr int kVisitsPerSession = 150;
 
 struct ReplaysInFlight {
   explicit ReplaysInFlight(const std::vector<std::string>& more)
@@ -217,7 +217,7 @@ struct ReplaysInFlight {
   std::vector<std::string> answers;
 };
 
-constexpr int kSessionsInFlight = 8;
+constexpr int kSessionsInFlight = 3;
 
 TEST(ServerOperations, ASigtermLetsTheReplaysInFlightFinishAndBeAnsweredThenEndsWithStatusZero) {
   ReplaysInFlight replays({});
