@@ -88,24 +88,38 @@ std::vector<std::string> PlacesTold(const std::function<std::vector<std::string>
     for (json& entry : body["entries"]) entry.erase("session");
     told.push_back(std::to_string(answer ? answer->status : 0) + " " + body.dump());
   };
+  // The command line's start naming a table's database, and the table's listing.
+  const auto prefixOf = [](const std::vector<std::string>& options) {
+    return options.empty() ? std::string() : "--database '" + options[1] + "' ";
+  };
+  const auto list = [](Table& table, const std::string& prefix) {
+    return RunServerCommand(table.folder.path().string(), prefix + "--list all").out;
+  };
+  // Removes the entry whose line of the table's listing starts at `line`.
+  const auto remove = [](Table& table, const std::string& prefix, const std::string& listed, std::size_t line) {
+    EXPECT_EQ(RunServerCommand(table.folder.path().string(),
+                               prefix + "--remove-entry " + listed.substr(line, listed.find(' ', line) - line))
+                  .status, 0) << listed;
+  };
   const WonSession ada = MakeWonSession("Ada");
   const std::string bo = MakeWonSession("Bo", 1).Text;
   const std::string cy = MakeWonSession("Cy", 2).Text;
   const std::vector<std::string> tied = database("tied");
-  const std::string prefix = tied.empty() ? "" : "--database '" + tied[1] + "' ";
   Table ties(ada.Clock, tied);
   for (const std::string& session : {ada.Text, bo, cy, bo}) tell(ties, session);
-  const std::string listed = RunServerCommand(ties.folder.path().string(), prefix + "--list all").out;
   // Bo's entry, the second listed of three tied, goes: Cy moves up.
-  const std::size_t second = listed.find('\n') + 1;
-  EXPECT_EQ(RunServerCommand(ties.folder.path().string(),
-                             prefix + "--remove-entry " + listed.substr(second, listed.find(' ', second) - second))
-                .status, 0) << listed;
+  const std::string listed = list(ties, prefixOf(tied));
+  remove(ties, prefixOf(tied), listed, listed.find('\n') + 1);
   for (const std::string& session : {cy, ada.Text}) tell(ties, session);
   const TwoWins di = MakeTwoWinSession("Di", "Di");
   const TwoWins ed = MakeTwoWinSession("Ed", "Fa");
-  Table scores(di.Clock, database("scores"));
+  const std::vector<std::string> scored = database("scores");
+  Table scores(di.Clock, scored);
   for (const std::string& session : {di.First, ed.First, di.Both, ed.Both}) tell(scores, session);
+  // The entry Di stands with goes, its other win staying hidden: Di's wins are told with none.
+  const std::string standing = list(scores, prefixOf(scored));
+  remove(scores, prefixOf(scored), standing, standing.rfind('\n', standing.find(" Di\n")) + 1);
+  tell(scores, di.Both);
   return told;
 }
 
@@ -196,7 +210,8 @@ TEST(OnePlay, DuplicatesStoredBeforeAreHiddenNotDeleted) {
 }
 
 // A PostgreSQL database keeps counts of its tables' entries for the places: they give every
-// place and count a SQLite file gives, through ties, a name bettering itself and a removal.
+// place and count a SQLite file gives, through ties, a name bettering itself and removals (one
+// leaving a name no entry shown).
 TEST(OnePlay, PostgresPlacesEveryEntryAsSqliteDoes) {
   PostgresCluster cluster;
   const std::vector<std::string> fromSqlite = PlacesTold([](const char*) { return std::vector<std::string>{}; });
@@ -207,5 +222,5 @@ TEST(OnePlay, PostgresPlacesEveryEntryAsSqliteDoes) {
                                                                 name + uri.substr(uri.find('?'))};
             }),
             fromSqlite);
-  EXPECT_EQ(fromSqlite.size(), 10u);
+  EXPECT_EQ(fromSqlite.size(), 11u);
 }

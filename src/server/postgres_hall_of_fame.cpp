@@ -26,7 +26,10 @@ constexpr char kNameLockSql[] = "SELECT pg_advisory_xact_lock(hashtextextended($
 
 // The entries of the wins of the session whose hash is $1, as placing_queries.h's
 // kEntriesOfSessionSql gives them, each placed from deal_scores: the shown entries of its score
-// and above, less the shown entries of its score stored after it.
+// and above, less the shown entries of its score stored after it. The entry a name stands with
+// is looked up on its own, by name and deal: joined instead, a database whose entries have no
+// statistics yet (a new one, until its first ANALYZE) had it found by reading every shown entry
+// of the deal.
 constexpr char kPlacedEntriesOfSessionSql[] =
     "SELECT b.id, b.deal, b.score, b.name, b.public_id, "
     "(SELECT COALESCE(SUM(c.shown), 0) FROM deal_scores c WHERE c.deal = b.deal AND c.score >= b.score) - "
@@ -34,7 +37,8 @@ constexpr char kPlacedEntriesOfSessionSql[] =
     "AND o.id > b.id) "
     "FROM sessions s JOIN session_wins w ON w.session_id = s.id "
     "JOIN entries e ON e.win_hash = w.win_hash "
-    "JOIN entries b ON b.deal = e.deal AND b.name = e.name AND b.hidden = 0 "
+    "JOIN entries b ON b.id = "
+    "(SELECT n.id FROM entries n WHERE n.name = e.name AND n.deal = e.deal AND n.hidden = 0) "
     "WHERE s.hash = $1 ORDER BY w.ordinal";
 
 // How many entries the deal $1's table shows, from deal_scores.
