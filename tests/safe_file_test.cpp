@@ -171,8 +171,8 @@ TEST(SafeFile, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
   std::filesystem::remove("data.txt");
   std::filesystem::create_symlink("loop.txt", "data.txt");
   EXPECT_EQ(FatalMessage([] { ReplaceFileAtomically("data.txt", "x"); }),
-            "data.txt: cannot save it: data.txt: cannot follow the link: Too many levels of "
-            "symbolic links");
+            "data.txt: cannot save it: cannot follow the link (Too many levels of symbolic "
+            "links)");
 }
 
 TEST(SafeFile, TwoProgramsSavingOneFileNeverLeaveItTorn) {
@@ -217,5 +217,5 @@ TEST(SafeFile, SettingAsideTakesTheFirstFreeNameAndReplacesNothing) {
   EXPECT_EQ(FileBytes("data.txt.damaged-3"), "other");
   EXPECT_FALSE(std::filesystem::exists("data.txt"));
   EXPECT_EQ(FatalMessage([] { SetFileAside("data.txt"); }),
-            "data.txt: cannot set it aside: No such file or directory");
+            "data.txt: cannot set it aside (No such file or directory)");
 }

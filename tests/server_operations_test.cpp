@@ -167,8 +167,9 @@ struct PinnedToOneCore {
   cpu_set_t all;
 };
 
-// How long each session's replay is to last: the eight of them together two seconds.
-constexpr double kReplaySeconds = 0.25;
+// How long each session's replay is to last: those waiting behind the first, together, under a
+// second, a tenth of the server's patience.
+constexpr double kReplaySeconds = 0.4;
 // Visits of the About screen in the session timed to fit the others' cost.
 constexpr int kTimedVisits = 200;
 
@@ -236,7 +237,7 @@ struct ReplaysInFlight {
   std::vector<std::string> answers;
 };
 
-constexpr int kSessionsInFlight = 8;
+constexpr int kSessionsInFlight = 3;
 
 TEST(ServerOperations, ASigtermLetsTheReplaysInFlightFinishAndBeAnsweredThenEndsWithStatusZero) {
   ReplaysInFlight replays({});

@@ -117,10 +117,12 @@ TEST(ReplaySharing, AnAddressesReplayCpuTimeIsLimited) {
   ServerProcess server(folder.path().string(),
                        {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "1000",
                         "--replay-seconds", "1"});
+  // Sessions light enough that even the sanitizer build's replay of one stays far within a
+  // replay's own CPU limit, sent until together they have spent the address's second.
   int refused = 0;
-  for (int variant = 0; variant < 40 && refused == 0; ++variant) {
+  for (int variant = 0; variant < 400 && refused == 0; ++variant) {
     const auto [status, body] =
-        PostFrom("127.0.0.1", server.Port(), "/api/sessions", CostlySession(won.Clock, 1500, variant));
+        PostFrom("127.0.0.1", server.Port(), "/api/sessions", CostlySession(won.Clock, 300, variant));
     if (status == 429) ++refused;
     EXPECT_TRUE(status == 200 || status == 429) << status << ' ' << body;
   }

@@ -271,28 +271,28 @@ TEST(FileStorage, WhatIsNoTableFileOrCannotBeReadIsLeftAsItIsAndNothingIsSaved) 
          f.Write("scores.txt", PlaceholderText());
          std::filesystem::permissions("scores.txt", std::filesystem::perms::none);
        },
-       "scores.txt: cannot read the top ten: Permission denied" + none},
+       "scores.txt: cannot read the top ten (Permission denied)" + none},
       {"a link into a folder that cannot be looked in",
        [](const TempFolder& f) {
          f.Write("locked/scores.txt", PlaceholderText());
          std::filesystem::permissions("locked", std::filesystem::perms::none);
          std::filesystem::create_symlink("locked/scores.txt", "scores.txt");
        },
-       "scores.txt: cannot read the top ten: Permission denied" + none},
+       "scores.txt: cannot read the top ten (Permission denied)" + none},
       // The kernel answers a read of this process's own memory at offset 0 with an I/O error.
       {"a file that fails when read",
        [](const TempFolder&) { std::filesystem::create_symlink("/proc/self/mem", "scores.txt"); },
-       "scores.txt: cannot read the top ten: Input/output error" + none},
+       "scores.txt: cannot read the top ten (Input/output error)" + none},
       {"a link to itself",
        [](const TempFolder&) { std::filesystem::create_symlink("scores.txt", "scores.txt"); },
-       "scores.txt: cannot read the top ten: Too many levels of symbolic links" + none},
+       "scores.txt: cannot read the top ten (Too many levels of symbolic links)" + none},
       // Told at start, not at the first save.
       {"no folder to save in", [](const TempFolder&) {},
-       "missing/scores.txt: cannot keep the top ten in missing: No such file or directory" + none,
+       "missing/scores.txt: cannot keep the top ten in missing (No such file or directory)" + none,
        "missing/scores.txt"},
       {"a link into no folder",
        [](const TempFolder&) { std::filesystem::create_symlink("gone/scores.txt", "scores.txt"); },
-       "scores.txt: cannot keep the top ten in gone: No such file or directory" + none},
+       "scores.txt: cannot keep the top ten in gone (No such file or directory)" + none},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,7 +384,7 @@ TEST(FileStorage, AFileThatCannotBeSetAsideIsLeftAloneAndNothingIsSaved) {
   }
   std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
   EXPECT_EQ(FileBytes("locked/scores.txt"), "damaged\n");
-  EXPECT_NE(messages.str().find("locked/scores.txt: cannot set it aside: Permission denied; "
+  EXPECT_NE(messages.str().find("locked/scores.txt: cannot set it aside (Permission denied); "
                                 "the top ten of this run is not saved\n"),
             std::string::npos)
       << messages.str();

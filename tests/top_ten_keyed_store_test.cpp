@@ -99,7 +99,7 @@ TEST(TopTenKeyedStore, EveryFailureIsReportedInTheStoragesWordsAndNothingIsSaved
   const std::string torn =
       ": damaged, line 1: the line does not end (the file is cut short); starting from the "
       "placeholders";
-  const StoredText ioError{std::nullopt, "cannot read the top ten: Input/output error", true};
+  const StoredText ioError{std::nullopt, "cannot read the top ten (Input/output error)", true};
   const StoredText device{std::nullopt, "not a regular file but a device", true};
   const StoredText tooLarge{std::nullopt, "too large for a top ten (5000 bytes)", false};
   const struct {
@@ -117,7 +117,7 @@ TEST(TopTenKeyedStore, EveryFailureIsReportedInTheStoragesWordsAndNothingIsSaved
       // What cannot be read, and what must be left alone, is never set aside nor saved over.
       {"a file that cannot be read", kFileWords, "scores.txt", {{"scores.txt", sound}}, ioError,
        "", "", Use::ReadAndSave,
-       "scores.txt: cannot read the top ten: Input/output error; starting from the "
+       "scores.txt: cannot read the top ten (Input/output error); starting from the "
        "placeholders, and this run saves nothing\n",
        {{"scores.txt", sound}}},
       {"no regular file", kFileWords, "scores.txt", {}, device, "", "", Use::ReadAndSave,
@@ -131,7 +131,7 @@ TEST(TopTenKeyedStore, EveryFailureIsReportedInTheStoragesWordsAndNothingIsSaved
        {{"top", "torn"}}},
       {"a file that cannot be read, read only", kFileWords, "scores.txt",
        {{"scores.txt", sound}}, ioError, "", "", Use::ReadOnly,
-       "scores.txt: cannot read the top ten: Input/output error; starting from the "
+       "scores.txt: cannot read the top ten (Input/output error); starting from the "
        "placeholders, and this run saves nothing\n",
        {{"scores.txt", sound}}},
       // A value too large to read is set aside as a damaged text is.
@@ -142,9 +142,9 @@ TEST(TopTenKeyedStore, EveryFailureIsReportedInTheStoragesWordsAndNothingIsSaved
        {{"scores.txt.damaged-1", large}, {"scores.txt", TopTenText(Table("Saved"))}}},
       // A damaged text that cannot be set aside is left as it was, not saved over.
       {"a file that cannot be set aside", kFileWords, "scores.txt", {{"scores.txt", "torn"}},
-       std::nullopt, "cannot set it aside: Permission denied", "", Use::ReadAndSave,
+       std::nullopt, "cannot set it aside (Permission denied)", "", Use::ReadAndSave,
        "scores.txt" + torn +
-           "\nscores.txt: cannot set it aside: Permission denied; the top ten of this run is "
+           "\nscores.txt: cannot set it aside (Permission denied); the top ten of this run is "
            "not saved\n",
        {{"scores.txt", "torn"}}},
       {"a full page storage", kPageWords, "top", {{"top", "torn"}}, std::nullopt,
@@ -153,10 +153,13 @@ TEST(TopTenKeyedStore, EveryFailureIsReportedInTheStoragesWordsAndNothingIsSaved
        {{"top", "torn"}}},
       // A save that fails after the damaged text was set aside keeps the text aside.
       {"a file that cannot be saved", kFileWords, "scores.txt", {{"scores.txt", "torn"}},
-       std::nullopt, "", "cannot save it: Read-only file system", Use::ReadAndSave,
+       std::nullopt, "",
+       "cannot save it: cannot make a temporary file beside it (Read-only file system)",
+       Use::ReadAndSave,
        "scores.txt" + torn +
            "\nscores.txt: the old file is kept as scores.txt.damaged-1\n"
-           "scores.txt: cannot save it: Read-only file system\n",
+           "scores.txt: cannot save it: cannot make a temporary file beside it (Read-only file "
+           "system)\n",
        {{"scores.txt.damaged-1", "torn"}}},
       {"a page storage that cannot be saved in", kPageWords, "top", {{"top", "torn"}},
        std::nullopt, "", "full", Use::ReadAndSave,
@@ -195,8 +198,8 @@ TEST(TopTenKeyedStore, AFailedSaveIsReportedAndTheNextOneTriedAgain) {
     std::string message;
   } cases[] = {
       {kPageWords, "full", "top: full; this change of the top ten is not kept\n"},
-      {kFileWords, "cannot save it: No space left on device",
-       "top: cannot save it: No space left on device\n"},
+      {kFileWords, "cannot save it: cannot write top.tmp-a1b2c3 (No space left on device)",
+       "top: cannot save it: cannot write top.tmp-a1b2c3 (No space left on device)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -238,7 +241,7 @@ TEST(TopTenKeyedStore, ASetAsideGivesUpAfterAThousandNamesAndSavesNothing) {
   EXPECT_EQ(messages.str(),
             "top: damaged, line 1: the line does not end (the file is cut short); starting from "
             "the placeholders\n"
-            "top: cannot set it aside: 1000 set-aside copies exist already; the top ten lasts "
+            "top: cannot set it aside (1000 set-aside copies exist already); the top ten lasts "
             "as long as the page\n");
   EXPECT_EQ(storage.texts.at("top"), "torn");
 }

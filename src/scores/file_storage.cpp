@@ -38,7 +38,7 @@ StoredText NotRegular(mode_t mode) {
 
 // A file that cannot be read, with the system's reason.
 StoredText Unreadable(int error) {
-  return LeftAlone(std::string("cannot read the top ten: ") + std::strerror(error));
+  return LeftAlone(std::string("cannot read the top ten (") + std::strerror(error) + ")");
 }
 
 // Reads the open file, at most one byte more than a table may have.
@@ -78,7 +78,7 @@ std::string FolderProblem(const std::string& path) {
                     : S_ISDIR(status.st_mode)         ? 0
                                                       : ENOTDIR;
   if (error == 0) return "";
-  return "cannot keep the top ten in " + folder.string() + ": " + std::strerror(error);
+  return "cannot keep the top ten in " + folder.string() + " (" + std::strerror(error) + ")";
 }
 
 // The folder a file at path is saved in (beside the file a link leads to), open to be locked;

@@ -1,5 +1,6 @@
 // The hall of fame's HTTP/1.1 layer (see http_server.h): the listening socket and the I/O
-// threads; each connection is served in http_connection.cpp.
+// threads; each connection is served by http_connection.h, its steps in the http_connection*.cpp
+// files.
 #include "server/http_server.h"
 
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "server/http_connection.h"
+#include "server/http_shared.h"
 
 namespace {
 

@@ -8,8 +8,8 @@ std::string AsideName(const std::string& name, int n) {
 }
 
 void FailNoFreeAsideName(const std::string& name) {
-  throw FatalError(name + ": cannot set it aside: " + std::to_string(kMaxAsideNames) +
-                   " set-aside copies exist already");
+  throw FatalError(name + ": cannot set it aside (" + std::to_string(kMaxAsideNames) +
+                   " set-aside copies exist already)");
 }
 
 std::string SetAsideUnderFreeName(const std::string& name,

@@ -43,7 +43,7 @@ inline constexpr int kMaxAsideNames = 1000;
 // The n-th set-aside name of name: NAME.damaged-N.
 std::string AsideName(const std::string& name, int n);
 
-// Throws FatalError "NAME: cannot set it aside: 1000 set-aside copies exist already".
+// Throws FatalError "NAME: cannot set it aside (1000 set-aside copies exist already)".
 [[noreturn]] void FailNoFreeAsideName(const std::string& name);
 
 // SetAside for a storage that cannot refuse to replace a name by itself: asks taken of each

@@ -137,29 +137,46 @@ Temporary MakeTemporary(const std::string& target, const std::string& shown) {
   FailSaving(shown, "cannot make a temporary file beside it", EAGAIN);
 }
 
-}  // namespace
+// Where a path leads through its links: the first name that is no link, or no name and the
+// system's reason when a link cannot be read or the links go round.
+struct FollowedLinks {
+  std::string Target;
+  std::string Failure;  // empty when the links were followed to their end
+};
 
-std::string LinkTarget(const std::string& path) {
+// Follows the links from path, as the system itself follows them.
+FollowedLinks FollowLinks(const std::string& path) {
   std::filesystem::path current = path;
   for (int hop = 0; hop < kMaxLinks; ++hop) {
     struct stat status {};
-    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current.string();
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return {current.string(), ""};
+    }
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) throw FatalError(path + ": cannot follow the link: " + error.message());
+    if (error) return {"", error.message()};
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  throw FatalError(path + ": cannot follow the link: " + std::strerror(ELOOP));
+  return {"", std::strerror(ELOOP)};
 }
+
+// The file path leads to; throws FatalError "PATH: DOINGcannot follow the link (REASON)", doing
+// being what could not be done for it ("cannot save it: ") or empty.
+std::string TargetOrFail(const std::string& path, const std::string& doing) {
+  FollowedLinks followed = FollowLinks(path);
+  if (!followed.Failure.empty()) {
+    throw FatalError(path + ": " + doing + "cannot follow the link (" + followed.Failure + ")");
+  }
+  return std::move(followed.Target);
+}
+
+}  // namespace
+
+std::string LinkTarget(const std::string& path) { return TargetOrFail(path, ""); }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::function<void()>& beforeRename) {
-  std::string target;
-  try {
-    target = LinkTarget(path);
-  } catch (const FatalError& error) {
-    throw FatalError(path + ": cannot save it: " + error.what());
-  }
+  const std::string target = TargetOrFail(path, "cannot save it: ");
   // Messages name the file as given, and a link's target beside it.
   const std::string shown = target == path ? path : path + " (a link to " + target + ")";
   RemoveStaleTemporaries(target);
@@ -188,7 +205,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 }
 
 std::string SetFileAside(const std::string& given) {
-  const std::string path = LinkTarget(given);
+  const std::string path = TargetOrFail(given, "cannot set it aside: ");
   for (int n = 1; n <= kMaxAsideNames; ++n) {
     const std::string aside = AsideName(path, n);
     // A hard link never replaces an existing name, so no earlier damaged file is lost.
@@ -196,7 +213,7 @@ std::string SetFileAside(const std::string& given) {
       if (unlink(path.c_str()) != 0) {
         const int error = errno;
         unlink(aside.c_str());
-        throw FatalError(given + ": cannot set it aside: " + std::strerror(error));
+        throw FatalError(given + ": cannot set it aside (" + std::strerror(error) + ")");
       }
       return aside;
     }
@@ -208,7 +225,7 @@ std::string SetFileAside(const std::string& given) {
       if (lstat(aside.c_str(), &existing) == 0) continue;
       if (rename(path.c_str(), aside.c_str()) == 0) return aside;
     }
-    throw FatalError(given + ": cannot set it aside: " + std::strerror(errno));
+    throw FatalError(given + ": cannot set it aside (" + std::strerror(errno) + ")");
   }
   FailNoFreeAsideName(given);
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 
 // The file path leads to: path itself, or for a symbolic link (and a link to a link) the name
-// it points to, which may not exist yet. Throws FatalError "PATH: cannot follow the link:
-// REASON" for a loop of links or a link that cannot be read.
+// it points to, which may not exist yet. Throws FatalError "PATH: cannot follow the link
+// (REASON)" for a loop of links or a link that cannot be read.
 std::string LinkTarget(const std::string& path);
 
 // Replaces the file at path with bytes so that a reader, or a program killed at any moment,
@@ -17,11 +17,13 @@ std::string LinkTarget(const std::string& path);
 // the file it leads to is replaced, beside that file. Temporary files of that name left by
 // saves that were killed before their rename are removed first; the one of a save still
 // running is locked by it and stays. beforeRename runs between the flush and the rename (tests
-// stop the program there). Throws FatalError "PATH: cannot save it: REASON".
+// stop the program there). Throws FatalError "PATH: cannot save it: STEP (REASON)", the step that
+// failed with the system's reason.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::function<void()>& beforeRename = {});
 
 // Renames the file at path (for a symbolic link, the file it leads to, so that the link stays)
 // to the first free name PATH.damaged-N (N from 1) beside it, never replacing another file, and
-// returns that name. Throws FatalError "PATH: cannot set it aside: REASON".
+// returns that name. Throws FatalError "PATH: cannot set it aside (REASON)", or "PATH: cannot set it
+// aside: cannot follow the link (REASON)".
 std::string SetFileAside(const std::string& path);

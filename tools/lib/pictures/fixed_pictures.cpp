@@ -19,7 +19,7 @@ std::map<std::string, std::string> BuildFixedPictures(const std::string& sourceF
        it.increment(error)) {
     if (it->path().extension() == ".pic") sources.push_back(it->path());
   }
-  if (error) throw FatalError(sourceFolder + ": cannot list the folder: " + error.message());
+  if (error) throw FatalError(sourceFolder + ": cannot list the folder (" + error.message() + ")");
   std::sort(sources.begin(), sources.end());
 
   std::map<std::string, std::string> files;
