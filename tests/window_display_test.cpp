@@ -30,8 +30,9 @@
 
 namespace {
 
-// How long the X server and a window manager may take to act on a request.
-constexpr double kActLimit = 4.0;
+// How long the X server and a window manager may take to act on a request at most, on a loaded
+// machine (only a broken window takes this long).
+constexpr double kActLimit = 20.0;
 
 // The window game on the X display, showing a frame of many colours.
 struct XWindowGame {
