@@ -54,5 +54,6 @@ add_custom_command(OUTPUT "${PATHLOOM_SITE_STAMP}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${PATHLOOM_SITE_STAMP}"
   DEPENDS pathloom ${PATHLOOM_WEB_ICONS} ${PATHLOOM_PAGE_FILES}
     "${PROJECT_SOURCE_DIR}/scripts/web_site.mjs" "${PROJECT_SOURCE_DIR}/scripts/web_files.mjs"
+    "${PROJECT_SOURCE_DIR}/scripts/script_text.mjs"
   COMMENT "Assembling the site in ${PATHLOOM_WEB_DIR}")
 add_custom_target(pathloom_site ALL DEPENDS "${PATHLOOM_SITE_STAMP}")

@@ -1,8 +1,8 @@
 // Assembles the browser version's site from the page's sources and the built parts: the scripts,
 // the style sheets, the game and its assets under names that carry their content's hash (the
-// page's own scripts joined into one), the page naming them, the service worker with the list
-// of the build's files, gzip and brotli copies to serve, and the list of every file served with
-// its type, caching and encodings (files.json, written last).
+// page's own scripts joined into one, without their comments), the page naming them, the
+// service worker with the list of the build's files, gzip and brotli copies to serve, and the
+// list of every file served with its type, caching and encodings (files.json, written last).
 //
 // node scripts/web_site.mjs --page web/ --parts BUILT/ --out build/web/
 //   --page DIR   index.html and what it names (scripts, style sheets, the manifest, the service
@@ -13,6 +13,7 @@ import { extname, join } from "node:path";
 import { parseArgs } from "node:util";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
+import { Smaller } from "./script_text.mjs";
 import { ContentTypeOf, ETagOf, kListName, Sha256 } from "./web_files.mjs";
 
 const { values: options } = parseArgs({
@@ -81,11 +82,14 @@ const manifest = JSON.parse(Read("manifest.webmanifest").toString("utf8"));
 const sources = [...new Set([...Named(page), ...manifest.icons.map(({ src }) => src),
   ...kAlsoServed])];
 
-// Each file under the name it is served by.
+// Each file under the name it is served by; the page's own scripts (of --page, joined or not)
+// without their comments and blanks (scripts/script_text.mjs).
 const files = new Map();
 for (const name of sources) {
-  const bytes = joined.get(name) ?? Read(name);
   const extension = extname(name);
+  const own = extension === ".js" && (joined.has(name) || existsSync(join(options.page, name)));
+  const whole = joined.get(name) ?? Read(name);
+  const bytes = own ? Buffer.from(Smaller(whole.toString("utf8"), name), "utf8") : whole;
   const served = kHashed.has(extension) ?
     `${name.slice(0, -extension.length)}.${Sha256(bytes).slice(0, 16)}${extension}` : name;
   files.set(name, { served, bytes });

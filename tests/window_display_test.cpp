@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -280,6 +284,8 @@ TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithSta
   }
 }
 
+namespace {
+
 // The window on X with a player who acts on the game's own thread at each of its looks at the
 // keys, on what the game has shown and taken so far: nothing waits on how fast the machine is.
 class PlayedWindow : public SdlBackend {
@@ -292,6 +298,8 @@ class PlayedWindow : public SdlBackend {
     if (player && player()) player = nullptr;
   }
 };
+
+}  // namespace
 
 TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesIt) {
   XScreen x("960x600x24", false);
@@ -353,4 +361,30 @@ TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesI
   // The game ends its own way, with a failure, and the entry is saved under the name typed.
   EXPECT_EQ(status, 1);
   EXPECT_NE(FileBytes(scoresFile).find("\n1 95 Ada\n"), std::string::npos) << FileBytes(scoresFile);
+}
+
+// The X server ends just as the window closes, before the game has read of it: the close
+// notices the loss and ends rather than waiting for the display's answer for ever. A 16-bit
+// screen of 3840x2160, where a benchmark first met it (the depth and size are not its cause).
+TEST(WindowDisplay, TheDisplayLostJustBeforeTheWindowClosesEndsTheClose) {
+  XScreen x("3840x2160x16", false);
+  ASSERT_FALSE(x.Name().empty());
+  auto game = std::make_unique<XWindowGame>(x);
+  game->backend->Wait(*game->screen, game->backend->Now() + 0.3, false);
+  x.Lose();
+  // A close that waits for ever would hold the test until ctest's limit: it fails here instead.
+  std::atomic<bool> closed{false};
+  std::thread watchdog([&closed] {
+    for (int i = 0; i < 200 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (closed) return;
+    // Standard error is being captured: the failure is told on standard output.
+    std::fputs("FAILED: the window's close still waits for the lost display after 10 s\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(1);
+  });
+  testing::internal::CaptureStderr();
+  game.reset();
+  closed = true;
+  watchdog.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "pathloom: the connection to the display was lost\n");
 }

@@ -33,19 +33,30 @@ var Module = (function () {
   // its panel's room is there from the controls' first paint.
   let keepsHallOfFame = null;
 
-  // Lays the whole page out for its size and what shows: the game's room, the touch controls,
+  // The whole page's layout for its size and what shows: the game's room, the touch controls,
   // the page's buttons and the hall of fame's panel, none over another.
-  function LayOut() {
-    if (keepsHallOfFame === null) return;
+  function Arranged() {
     const buttons = corner.querySelectorAll("button:not([hidden])").length;
     const status = statusLine.hidden ? 0 : statusLine.offsetHeight;
     // A watch keeps its bar at the page's bottom, and shows no touch controls.
-    const layout = PathloomLayout.Arrange({
+    return PathloomLayout.Arrange({
       width: window.innerWidth, height: window.innerHeight - (watch?.BarHeight() ?? 0),
       touch: watch === null && PathloomTouch.Wanted(),
       corner: { buttons, status }, hallOfFame: keepsHallOfFame,
       panelWanted: hallOfFame?.Wanted() ?? null,
     });
+  }
+
+  // Where the last layout placed the game, the page's buttons and the panel ("" before the
+  // first).
+  let shownPlaces = "";
+  const PlacesOf = ({ game, corner: buttons, panel }) => JSON.stringify([game, buttons, panel]);
+
+  // Lays the whole page out as Arranged says.
+  function LayOut() {
+    if (keepsHallOfFame === null) return;
+    const layout = Arranged();
+    shownPlaces = PlacesOf(layout);
     const { x, y, across } = layout.corner;
     corner.style.left = x + "px";
     corner.style.top = y + "px";
@@ -57,7 +68,42 @@ var Module = (function () {
     corner.classList.add("placed");
   }
 
-  PathloomTouch.OnChange(LayOut);
+  // How long the page takes to fade out, and back in, around a layout no click asked for.
+  const kFadeMs = 150;
+  let fading = false;
+
+  // Resolves once the browser has painted what the page shows now, or after a moment where it
+  // paints nothing (a tab in the background).
+  const Painted = () => new Promise((resolve) => {
+    setTimeout(resolve, 100);
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  });
+
+  // Lays the page out again for a change no click of the player's asked for (the first touch of
+  // a page opened without the touch controls, a new pointer): the page fades out, is laid out
+  // while unseen, and fades back in with the controls in their place, so that nothing shown
+  // jumps to a new place under the player's eyes (the browser sees no layout shift: nothing
+  // visible moved). A click's change is the one the player asked for, made at once.
+  async function LayOutUnseen() {
+    if (fading) return;
+    // Nothing shown yet, or nothing shown moves (the controls come in room left free): at once.
+    if (keepsHallOfFame === null || PlacesOf(Arranged()) === shownPlaces) {
+      LayOut();
+      return;
+    }
+    fading = true;
+    const body = document.body;
+    const out = body.animate([{ opacity: 1 }, { opacity: 0 }],
+      { duration: kFadeMs, fill: "forwards" });
+    await Promise.race([out.finished, new Promise((resolve) => setTimeout(resolve, 2 * kFadeMs))]);
+    await Painted();
+    LayOut();
+    body.animate([{ opacity: 0 }, { opacity: 1 }], { duration: kFadeMs });
+    out.cancel();
+    fading = false;
+  }
+
+  PathloomTouch.OnChange((asked) => (asked ? LayOut() : LayOutUnseen()));
   hallOfFame?.OnChange(LayOut);
   window.addEventListener("resize", LayOut);
   // The page is laid out once its scripts have run and it knows whether it keeps a hall of

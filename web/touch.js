@@ -138,7 +138,8 @@ var PathloomTouch = (function () {
     return touched || coarse.matches;
   }
 
-  // Told when the player's choice or the first touch changes whether the controls show.
+  // Told when the player's choice or the first touch changes whether the controls show: asked
+  // when it came from the player's click on the page's button.
   let changed = () => {};
 
   toggle.addEventListener("click", () => {
@@ -148,19 +149,26 @@ var PathloomTouch = (function () {
     } catch {
       // Kept for this page only.
     }
-    changed();
+    changed(true);
     if (document.activeElement !== typing) shown.focus();
   });
+  // Whether the controls were wanted when the page was last laid out (null before), and the
+  // listener told when the first touch or a new pointer changes that (on a touch screen they
+  // are wanted from the start, and a touch changes nothing).
+  let placed = null;
+  const Follow = () => {
+    if (placed !== null && Wanted() !== placed) changed(false);
+  };
   window.addEventListener("touchstart", () => {
-    if (touched) return;
     touched = true;
-    changed();
+    Follow();
   }, { capture: true, passive: true });
-  coarse.addEventListener("change", () => changed());
+  coarse.addEventListener("change", Follow);
 
   // Shows the controls where the page's layout puts them, or hides them when it has none.
   function Place({ key, pad: padBox, actions: actionsBox }) {
     const wanted = padBox !== undefined;
+    placed = Wanted();
     controls.hidden = !wanted;
     toggle.setAttribute("aria-pressed", String(wanted));
     if (!wanted) {
@@ -179,7 +187,8 @@ var PathloomTouch = (function () {
 
   return {
     Wanted, Place,
-    // Calls listener whenever whether the controls are wanted may have changed.
+    // Calls listener(asked) whenever whether the controls are wanted may have changed; asked:
+    // the player's click on the page's button changed it.
     OnChange(listener) { changed = listener; },
   };
 })();

@@ -38,7 +38,8 @@ function SecondBuild() {
   const build = join(out, "second-build");
   cpSync(resolve(options.page), page, { recursive: true });
   cpSync(resolve(options.parts), parts, { recursive: true });
-  appendFileSync(join(page, "page.js"), "// The second build.\n");
+  // A statement, not a comment: the site leaves comments out of the scripts it serves.
+  appendFileSync(join(page, "page.js"), "void \"The second build.\";\n");
   const index = join(page, "index.html");
   writeFileSync(index, readFileSync(index, "utf8").replace("<title>PATHLOOM</title>",
     "<title>PATHLOOM, second build</title>"));

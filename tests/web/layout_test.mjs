@@ -2,8 +2,9 @@
 // controls and without, on a page of a static server (no hall of fame) and of pathloom-server
 // (its panel, shown where it leaves the game room enough or on request by the page's button):
 // no control covers a pixel of the game's canvas, nothing leaves the page, and nothing moves
-// once shown (no layout shift at all while the page opens, the panel arriving included), and
-// the page's largest paint is its first (the loading display): nothing shown later outgrows it.
+// once shown (no layout shift at all while the page opens, the panel arriving included, nor
+// when a desktop's page is touched for the first time and the touch controls come), and the
+// page's largest paint is its first (the loading display): nothing shown later outgrows it.
 //
 // node tests/web/layout_test.mjs --site DIR --server PATH --assets DIR --chromium PATH --out DIR
 import { mkdirSync, rmSync } from "node:fs";
@@ -26,6 +27,8 @@ const kSizes = [[360, 640, 3], [640, 360, 3], [390, 844, 3], [844, 390, 3], [412
   [915, 412, 2.625], [768, 1024, 2], [1024, 768, 2], [820, 1180, 2], [1180, 820, 2],
   [600, 900, 1], [800, 600, 1], [1280, 720, 1], [1366, 768, 1], [1080, 1920, 1],
   [1920, 1080, 1]];
+// The desktops among them (a pixel ratio of 1, no touch when the page opens).
+const kDesktops = kSizes.filter(([, , ratio]) => ratio === 1);
 
 // Where the page's parts are, in CSS pixels: the canvas, the panel (or null), and each control
 // shown, by its name; and the layout shifts seen since the page opened.
@@ -43,7 +46,7 @@ const kParts = `(() => {
     controls: controls.map((element) => ({ name: element.getAttribute("aria-label") ||
       element.id || element.textContent, ...Box(element) })),
     width: innerWidth, height: innerHeight, shifts: window.pathloomShifts,
-    largest: window.pathloomLargest,
+    largest: window.pathloomLargest, animations: document.getAnimations().length,
     frames: Module.pathloom.timing.frames,
     deal: document.getElementById("hall-of-fame-deal")?.textContent ?? "",
     folded: document.getElementById("show-hall-of-fame").hidden ? null :
@@ -80,45 +83,57 @@ function Problems({ canvas, panel, controls, width, height }) {
   return problems;
 }
 
-// Opens the page at one size, touch or not, waits until it has drawn the game (and, on the
-// hall of fame's page, shown the deal), and checks the places and that nothing moved.
+// Opens the page at one size, touch or not, with observers of its layout shifts and largest
+// paints, and waits until it has drawn the game (and, on the hall of fame's page, shown the
+// deal) and a moment for anything that would still move; the page and its parts then.
+async function Open(browser, address, withPanel, [width, height, ratio], touch) {
+  const page = await browser.openPage();
+  for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
+  await page.send("Emulation.setDeviceMetricsOverride", { width, height,
+    deviceScaleFactor: ratio, mobile: touch, screenOrientation: width > height ?
+      { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 } });
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `window.pathloomShifts = [];
+    new PerformanceObserver((list) => window.pathloomShifts.push(...list.getEntries().map(
+      (entry) => [entry.value, entry.hadRecentInput, entry.sources.map((source) =>
+        source.node?.id || source.node?.nodeName)])))
+      .observe({ type: "layout-shift", buffered: true });
+    window.pathloomLargest = [];
+    new PerformanceObserver((list) => window.pathloomLargest.push(...list.getEntries().map(
+      (entry) => entry.element?.id || entry.element?.nodeName)))
+      .observe({ type: "largest-contentful-paint", buffered: true });` });
+  await page.send("Page.navigate", { url: address });
+  let parts = null;
+  for (let waited = 0; waited < 20000; waited += 100) {
+    await Sleep(100);
+    parts = await page.evaluate(`typeof Module === "object" ? ${kParts} : null`);
+    if (parts !== null && parts.frames > 0 && (!withPanel || parts.deal !== "")) break;
+  }
+  await Sleep(250);
+  return { page, parts: await page.evaluate(kParts) };
+}
+
+// What is wrong with a page opened and settled: its places, never opened, the number of
+// controls shown, any layout-shift entry at all.
+function Settled(parts, withPanel, touch) {
+  const problems = Problems(parts);
+  if (parts.frames === 0 || (withPanel && parts.deal === "")) problems.push("never opened");
+  if (parts.controls.length !== (touch ? 10 : 0) + (withPanel ? 3 : 2)) {
+    problems.push(`${parts.controls.length} controls shown`);
+  }
+  if (parts.shifts.length > 0) problems.push(`layout shifts ${JSON.stringify(parts.shifts)}`);
+  return problems;
+}
+
+// Opens the page at one size, touch or not, and checks the places and that nothing moved.
 async function CheckSize(browser, address, withPanel, [width, height, ratio], touch) {
   const what = `${width}x${height}${touch ? " touch" : ""}${withPanel ? " hall of fame" : ""}`;
-  const page = await browser.openPage();
+  const { page, parts } = await Open(browser, address, withPanel, [width, height, ratio], touch);
   try {
-    for (const domain of ["Page", "Runtime"]) await page.send(`${domain}.enable`);
-    await page.send("Emulation.setDeviceMetricsOverride", { width, height,
-      deviceScaleFactor: ratio, mobile: touch, screenOrientation: width > height ?
-        { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 } });
-    await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
-    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `window.pathloomShifts = [];
-      new PerformanceObserver((list) => window.pathloomShifts.push(...list.getEntries().map(
-        (entry) => [entry.value, entry.sources.map((source) => source.node?.id ||
-          source.node?.nodeName)])))
-        .observe({ type: "layout-shift", buffered: true });
-      window.pathloomLargest = [];
-      new PerformanceObserver((list) => window.pathloomLargest.push(...list.getEntries().map(
-        (entry) => entry.element?.id || entry.element?.nodeName)))
-        .observe({ type: "largest-contentful-paint", buffered: true });` });
-    await page.send("Page.navigate", { url: address });
-    let parts = null;
-    for (let waited = 0; waited < 20000; waited += 100) {
-      await Sleep(100);
-      parts = await page.evaluate(`typeof Module === "object" ? ${kParts} : null`);
-      if (parts !== null && parts.frames > 0 && (!withPanel || parts.deal !== "")) break;
-    }
-    // The table's answer, and a moment for anything that would still move.
-    await Sleep(250);
-    parts = await page.evaluate(kParts);
     // Screenshots of the pages with the most on them, to look at.
     const name = `page-${width}x${height}${touch ? "-touch" : ""}${withPanel ? "-hall" : ""}`;
     if (touch && withPanel) await Screenshot(page, out, name);
-    const problems = Problems(parts);
-    if (parts.frames === 0 || (withPanel && parts.deal === "")) problems.push("never opened");
-    if (parts.controls.length !== (touch ? 10 : 0) + (withPanel ? 3 : 2)) {
-      problems.push(`${parts.controls.length} controls shown`);
-    }
-    if (parts.shifts.length > 0) problems.push(`layout shifts ${JSON.stringify(parts.shifts)}`);
+    const problems = Settled(parts, withPanel, touch);
     if (parts.largest.join() !== "message") {
       problems.push(`largest paints ${JSON.stringify(parts.largest)}, not the loading display alone`);
     }
@@ -138,11 +153,40 @@ async function CheckSize(browser, address, withPanel, [width, height, ratio], to
   }
 }
 
+// A desktop's page, opened without touch, touched for the first time in the middle of the game:
+// the touch controls come, clear of the game and of everything else, and nothing shown moved
+// (no layout-shift entry at all, not even one the browser counts as an answer to the touch).
+async function CheckFirstTouch(browser, address, withPanel, size) {
+  const what = `${size[0]}x${size[1]} first touch${withPanel ? " hall of fame" : ""}`;
+  const { page, parts: before } = await Open(browser, address, withPanel, size, false);
+  try {
+    await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    const { left, top, right, bottom } = before.canvas;
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart",
+      touchPoints: [{ x: (left + right) / 2, y: (top + bottom) / 2 }] });
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    let parts = null;
+    for (let waited = 0; waited < 3000; waited += 50) {
+      await Sleep(50);
+      parts = await page.evaluate(kParts);
+      if (parts.controls.length >= 10 && parts.animations === 0) break;
+    }
+    await Sleep(250);
+    parts = await page.evaluate(kParts);
+    await Screenshot(page, out, `first-touch-${size[0]}x${size[1]}${withPanel ? "-hall" : ""}`);
+    const problems = Settled(parts, withPanel, true);
+    if (problems.length > 0) Fail(`${what}: ${problems.join("; ")}`);
+  } finally {
+    await page.send("Page.close");
+  }
+}
+
 const browser = await LaunchBrowser(options.chromium);
 const plain = await Serve(resolve(options.site), 0);
 const hall = await StartServer(options, out, 43200, await FreePort());
 let checked = 0;
 let folded = 0;
+let touched = 0;
 try {
   for (const [address, withPanel] of [[`http://127.0.0.1:${plain.address().port}/`, false],
     [`http://127.0.0.1:${hall.port}/`, true]]) {
@@ -153,11 +197,16 @@ try {
         if (parts.folded) folded += 1;
       }
     }
+    for (const size of kDesktops) {
+      await CheckFirstTouch(browser, address, withPanel, size);
+      touched += 1;
+    }
   }
 } finally {
   await browser.close();
   plain.close();
   await StopServer(hall);
 }
-console.log(`Layouts checked: ${checked}, the panel behind its button in ${folded}`);
+console.log(`Layouts checked: ${checked}, the panel behind its button in ${folded}; ` +
+  `desktops touched for the first time: ${touched}`);
 Finish("layout test", ` (pages in ${out})`);
