@@ -293,6 +293,7 @@ class PlayedWindow : public SdlBackend {
   // The player: called after each look at the keys; returns true once it has nothing more to do.
   std::function<bool()> player;
 
+  // Acts on the window's events as the window does, then lets the player act.
   void Pump(ScreenServices& screen) override {
     SdlBackend::Pump(screen);
     if (player && player()) player = nullptr;

@@ -28,10 +28,11 @@ class SteppedWindow : public SdlBackend {
   void Step(double seconds) { clock_ += seconds; }
 
  protected:
+  // The test's clock, in place of the machine's.
   double RealNow() override { return clock_; }
 
  private:
-  double clock_ = 0;
+  double clock_ = 0;  // seconds since the window opened, as the test moved them
 };
 
 struct PadWindow {
@@ -55,7 +56,7 @@ struct PadWindow {
     screen->Keys.clear();
     return keys;
   }
-  static constexpr double kStep = 0.002;
+  static constexpr double kStep = 0.002;  // seconds the clock moves between looks
   std::unique_ptr<SteppedWindow> backend;
   std::unique_ptr<ScreenServices> screen;
 };
