@@ -24,8 +24,21 @@ namespace {
 // is acted on at the step after the test made it, however slowly the machine runs the test.
 class SteppedWindow : public SdlBackend {
  public:
-  // Moves the clock on by that many seconds.
-  void Step(double seconds) { clock_ += seconds; }
+  static constexpr double kStep = 0.002;  // seconds the clock moves between looks
+
+  // Lets the window act on its events for that many steps of the clock, as a polling loop of
+  // the game does.
+  void Run(ScreenServices& screen, int steps) {
+    for (int step = 0; step < steps; ++step) {
+      clock_ += kStep;
+      Pump(screen);
+    }
+  }
+  // Runs the clock on to until in steps (only to the first key, when asked), as the window's
+  // own wait lets time pass.
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
+    while (clock_ < until && !(wakeOnKey && !screen.Keys.empty())) Run(screen, 1);
+  }
 
  protected:
   // The test's clock, in place of the machine's.
@@ -42,21 +55,16 @@ struct PadWindow {
     screen = std::make_unique<ScreenServices>(*backend);
     SelectGraphicsMode(*screen);
   }
-  // Lets the window read its devices and act on their events for that long, in steps of 2 ms,
-  // as a polling loop of the game does.
+  // Lets the window read its devices and act on their events for that long.
   void Run(double seconds) {
-    for (int step = 0; step < static_cast<int>(seconds / kStep + 0.5); ++step) {
-      backend->Step(kStep);
-      backend->Pump(*screen);
-    }
+    backend->Run(*screen, static_cast<int>(seconds / SteppedWindow::kStep + 0.5));
   }
-// Every key in the keyboard's queue, taken.
+  // Every key in the keyboard's queue, taken.
   std::vector<std::string> Keys() {
     std::vector<std::string> keys(screen->Keys.begin(), screen->Keys.end());
     screen->Keys.clear();
     return keys;
   }
-  static constexpr double kStep = 0.002;  // seconds the clock moves between looks
   std::unique_ptr<SteppedWindow> backend;
   std::unique_ptr<ScreenServices> screen;
 };
@@ -157,13 +165,11 @@ TEST(WindowPad, PadsPluggedInAndOutAreTakenUpAndLetGo) {
 TEST(WindowPad, APadsKeysAreRecordedAsTheKeyboardsAre) {
   TempFolder folder;
   const std::string file = (folder.path() / "session.script").string();
-  // The recorder waits as the game does, so the window keeps its own clock here.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  SdlBackend window;
+  PadWindow w;
   VirtualPad pad;
   ASSERT_TRUE(pad.Plugged()) << pad.Problem();
   {
-    SessionRecorder recorder(window, RecordingFile(file), 43200.0);
+    SessionRecorder recorder(*w.backend, RecordingFile(file), 43200.0);
     ScreenServices screen(recorder);
     SelectGraphicsMode(screen);
     recorder.Wait(screen, recorder.Now() + 0.05, false);
