@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,8 +34,9 @@
 
 namespace {
 
-// How long the X server and a window manager may take to act on a request.
-constexpr double kActLimit = 4.0;
+// How long the X server and a window manager may take to act on a request at most, on a loaded
+// machine (only a broken window takes this long).
+constexpr double kActLimit = 20.0;
 
 // The window game on the X display, showing a frame of many colours.
 struct XWindowGame {
@@ -281,6 +284,24 @@ TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithSta
   }
 }
 
+namespace {
+
+// The window on X with a player who acts on the game's own thread at each of its looks at the
+// keys, on what the game has shown and taken so far: nothing waits on how fast the machine is.
+class PlayedWindow : public SdlBackend {
+ public:
+  // The player: called after each look at the keys; returns true once it has nothing more to do.
+  std::function<bool()> player;
+
+  // Acts on the window's events as the window does, then lets the player act.
+  void Pump(ScreenServices& screen) override {
+    SdlBackend::Pump(screen);
+    if (player && player()) player = nullptr;
+  }
+};
+
+}  // namespace
+
 TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesIt) {
   XScreen x("960x600x24", false);
   ASSERT_FALSE(x.Name().empty());
@@ -293,7 +314,7 @@ TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesI
   setenv("DISPLAY", x.Name().c_str(), 1);
   int status = -1;
   {
-    SdlBackend backend;
+    PlayedWindow backend;
     auto game = std::make_unique<Game>(backend);
     SelectGraphicsMode(*game);
     LoadTestFont(*game);
@@ -307,25 +328,64 @@ TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesI
     game->play.CharSpriteX = 90;
     game->play.CharSpriteY = 90;
     CaptureBlock(*game, 89, 89, 110, 110, game->sprites.CharacterBackground);
-    // ENTER ends the win's jump; once its colour cycle is over the name is typed, and the X
-    // server ends before ENTER takes it.
-    std::thread player([&x, input = backend.Input()] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      input.KeyPress("\r");
-      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-      for (const char* key : {"A", "d", "a"}) input.KeyPress(key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      x.Lose();
-    });
+    // ENTER ends the win's jump; once the call for the name is shown (its white box drawn, the
+    // jump's colour cycle over) the name is typed, and once the name field holds it the X
+    // server ends, before ENTER takes it.
+    const auto requestShown = [&] { return game->Frame[138 * kScreenWidth + 45] == 15; };
+    const double limit = backend.Now() + 60.0;
+    int step = 0;
+    backend.player = [&, input = backend.Input()] {
+      if (backend.Now() > limit) {
+        ADD_FAILURE() << "the game never came past step " << step << " of the player's";
+        x.Lose();
+        return true;
+      }
+      if (step == 0) {
+        input.KeyPress("\r");
+        step = 1;
+      } else if (step == 1 && requestShown()) {
+        for (const char* key : {"A", "d", "a"}) input.KeyPress(key);
+        step = 2;
+      } else if (step == 2 && game->EditText == "Ada") {
+        x.Lose();
+        return true;
+      }
+      return false;
+    };
     try {
       ShowWinScreen(*game);
     } catch (const ProgramExit& exit) {
       status = exit.Status;
     }
-    player.join();
   }
   std::filesystem::current_path(started);
   // The game ends its own way, with a failure, and the entry is saved under the name typed.
   EXPECT_EQ(status, 1);
   EXPECT_NE(FileBytes(scoresFile).find("\n1 95 Ada\n"), std::string::npos) << FileBytes(scoresFile);
+}
+
+// The X server ends just as the window closes, before the game has read of it: the close
+// notices the loss and ends rather than waiting for the display's answer for ever. A 16-bit
+// screen of 3840x2160, where a benchmark first met it (the depth and size are not its cause).
+TEST(WindowDisplay, TheDisplayLostJustBeforeTheWindowClosesEndsTheClose) {
+  XScreen x("3840x2160x16", false);
+  ASSERT_FALSE(x.Name().empty());
+  auto game = std::make_unique<XWindowGame>(x);
+  game->backend->Wait(*game->screen, game->backend->Now() + 0.3, false);
+  x.Lose();
+  // A close that waits for ever would hold the test until ctest's limit: it fails here instead.
+  std::atomic<bool> closed{false};
+  std::thread watchdog([&closed] {
+    for (int i = 0; i < 200 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (closed) return;
+    // Standard error is being captured: the failure is told on standard output.
+    std::fputs("FAILED: the window's close still waits for the lost display after 10 s\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(1);
+  });
+  testing::internal::CaptureStderr();
+  game.reset();
+  closed = true;
+  watchdog.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "pathloom: the connection to the display was lost\n");
 }

@@ -1,4 +1,5 @@
 // pathloom-server: the hall of fame, verifying every session by replaying it headless.
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <signal.h>
@@ -276,6 +277,11 @@ void List(HallOfFame& store, const std::string& deal) {
 // Serves until a stop signal; `serving` turns true once the port is bound and the server
 // answers.
 void Serve(HallOfFame& store, const Options& options, bool& serving) {
+  // The C library gives each thread that allocates a memory arena of its own, up to eight a
+  // core of the machine, and each arena keeps what its thread freed: with the session workers
+  // (64) that grew the server by some 5 MB a second under load on SQLite. No more threads than
+  // the usable cores run at once, so more arenas than that save no waiting.
+  mallopt(M_ARENA_MAX, UsableCores());
   Replayer replayer(HeadlessBeside(), ReplayDataFolder(options.Data), ReplayLimits{});
   if (!replayer.StartWorker()) {
     std::cerr << "the replay worker did not start; each replay starts "

@@ -59,9 +59,10 @@ SdlBackend::SdlBackend(FramebufferChoice choice) {
 
 SdlBackend::~SdlBackend() {
   // With the display gone SDL's video cannot be ended (it would wait for the display): the
-  // program is ending, and what SDL holds goes with it.
-  const bool lost = window_ && window_->DisplayLost();
+  // program is ending, and what SDL holds goes with it. The display may go while the window
+  // closes, so that is asked after.
   pads_.reset();
+  const bool lost = window_ && window_->Close();
   window_.reset();
   if (!lost) SDL_Quit();
 }

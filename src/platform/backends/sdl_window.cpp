@@ -54,13 +54,21 @@ std::string StartVideo() {
   throw FatalError("no display (tried " + (tried.empty() ? std::string("nothing") : tried) + ")");
 }
 
-void SdlWindow::Close() {
+bool SdlWindow::Close() {
   // A window on a display that has gone is left as it is: SDL would wait for the display's
-  // answer to its closing for ever.
-  const bool lost = DisplayLost();
+  // answer to its closing for ever. The display can go while SDL closes the window, so the X
+  // calls, which notice that, are kept until it is done.
+  bool lost = DisplayLost();
+  if (window != nullptr) {
+    if (x == nullptr) {
+      SDL_DestroyWindow(window);
+    } else {
+      lost = x->DestroyWindow();
+    }
+  }
   x.reset();
-  if (window != nullptr && !lost) SDL_DestroyWindow(window);
   window = nullptr;
+  return lost;
 }
 
 void SdlWindow::Open(FramebufferChoice choice) {

@@ -29,8 +29,9 @@ struct SdlWindow {
   // Opens the window at the largest 4:3 size that fits the display's usable area with room for
   // its frame, and makes sure the game can draw in it.
   void Open(FramebufferChoice choice);
-  // Closes the window, if open (one whose display has gone is only forgotten).
-  void Close();
+  // Closes the window, if open (one whose display has gone, before or while it closes, is only
+  // forgotten). Returns whether the display is lost, when SDL's video cannot be ended either.
+  bool Close();
   // The window surface of the present size, the picture pointed at it. A resized window has a
   // new surface (its size in pixels, which on a HiDPI display is not its size in points). The
   // picture is drawn for the size the X window really has, where a fullscreen request left

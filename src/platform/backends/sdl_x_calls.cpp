@@ -90,13 +90,17 @@ XWindowCalls::XWindowCalls(SDL_Window* window) : window_(window) {
   calls_->SetIOErrorHandler(PassLostDisplay);
   calls_->SetIOErrorExitHandler(
       display,
-      [](Display*, void* lost) {
-        if (!*static_cast<bool*>(lost)) {
+      [](Display*, void* calls) {
+        XWindowCalls& self = *static_cast<XWindowCalls*>(calls);
+        if (!self.displayLost_) {
           std::fputs("pathloom: the connection to the display was lost\n", stderr);
         }
-        *static_cast<bool*>(lost) = true;
+        self.displayLost_ = true;
+        // Inside SDL's destroying of the window: back out of SDL and Xlib (C code, which holds
+        // nothing to destroy), as Xlib would otherwise wait for the lost display for ever.
+        if (self.closing_ != nullptr) std::longjmp(*self.closing_, 1);
       },
-      &displayLost_);
+      this);
 }
 
 XWindowCalls::~XWindowCalls() {
@@ -105,6 +109,21 @@ XWindowCalls::~XWindowCalls() {
   if (display_ != nullptr) calls_->SetIOErrorExitHandler(static_cast<Display*>(display_),
                                                      [](Display*, void*) {}, nullptr);
   if (library_ != nullptr) SDL_UnloadObject(library_);
+}
+
+bool XWindowCalls::DestroyWindow() {
+  if (displayLost_) return true;
+  // Without the exit handler (an X library older than 1.7) a lost display ends the game in
+  // Xlib itself, so there is nothing to back out of.
+  if (display_ == nullptr) {
+    SDL_DestroyWindow(window_);
+    return false;
+  }
+  std::jmp_buf closing;
+  closing_ = &closing;
+  if (setjmp(closing) == 0) SDL_DestroyWindow(window_);
+  closing_ = nullptr;
+  return displayLost_;
 }
 
 bool XWindowCalls::WithoutWindowManager() const {

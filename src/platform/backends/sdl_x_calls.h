@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <csetjmp>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,6 +28,11 @@ class XWindowCalls {
   std::optional<std::pair<int, int>> RealSize() const;
   // Whether the connection to the display has been lost (the X server ended).
   bool DisplayLost() const { return displayLost_; }
+  // Destroys the window with SDL, unless the display is lost: SDL waits for the display to
+  // say the window is hidden, and once the connection is gone Xlib's wait for that never ends
+  // (it spins on a core). A loss found before or during SDL's work leaves the window as it is,
+  // only forgotten. Returns whether the display is lost.
+  bool DestroyWindow();
 
  private:
   struct Calls;  // the Xlib functions, as Xlib declares them
@@ -35,4 +41,5 @@ class XWindowCalls {
   std::unique_ptr<const Calls> calls_;  // all of them found, on an X window; else none
   void* display_ = nullptr;  // the X display the handlers were installed on
   bool displayLost_ = false;
+  std::jmp_buf* closing_ = nullptr;  // where a loss found while SDL destroys the window goes on
 };
