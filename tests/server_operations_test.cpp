@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -142,8 +143,10 @@ TEST(ServerOperations, EachRequestHasOneLogLineWithAnAddressOnlyWhenAsked) {
 // Replays in flight, one at a time and each a while long: the server started with its
 // affinity on one core (it runs as many replays at once as it has cores, and one address no
 // more than that), and costly sessions that win nothing sent together from one address (each
-// its own session, so each is replayed). However loaded the machine, they arrive long before
-// the last is replayed.
+// its own session, so each is replayed). Their cost is fitted to the machine as it runs (a
+// sanitizer build replays some twenty times slower than a release one): however loaded, they
+// arrive long before the last is replayed, and the last is still granted its turn well within
+// the server's patience (10 s).
 // This thread's affinity on its first core while it stands (a process it starts inherits it).
 struct PinnedToOneCore {
   PinnedToOneCore() {
@@ -164,13 +167,27 @@ struct PinnedToOneCore {
   cpu_set_t all;
 };
 
-// Visits of the About screen in each session: some tens of milliseconds of replay.
-constexpr int kVisitsPerSession = 150;
+// How long each session's replay is to last: those waiting behind the first, together, under a
+// second, a tenth of the server's patience.
+constexpr double kReplaySeconds = 0.4;
+// Visits of the About screen in the session timed to fit the others' cost.
+constexpr int kTimedVisits = 200;
 
 struct ReplaysInFlight {
   explicit ReplaysInFlight(const std::vector<std::string>& more)
       : won(MakeWonSession("Ada")), server(folder.path().string(), Arguments(won, more)) {
     pin.Release();
+    visits = FittedVisits();
+  }
+  // The visits that make a session's replay last about kReplaySeconds on the server as it runs
+  // now: one session replayed and timed (its variant none of those sent later).
+  int FittedVisits() {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = RawExchange(
+        server.Port(), {PostSession(CostlySession(won.Clock, kTimedVisits, 1000))}, 0, 60, "127.0.0.10");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(StatusOf(answer), 200) << answer;
+    return std::clamp(static_cast<int>(kTimedVisits * kReplaySeconds / seconds), 20, 4000);
   }
   static std::vector<std::string> Arguments(const WonSession& won, const std::vector<std::string>& more) {
     std::vector<std::string> arguments = {"--deal-clock", std::to_string(won.Clock), "--rate-limit", "0"};
@@ -183,12 +200,13 @@ struct ReplaysInFlight {
     for (int i = 0; i < count; ++i) {
       senders.emplace_back([this, i] {
         answers[static_cast<std::size_t>(i)] =
-            RawExchange(server.Port(), {PostSession(CostlySession(won.Clock, kVisitsPerSession, i))}, 0, 60, "127.0.0.10");
+            RawExchange(server.Port(), {PostSession(CostlySession(won.Clock, visits, i))}, 0, 60, "127.0.0.10");
       });
     }
   }
   // Waits until every session is in the server's hand and some still wait for their turn: the
-  // ones answered, the ones waiting and the one replaying make them all. Whether it came.
+  // ones answered (but the timed one), the ones waiting and the one replaying make them all.
+  // Whether it came.
   bool AllInHand(int count) {
     for (int i = 0; i < 2000; ++i) {
       const std::string text = BodyOf(RawExchange(server.Port(), {Get("/metrics")}));
@@ -199,6 +217,7 @@ struct ReplaysInFlight {
         if (line.starts_with("pathloom_http_requests_total{route=\"/api/sessions\"")) answered += std::stoi(line.substr(line.rfind(' ')));
         if (line.starts_with("pathloom_replays_waiting ")) waiting = std::stoi(line.substr(line.rfind(' ')));
       }
+      answered -= 1;  // the timed session
       if (answered == count) return false;  // all done already: none was in flight
       if (waiting > 0 && answered + waiting + 1 == count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -213,6 +232,7 @@ struct ReplaysInFlight {
   WonSession won;
   PinnedToOneCore pin;
   ServerProcess server;
+  int visits = 0;  // in each session sent
   std::vector<std::thread> senders;
   std::vector<std::string> answers;
 };

@@ -4,7 +4,6 @@
 // CPU time is limited as its sessions are.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -23,7 +22,6 @@
 namespace {
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
 
 // How many rows the query gives in the SQLite file.
 int Rows(const TempFolder& folder, const char* sql) {
@@ -38,18 +36,19 @@ int Rows(const TempFolder& folder, const char* sql) {
   return rows;
 }
 
-// Seconds a call takes.
-template <typename Work>
-double SecondsOf(Work work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// How many sessions the server has replayed, as its metrics count them; -1 when they do not say.
+int ReplaysRun(const ServerProcess& server) {
+  const std::string metrics =
+      BodyOf(RawExchange(server.Port(), {"GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"}));
+  const std::string sample = "\npathloom_replay_seconds_count ";
+  const std::size_t at = metrics.find(sample);
+  return at == std::string::npos ? -1 : std::stoi(metrics.substr(at + sample.size()));
 }
 
 }  // namespace
 
 // A costly session that wins nothing is replayed once: sent again, to this server or to
-// another on the same database, its verdict is remembered and answered at once.
+// another on the same database, its verdict is remembered and answered without a replay.
 TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
   const WonSession won = MakeWonSession("Ada");
   const std::string costly = CostlySession(won.Clock, 300);
@@ -59,22 +58,18 @@ TEST(ReplaySharing, AVerdictIsRememberedByTheSessionsDigest) {
     SCOPED_TRACE(postgres ? "PostgreSQL" : "SQLite");
     std::vector<std::string> arguments = HallArguments(won.Clock, {});
     if (postgres) arguments.insert(arguments.end(), {"--database", cluster.Uri()});
-    double replayed = 0;
     {
       ServerProcess server(folder.path().string(), arguments);
-      replayed = SecondsOf([&] {
-        EXPECT_EQ(PostFrom("127.0.0.1", server.Port(), "/api/sessions", costly),
-                  std::make_pair(200, std::string(R"({"count":0,"entries":[]})")));
-      });
+      EXPECT_EQ(PostFrom("127.0.0.1", server.Port(), "/api/sessions", costly),
+                std::make_pair(200, std::string(R"({"count":0,"entries":[]})")));
+      EXPECT_EQ(ReplaysRun(server), 1);
     }
     // A second server on the database answers the resends without replaying.
     ServerProcess again(folder.path().string(), arguments);
-    const double resent = SecondsOf([&] {
-      for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"count":0,"entries":[]})");
-      }
-    });
-    EXPECT_LT(resent, replayed) << "five resends against one replay";
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(PostFrom("127.0.0.1", again.Port(), "/api/sessions", costly).second, R"({"count":0,"entries":[]})");
+    }
+    EXPECT_EQ(ReplaysRun(again), 0) << "five resends, and not one replayed";
   }
   EXPECT_EQ(Rows(folder, "SELECT hash FROM verdicts WHERE refusal = ''"), 1);
   EXPECT_EQ(cluster.Query("SELECT count(*) FROM verdicts WHERE refusal = ''"), "1\n");
@@ -88,30 +83,30 @@ TEST(ReplaySharing, OneAddressesCostlySessionsDoNotHoldBackAnothersWins) {
   TempFolder folder;
   ServerProcess server(folder.path().string(), HallArguments(won.Clock, {"--replay-seconds", "0"}));
   std::atomic<bool> stop{false};
-  std::atomic<int> costlySent{0};
+  std::atomic<int> costlyAnswered{0};
   std::vector<std::thread> flood;
   for (int client = 0; client < 4; ++client) {
     flood.emplace_back([&, client] {
       for (int variant = client; !stop; variant += 4) {
         PostFrom("127.0.0.1", server.Port(), "/api/sessions", CostlySession(won.Clock, 1500, variant));
-        ++costlySent;
+        ++costlyAnswered;
       }
     });
   }
-  while (costlySent < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::vector<double> seconds;
+  while (costlyAnswered < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int answeredBefore = costlyAnswered;
   for (int i = 0; i < 10; ++i) {
     const WonSession win = MakeWonSession("P" + std::to_string(i), i + 1);
-    seconds.push_back(SecondsOf([&] {
-      const auto [status, body] = PostFrom("127.0.0.2", server.Port(), "/api/sessions", win.Text);
-      EXPECT_EQ(status, 200) << body;
-    }));
+    const auto [status, body] = PostFrom("127.0.0.2", server.Port(), "/api/sessions", win.Text);
+    EXPECT_EQ(status, 200) << body;
   }
+  const int answeredMeanwhile = costlyAnswered - answeredBefore;
   stop = true;
   for (std::thread& client : flood) client.join();
-  std::sort(seconds.begin(), seconds.end());
-  // A modest bound for a loaded test machine; bench/replay_sharing measures the figure.
-  EXPECT_LT(seconds.back(), 1.0) << "the slowest of ten wins, in seconds";
+  // Each win is answered in a small part of one costly replay's time, however fast the machine
+  // runs them both: fewer of the flood's sessions end meanwhile than there are wins, where a win
+  // that waited behind them would see one end at least. bench/replay_sharing measures the time.
+  EXPECT_LT(answeredMeanwhile, 10) << "costly sessions answered while ten wins were verified";
 }
 
 // An address that has spent its replay CPU seconds of the minute is told to wait (429), while

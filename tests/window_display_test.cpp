@@ -34,8 +34,9 @@
 
 namespace {
 
-// How long the X server and a window manager may take to act on a request.
-constexpr double kActLimit = 4.0;
+// How long the X server and a window manager may take to act on a request at most, on a loaded
+// machine (only a broken window takes this long).
+constexpr double kActLimit = 20.0;
 
 // The window game on the X display, showing a frame of many colours.
 struct XWindowGame {
@@ -283,6 +284,24 @@ TEST(WindowDisplay, TheWindowGameThroughATextureFramebufferOnXEndsAReplayWithSta
   }
 }
 
+namespace {
+
+// The window on X with a player who acts on the game's own thread at each of its looks at the
+// keys, on what the game has shown and taken so far: nothing waits on how fast the machine is.
+class PlayedWindow : public SdlBackend {
+ public:
+  // The player: called after each look at the keys; returns true once it has nothing more to do.
+  std::function<bool()> player;
+
+  // Acts on the window's events as the window does, then lets the player act.
+  void Pump(ScreenServices& screen) override {
+    SdlBackend::Pump(screen);
+    if (player && player()) player = nullptr;
+  }
+};
+
+}  // namespace
+
 TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesIt) {
   XScreen x("960x600x24", false);
   ASSERT_FALSE(x.Name().empty());
@@ -295,7 +314,7 @@ TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesI
   setenv("DISPLAY", x.Name().c_str(), 1);
   int status = -1;
   {
-    SdlBackend backend;
+    PlayedWindow backend;
     auto game = std::make_unique<Game>(backend);
     SelectGraphicsMode(*game);
     LoadTestFont(*game);
@@ -309,22 +328,35 @@ TEST(WindowDisplay, TheDisplayLostWhileTheWinnerTypesANameKeepsTheEntryAndSavesI
     game->play.CharSpriteX = 90;
     game->play.CharSpriteY = 90;
     CaptureBlock(*game, 89, 89, 110, 110, game->sprites.CharacterBackground);
-    // ENTER ends the win's jump; once its colour cycle is over the name is typed, and the X
-    // server ends before ENTER takes it.
-    std::thread player([&x, input = backend.Input()] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      input.KeyPress("\r");
-      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-      for (const char* key : {"A", "d", "a"}) input.KeyPress(key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      x.Lose();
-    });
+    // ENTER ends the win's jump; once the call for the name is shown (its white box drawn, the
+    // jump's colour cycle over) the name is typed, and once the name field holds it the X
+    // server ends, before ENTER takes it.
+    const auto requestShown = [&] { return game->Frame[138 * kScreenWidth + 45] == 15; };
+    const double limit = backend.Now() + 60.0;
+    int step = 0;
+    backend.player = [&, input = backend.Input()] {
+      if (backend.Now() > limit) {
+        ADD_FAILURE() << "the game never came past step " << step << " of the player's";
+        x.Lose();
+        return true;
+      }
+      if (step == 0) {
+        input.KeyPress("\r");
+        step = 1;
+      } else if (step == 1 && requestShown()) {
+        for (const char* key : {"A", "d", "a"}) input.KeyPress(key);
+        step = 2;
+      } else if (step == 2 && game->EditText == "Ada") {
+        x.Lose();
+        return true;
+      }
+      return false;
+    };
     try {
       ShowWinScreen(*game);
     } catch (const ProgramExit& exit) {
       status = exit.Status;
     }
-    player.join();
   }
   std::filesystem::current_path(started);
   // The game ends its own way, with a failure, and the entry is saved under the name typed.

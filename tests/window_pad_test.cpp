@@ -4,12 +4,10 @@
 // keys in a recording as the keyboard's.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,21 +20,44 @@
 
 namespace {
 
+// The window on a clock the test steps: SDL reads the virtual pad at each pump, so each event
+// is acted on at the step after the test made it, however slowly the machine runs the test.
+class SteppedWindow : public SdlBackend {
+ public:
+  static constexpr double kStep = 0.002;  // seconds the clock moves between looks
+
+  // Lets the window act on its events for that many steps of the clock, as a polling loop of
+  // the game does.
+  void Run(ScreenServices& screen, int steps) {
+    for (int step = 0; step < steps; ++step) {
+      clock_ += kStep;
+      Pump(screen);
+    }
+  }
+  // Runs the clock on to until in steps (only to the first key, when asked), as the window's
+  // own wait lets time pass.
+  void Wait(ScreenServices& screen, double until, bool wakeOnKey) override {
+    while (clock_ < until && !(wakeOnKey && !screen.Keys.empty())) Run(screen, 1);
+  }
+
+ protected:
+  // The test's clock, in place of the machine's.
+  double RealNow() override { return clock_; }
+
+ private:
+  double clock_ = 0;  // seconds since the window opened, as the test moved them
+};
+
 struct PadWindow {
   PadWindow() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    backend = std::make_unique<SdlBackend>();
+    backend = std::make_unique<SteppedWindow>();
     screen = std::make_unique<ScreenServices>(*backend);
     SelectGraphicsMode(*screen);
   }
-  // Lets the window read its devices and act on their events for that long, as a polling loop
-  // of the game does.
+  // Lets the window read its devices and act on their events for that long.
   void Run(double seconds) {
-    const double end = backend->Now() + seconds;
-    while (backend->Now() < end) {
-      backend->Pump(*screen);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    backend->Run(*screen, static_cast<int>(seconds / SteppedWindow::kStep + 0.5));
   }
   // Every key in the keyboard's queue, taken.
   std::vector<std::string> Keys() {
@@ -44,7 +65,7 @@ struct PadWindow {
     screen->Keys.clear();
     return keys;
   }
-  std::unique_ptr<SdlBackend> backend;
+  std::unique_ptr<SteppedWindow> backend;
   std::unique_ptr<ScreenServices> screen;
 };
 
@@ -98,13 +119,12 @@ TEST(WindowPad, AHeldArrowRepeatsAsTheKeyboardsKeysDo) {
   VirtualPad pad;
   ASSERT_TRUE(pad.Plugged()) << pad.Problem();
   w.Run(0.03);
-  // Held 0.45 s: one key; held 1.0 s: then one every 40 ms after half a second (about 13 more).
-  // The game polls the queue meanwhile, as its loops do.
+  // The keys of an arrow held that long (taken at the first step after the press, let go at
+  // the first step after the release), the game polling the queue meanwhile as its loops do.
   auto heldFor = [&](double seconds, auto press, auto release) {
     press();
     std::vector<std::string> keys;
-    const double end = w.backend->Now() + seconds;
-    while (w.backend->Now() < end) {
+    for (double held = 0; held < seconds - 0.005; held += 0.01) {
       w.Run(0.01);
       for (const std::string& key : w.Keys()) keys.push_back(key);
     }
@@ -115,16 +135,13 @@ TEST(WindowPad, AHeldArrowRepeatsAsTheKeyboardsKeysDo) {
   };
   const auto dpad = [&] { pad.SetButton(PadButton::Down, true); };
   const auto dpadUp = [&] { pad.SetButton(PadButton::Down, false); };
-  EXPECT_EQ(heldFor(0.45, dpad, dpadUp), std::vector<std::string>{kDown});
-  const std::vector<std::string> repeated = heldFor(1.0, dpad, dpadUp);
-  EXPECT_GE(repeated.size(), 12u);
-  EXPECT_LE(repeated.size(), 16u);
-  EXPECT_EQ(repeated, std::vector<std::string>(repeated.size(), kDown));
-  const std::vector<std::string> stick =
-      heldFor(1.0, [&] { pad.SetStick(0, -32768); }, [&] { pad.SetStick(0, 0); });
-  EXPECT_GE(stick.size(), 12u);
-  EXPECT_LE(stick.size(), 16u);
-  EXPECT_EQ(stick, std::vector<std::string>(stick.size(), kUp));
+  // Held 0.49 s: one key; 0.51 s: two. Held 2 s: the key, then one every 40 ms from half a
+  // second on (at 0.5, 0.54, ... 1.98 s): 38 more. The D-pad's arrow and the stick's alike.
+  EXPECT_EQ(heldFor(0.49, dpad, dpadUp), std::vector<std::string>{kDown});
+  EXPECT_EQ(heldFor(0.51, dpad, dpadUp), std::vector<std::string>(2, kDown));
+  EXPECT_EQ(heldFor(2.0, dpad, dpadUp), std::vector<std::string>(39, kDown));
+  EXPECT_EQ(heldFor(2.0, [&] { pad.SetStick(0, -32768); }, [&] { pad.SetStick(0, 0); }),
+            std::vector<std::string>(39, kUp));
 }
 
 TEST(WindowPad, PadsPluggedInAndOutAreTakenUpAndLetGo) {

@@ -47,16 +47,27 @@ var Module = (function () {
     });
   }
 
-  // Where the last layout placed the game, the page's buttons and the panel ("" before the
-  // first).
-  let shownPlaces = "";
-  const PlacesOf = ({ game, corner: buttons, panel }) => JSON.stringify([game, buttons, panel]);
+  // The last layout (null before the first).
+  let shown = null;
+  // Where a layout places what can move under the player's eyes: the game, the page's buttons
+  // (the corner's place and rows: its height grows and shrinks with the status line at its
+  // bottom, which moves no button), the touch keys and the panel.
+  const PlacesOf = ({ game, corner: { x, y, across }, pad, actions, panel }) =>
+    ({ game, buttons: { x, y, across }, pad, actions, panel });
+  // Whether laying the page out as next would move something shown now. What did not show (the
+  // touch keys before a first touch, a panel not yet there) has no place to leave.
+  function Moves(next) {
+    if (shown === null) return false;
+    const [before, after] = [PlacesOf(shown), PlacesOf(next)];
+    return Object.keys(before).some((part) => before[part] != null &&
+      JSON.stringify(before[part]) !== JSON.stringify(after[part]));
+  }
 
   // Lays the whole page out as Arranged says.
   function LayOut() {
     if (keepsHallOfFame === null) return;
     const layout = Arranged();
-    shownPlaces = PlacesOf(layout);
+    shown = layout;
     const { x, y, across } = layout.corner;
     corner.style.left = x + "px";
     corner.style.top = y + "px";
@@ -64,8 +75,10 @@ var Module = (function () {
     PathloomTouch.Place(layout);
     if (keepsHallOfFame) hallOfFame.Place(layout.panel);
     screen.PlaceIn(layout.game);
-    // Placed, the page's buttons show (unseen before, so that they never visibly move).
+    // Placed, the page's buttons and its status line show (unseen before, so that they never
+    // visibly move nor lie over the game for a moment).
     corner.classList.add("placed");
+    statusLine.classList.add("placed");
   }
 
   // How long the page takes to fade out, and back in, around a layout no click asked for.
@@ -80,14 +93,16 @@ var Module = (function () {
   });
 
   // Lays the page out again for a change no click of the player's asked for (the first touch of
-  // a page opened without the touch controls, a new pointer): the page fades out, is laid out
-  // while unseen, and fades back in with the controls in their place, so that nothing shown
-  // jumps to a new place under the player's eyes (the browser sees no layout shift: nothing
-  // visible moved). A click's change is the one the player asked for, made at once.
+  // a page opened without the touch controls, a new pointer, the status line coming or going):
+  // the page fades out, is laid out while unseen, and fades back in with everything in its
+  // place, so that nothing shown jumps to a new place under the player's eyes (the browser sees
+  // no layout shift: nothing visible moved). A click's change is the one the player asked for,
+  // made at once. A change made while the page fades is laid out by that fade's own layout,
+  // which reads the page as it is then (nothing waits between that layout and the fade's end).
   async function LayOutUnseen() {
     if (fading) return;
-    // Nothing shown yet, or nothing shown moves (the controls come in room left free): at once.
-    if (keepsHallOfFame === null || PlacesOf(Arranged()) === shownPlaces) {
+    // Nothing shown yet, or nothing shown moves (what comes has room left free): at once.
+    if (keepsHallOfFame === null || !Moves(Arranged())) {
       LayOut();
       return;
     }
@@ -116,12 +131,15 @@ var Module = (function () {
 
   // What the game tells the player beside its picture (a top ten that could not be kept): the
   // status line under the page's buttons, which the layout makes room for, and the page's
-  // title, until the game takes it away.
+  // title, until the game takes it away. The game, not the player, changes it, so the page is
+  // laid out unseen when the line's room moves anything; a new line stays unseen until laid
+  // out, so that it never lies over the game before its room is made.
   function ShowStatus(text) {
+    statusLine.classList.remove("placed");
     statusLine.textContent = text;
     statusLine.hidden = text === "";
     document.title = text === "" ? "PATHLOOM" : "PATHLOOM - " + text;
-    LayOut();
+    LayOutUnseen();
   }
 
   // Messages on standard error are shown when the game stops with a failure, in the failure

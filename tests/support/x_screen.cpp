@@ -24,10 +24,11 @@
 
 namespace {
 
-// The displays tried (taken ones skipped), and how long Xvfb or openbox may take to start.
+// The displays tried (taken ones skipped), and how long Xvfb or openbox may take to start on a
+// loaded machine.
 constexpr int kFirstDisplay = 20;
 constexpr int kLastDisplay = 119;  // room for several test runs at once
-constexpr std::chrono::seconds kStartLimit{5};
+constexpr std::chrono::seconds kStartLimit{20};
 
 // Starts a program with its output thrown away; its process id.
 pid_t Spawn(const std::vector<std::string>& words) {

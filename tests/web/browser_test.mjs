@@ -10,7 +10,7 @@ import { gzipSync } from "node:zlib";
 import { Serve } from "../../scripts/static_server.mjs";
 import { LaunchBrowser } from "./devtools.mjs";
 import {
-  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet,
+  ClickElement, Key, kGameKeys, PressKey, Screenshot, Sleep, WaitForQuiet, WaitUntil,
 } from "./page_input.mjs";
 import { DecodePng, DifferentPixels } from "./png.mjs";
 import {
@@ -102,23 +102,28 @@ async function CheckBrowserKeys(page, names) {
   }
 }
 
-// Hides the game's tab behind another for a while: the game's clock must stand still meanwhile
-// and run again once the tab is back.
+// Hides the game's tab behind another for a while: the game's clock must stand still from the
+// moment the page is hidden (however long the browser takes to hide it) and run again once the
+// tab is back.
 async function CheckHiddenTab(browser, page, milliseconds) {
-  const before = await page.evaluate("Module.pathloom.clock()");
+  await page.evaluate(`window.pathloomHiddenAt = null;
+    document.addEventListener("visibilitychange",
+      () => { window.pathloomHiddenAt = Module.pathloom.clock(); }, { once: true })`);
   const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  const hiddenAt = await WaitUntil(page, "window.pathloomHiddenAt", 10000);
   await Sleep(milliseconds);
   const [state, hidden] =
     await page.evaluate("[document.visibilityState, Module.pathloom.clock()]");
   await browser.send("Target.closeTarget", { targetId });
   await browser.send("Target.activateTarget", { targetId: page.targetId });
-  await Sleep(300);
+  await WaitUntil(page,
+    `document.visibilityState === "visible" && Module.pathloom.clock() > ${hidden}`, 10000);
   const [stateAfter, after] =
     await page.evaluate("[document.visibilityState, Module.pathloom.clock()]");
   figures.push(["Game clock while the tab was hidden for " + milliseconds / 1000 + " s",
-    `${((hidden - before) * 1000).toFixed(0)} ms`]);
-  if (state !== "hidden" || hidden - before > 0.2) {
-    Fail(`hidden tab: the page was ${state} and its clock ran ${hidden - before} s`);
+    `${((hidden - hiddenAt) * 1000).toFixed(0)} ms`]);
+  if (hiddenAt === null || state !== "hidden" || hidden - hiddenAt > 0.2) {
+    Fail(`hidden tab: the page was ${state} and its clock ran ${hidden - hiddenAt} s`);
   }
   if (stateAfter !== "visible" || after <= hidden) {
     Fail(`shown again: the page is ${stateAfter} and its clock went from ${hidden} to ${after}`);
@@ -132,13 +137,12 @@ async function CheckFocusAndFullscreen(page) {
     Fail("the canvas does not have the keyboard focus after loading");
   }
   await ClickElement(page, "#fullscreen");
-  await Sleep(500);
-  const [full, focus] = await page.evaluate(
-    "[document.fullscreenElement !== null, document.activeElement.id]");
+  const full = await WaitUntil(page, "document.fullscreenElement !== null", 10000);
+  await Sleep(500);  // the page laid out again for the screen's size
+  const focus = await page.evaluate("document.activeElement.id");
   await Screenshot(page, out, "page-fullscreen");
   await PressKey(page, kKeys.ALT_ENTER);
-  await Sleep(500);
-  const back = await page.evaluate("document.fullscreenElement === null");
+  const back = await WaitUntil(page, "document.fullscreenElement === null", 10000);
   if (!full || focus !== "screen" || !back) {
     Fail(`fullscreen: the button gave ${full ? "" : "no "}fullscreen with the focus on ` +
       `'${focus}', and Alt+Enter ${back ? "left" : "did not leave"} it`);
@@ -180,7 +184,7 @@ async function CheckMacOption(browser, address) {
   await page.send("Page.navigate", { url: `${address}?clock=${kStartClock}` });
   if (!(await WaitForQuiet(page, 300, 20000))) Fail("Mac: the menu never settled");
   await PressKey(page, kKeys.OPTION_L);
-  await Sleep(200);
+  await WaitUntil(page, "Module.pathloom.keyLog.length > 0", 10000);
   const taken = await page.evaluate("Module.pathloom.keyLog.map(([, key]) => key)");
   if (taken.join("") !== "@") Fail(`Mac: Option+L gave the game ${JSON.stringify(taken)}`);
 }

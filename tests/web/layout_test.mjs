@@ -3,8 +3,9 @@
 // (its panel, shown where it leaves the game room enough or on request by the page's button):
 // no control covers a pixel of the game's canvas, nothing leaves the page, and nothing moves
 // once shown (no layout shift at all while the page opens, the panel arriving included, nor
-// when a desktop's page is touched for the first time and the touch controls come), and the
-// page's largest paint is its first (the loading display): nothing shown later outgrows it.
+// when a desktop's page is touched for the first time and the touch controls come, nor when the
+// status line under the page's buttons comes and goes), and the page's largest paint is its
+// first (the loading display): nothing shown later outgrows it.
 //
 // node tests/web/layout_test.mjs --site DIR --server PATH --assets DIR --chromium PATH --out DIR
 import { mkdirSync, rmSync } from "node:fs";
@@ -29,12 +30,25 @@ const kSizes = [[360, 640, 3], [640, 360, 3], [390, 844, 3], [844, 390, 3], [412
   [1920, 1080, 1]];
 // The desktops among them (a pixel ratio of 1, no touch when the page opens).
 const kDesktops = kSizes.filter(([, , ratio]) => ratio === 1);
+// Sizes, touch or not, at which the status line comes and goes: desktops with their buttons
+// beside the game and above it, a tablet and phones both ways up, with touch and without.
+const kStatusSizes = [[[1280, 720, 1], false], [[800, 600, 1], false], [[1024, 768, 2], true],
+  [[640, 360, 3], false], [[844, 390, 3], true], [[390, 844, 3], true], [[768, 1024, 2], true]];
+// What the game says there when the page's storage refuses its top ten.
+const kStatus = "the top ten could not be saved: pathloom.topten: the page's local storage " +
+  "refused it (full, or switched off)";
 
 // Where the page's parts are, in CSS pixels: the canvas, the panel (or null), and each control
 // shown, by its name; and the layout shifts seen since the page opened.
 const kParts = `(() => {
   const Box = (element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(
     element.getBoundingClientRect());
+  // Where an element's text is painted, which may reach beyond its box.
+  const Painted = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return Box(range);
+  };
   const Shown = (element) => element !== null && element.offsetParent !== null &&
     getComputedStyle(element).visibility === "visible";
   const controls = [...document.querySelectorAll("#controls button, #corner button, " +
@@ -49,6 +63,8 @@ const kParts = `(() => {
     largest: window.pathloomLargest, animations: document.getAnimations().length,
     frames: Module.pathloom.timing.frames,
     deal: document.getElementById("hall-of-fame-deal")?.textContent ?? "",
+    status: Shown(document.getElementById("status")) ? Painted(document.getElementById("status"))
+      : null, title: document.title,
     folded: document.getElementById("show-hall-of-fame").hidden ? null :
       document.getElementById("show-hall-of-fame").getAttribute("aria-pressed") !== "true",
   };
@@ -181,12 +197,70 @@ async function CheckFirstTouch(browser, address, withPanel, size) {
   }
 }
 
+// Waits until the page has no animation left (a fade around a layout) and a moment more; the
+// page's parts then.
+async function Still(page) {
+  for (let waited = 0; waited < 3000; waited += 50) {
+    await Sleep(50);
+    if ((await page.evaluate(kParts)).animations === 0) break;
+  }
+  await Sleep(250);
+  return page.evaluate(kParts);
+}
+
+// What is wrong with the status line, where shown says it shows (with the title saying it):
+// over the game, a control or the panel, outside the page, or showing where it should not.
+function StatusProblems(parts, shown) {
+  const { status, canvas, panel, controls, title, width, height } = parts;
+  if (!shown) {
+    return [status !== null && "the status line still shows",
+      title !== "PATHLOOM" && `the title is ${JSON.stringify(title)}`].filter(Boolean);
+  }
+  if (status === null) return ["the status line does not show"];
+  return [title !== `PATHLOOM - ${kStatus}` && `the title is ${JSON.stringify(title)}`,
+    !Inside(status, width, height) && "the status line leaves the page",
+    ...[["the game", canvas], ["the panel", panel], ...controls.map((box) => [box.name, box])]
+      .filter(([, box]) => box !== null && !Apart(status, box))
+      .map(([name]) => `the status line is over ${name}`)].filter(Boolean);
+}
+
+// A page at one size, touch or not: the game shows the status line, then takes it away. Each
+// time nothing shown moves (no layout-shift entry at all), the line covers nothing and shows
+// only while it says something, and the title says what it says.
+async function CheckStatus(browser, address, withPanel, [size, touch]) {
+  const what = `${size[0]}x${size[1]} status line${touch ? " touch" : ""}` +
+    `${withPanel ? " hall of fame" : ""}`;
+  const { page, parts: opened } = await Open(browser, address, withPanel, size, touch);
+  try {
+    const problems = [];
+    let seen = opened.shifts.length;
+    for (const text of [kStatus, ""]) {
+      await page.evaluate(`Module.pathloom.showStatus(${JSON.stringify(text)})`);
+      const parts = await Still(page);
+      const when = text === "" ? "gone" : "shown";
+      if (text !== "") {
+        await Screenshot(page, out, `status-${size[0]}x${size[1]}${touch ? "-touch" : ""}` +
+          `${withPanel ? "-hall" : ""}`);
+      }
+      const shifts = parts.shifts.slice(seen);
+      seen = parts.shifts.length;
+      problems.push(...[...Problems(parts), ...StatusProblems(parts, text !== ""),
+        ...(shifts.length > 0 ? [`layout shifts ${JSON.stringify(shifts)}`] : [])]
+        .map((problem) => `${when}: ${problem}`));
+    }
+    if (problems.length > 0) Fail(`${what}: ${problems.join("; ")}`);
+  } finally {
+    await page.send("Page.close");
+  }
+}
+
 const browser = await LaunchBrowser(options.chromium);
 const plain = await Serve(resolve(options.site), 0);
 const hall = await StartServer(options, out, 43200, await FreePort());
 let checked = 0;
 let folded = 0;
 let touched = 0;
+let statuses = 0;
 try {
   for (const [address, withPanel] of [[`http://127.0.0.1:${plain.address().port}/`, false],
     [`http://127.0.0.1:${hall.port}/`, true]]) {
@@ -201,6 +275,10 @@ try {
       await CheckFirstTouch(browser, address, withPanel, size);
       touched += 1;
     }
+    for (const sized of kStatusSizes) {
+      await CheckStatus(browser, address, withPanel, sized);
+      statuses += 1;
+    }
   }
 } finally {
   await browser.close();
@@ -208,5 +286,6 @@ try {
   await StopServer(hall);
 }
 console.log(`Layouts checked: ${checked}, the panel behind its button in ${folded}; ` +
-  `desktops touched for the first time: ${touched}`);
+  `desktops touched for the first time: ${touched}; status line shown and taken away: ` +
+  `${statuses}`);
 Finish("layout test", ` (pages in ${out})`);

@@ -64,3 +64,13 @@ export async function Screenshot(page, folder, name) {
   const { data } = await page.send("Page.captureScreenshot", { format: "png" });
   writeFileSync(join(folder, `${name}.png`), Buffer.from(data, "base64"));
 }
+
+// Waits until the expression, evaluated in the page, gives a true value (at most limitMs); its
+// last value.
+export async function WaitUntil(page, expression, limitMs) {
+  let value = await page.evaluate(expression);
+  for (const started = Date.now(); !value && Date.now() - started < limitMs; await Sleep(20)) {
+    value = await page.evaluate(expression);
+  }
+  return value;
+}

@@ -60,9 +60,14 @@ class SdlBackend : public Backend {
   // Whether the window's pixels go to the display through a texture, for tests.
   bool ShowsThroughTexture() const;
 
+ protected:
+  // The back end's own reading of its clock, which does not count as the game's: the time of
+  // day at start-up plus the monotonic time since then. Tests that only pump the window step
+  // a clock of their own here, so that what happens at which time does not hang on how fast
+  // the machine runs them.
+  virtual double RealNow();
+
  private:
-  // The back end's own reading of its clock, which does not count as the game's.
-  double RealNow();
   // Acts on the events already queued and presents the frame when a retrace has begun, or when
   // it changed during the blanking interval (the display shows it in the frame that follows).
   void HandleEvents(ScreenServices& screen);
