@@ -240,15 +240,19 @@ async function Walk(browser, address, clock) {
       await Emulate(page, step.device);
       await CheckLayout(page, step.name, step.device === kLandscape ? "beside" : "below");
     }
-    // The key that starts the play at a time whose board has a route (found a little ahead;
-    // a time missed, by a slow search or a late wake, gives way to a later one).
-    for (let tries = 1; step.route; ++tries) {
-      const time = KeyTimeForADeal(await page.evaluate("Module.pathloom.clock()") + 2);
+    // The key that starts the play at a time whose board has a route (found a little ahead,
+    // and at least twice as far as the last search took). A time missed, by a late wake on a
+    // loaded machine, gives way to a later one: so many tries that a loaded machine gets one.
+    for (let tries = 1, ahead = 2; step.route; ++tries) {
+      const searched = performance.now();
+      const time = KeyTimeForADeal(await page.evaluate("Module.pathloom.clock()") + ahead);
+      const searchSeconds = (performance.now() - searched) / 1000;
       if (await JustAfter(page, time)) break;
-      if (tries === 5) {
-        Fail("play: every time for the key was missed");
+      if (tries === 30) {
+        Fail(`play: every time for the key was missed (the last search took ${searchSeconds.toFixed(1)} s)`);
         break;
       }
+      ahead = Math.max(2, 2 * searchSeconds);
     }
     for (const label of step.taps ?? []) {
       await Touch(page, label);
